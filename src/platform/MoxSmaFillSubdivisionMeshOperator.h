@@ -1,0 +1,36 @@
+// MoxSmaFillSubdivisionMeshOperator: covers the hole bounded by a closed loop of free-boundary
+// edges. Mode 1 uses quads only: one quad for 4 edges, a fan of n/2 quads around one new vertex
+// at the hole's centroid for an even n >= 6; an odd hole, a hole of fewer than 4 edges or one
+// longer than the first parameter fails with nothing created. Mode 0 covers any hole of 3 or more
+// edges with a triangle fan. Faces are oriented against their neighbours; the mesh is updated.
+// Run() returns 0 only when the hole is covered.
+#pragma once
+
+#include "MoxListPtr.h"
+#include "MoxSmoSubdivisionMeshOperator.h"
+
+class MoxSmaFillSubdivisionMeshOperator : public MoxSmoSubdivisionMeshOperator
+{
+public:
+  MoxSmaFillSubdivisionMeshOperator(MoxSobMesh* iMesh, MoxSmoMeshTopoModifOperator* iTopoOp);
+  ~MoxSmaFillSubdivisionMeshOperator() override;
+
+  // The loop in chain order; the two integers are accepted for callers that pass them (0, 0).
+  virtual void SetEdges(const MoxListPtrMoxSobEdge& iLoop, int iOption1, int iOption2);
+  virtual void SetMode(unsigned char iMode);
+  // iMaxEdges: the longest hole that is filled; iSecond is accepted and not used.
+  virtual void SetParameters(int iMaxEdges, int iSecond);
+  // Appends the faces created by the last successful Run() to oFaces.
+  virtual void GetCreatedFaces(MoxListPtrMoxSobFace& oFaces) const;
+
+protected:
+  MoxSobDiag RunOperator() override;
+
+  MoxListPtrMoxSobEdge _Loop;
+  unsigned char _Mode = 1;
+  int _MaxEdges = 1000;
+  MoxListPtrMoxSobFace _CreatedFaces;
+};
+
+MoxSmaFillSubdivisionMeshOperator* MoxSmaCreateFillSubdivisionMeshOperator(
+  MoxSobMesh* iMesh, MoxSmoMeshTopoModifOperator* iTopoOp);

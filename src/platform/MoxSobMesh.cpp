@@ -1,0 +1,286 @@
+// Element creation, face deletion and Update() of MoxSobMesh. CreateFace orients a new face
+// against the faces already on its edges and refuses anything that would break the mesh's
+// invariants; on refusal nothing changes.
+#include "MoxSobMesh.h"
+
+#include <cmath>
+#include <unordered_set>
+
+MoxSobMesh::MoxSobMesh() = default;
+MoxSobMesh::~MoxSobMesh() = default;
+
+int MoxSobMesh::GetFaces(MoxListPtrMoxSobFace*& oFaces)
+{
+  oFaces = &_Faces;
+  return _Faces.Size();
+}
+
+int MoxSobMesh::GetEdges(MoxListPtrMoxSobEdge*& oEdges)
+{
+  oEdges = &_Edges;
+  return _Edges.Size();
+}
+
+int MoxSobMesh::GetVertices(MoxListPtrMoxSobVertex*& oVertices)
+{
+  oVertices = &_Vertices;
+  return _Vertices.Size();
+}
+
+MoxSobVertex* MoxSobMesh::NewVertex(const double iCoords[3])
+{
+  if (iCoords == nullptr || !std::isfinite(iCoords[0]) || !std::isfinite(iCoords[1]) ||
+      !std::isfinite(iCoords[2]))
+    return nullptr;
+  _VertexStore.emplace_back(MoxSobVertex::Key(), this, static_cast<int>(_VertexStore.size()),
+                            iCoords);
+  MoxSobVertex* vertex = &_VertexStore.back();
+  _Vertices.Append(vertex);
+  _UpdateCandidateVertices.push_back(vertex);
+  return vertex;
+}
+
+MoxSobEdge* MoxSobMesh::NewEdge(MoxSobVertex* iStart, MoxSobVertex* iEnd)
+{
+  if (iStart == nullptr || iEnd == nullptr || iStart == iEnd || !iStart->IsAlive() ||
+      !iEnd->IsAlive() || iStart->GetMesh() != this || iEnd->GetMesh() != this)
+    return nullptr;
+  _EdgeStore.emplace_back(MoxSobEdge::Key(), this, static_cast<int>(_EdgeStore.size()), iStart,
+                          iEnd);
+  MoxSobEdge* edge = &_EdgeStore.back();
+  _Edges.Append(edge);
+  _UpdateCandidateEdges.push_back(edge);
+  return edge;
+}
+
+MoxSobFace* MoxSobMesh::NewFace(const MoxListPtrMoxSobEdge& iEdges)
+{
+  const int n = iEdges.Size();
+  if (n < 3)
+    return nullptr;
+  for (int i = 1; i <= n; ++i) {
+    MoxSobEdge* edge = iEdges[i];
+    if (edge == nullptr || !edge->IsAlive() || edge->GetMesh() != this || edge->GetNbFaces() >= 2)
+      return nullptr;
+    if (!edge->_Start->IsAlive() || !edge->_End->IsAlive())
+      return nullptr;
+  }
+  {
+    std::unordered_set<const MoxSobEdge*> seen;
+    for (int i = 1; i <= n; ++i)
+      if (!seen.insert(iEdges[i]).second)
+        return nullptr;
+  }
+
+  // Vertex cycle in the order of the given edges: v1 is the end of edge 1 not shared with edge 2.
+  MoxSobEdge* first = iEdges[1];
+  MoxSobEdge* second = iEdges[2];
+  const bool startShared = first->_Start == second->_Start || first->_Start == second->_End;
+  const bool endShared = first->_End == second->_Start || first->_End == second->_End;
+  if (startShared == endShared)
+    return nullptr;  // not consecutive, or two edges joining the same two vertices
+  std::vector<MoxSobVertex*> cycle(static_cast<size_t>(n));
+  cycle[0] = endShared ? first->_Start : first->_End;
+  cycle[1] = endShared ? first->_End : first->_Start;
+  for (int i = 2; i <= n; ++i) {
+    MoxSobVertex* next = iEdges[i]->GetOtherVertex(cycle[static_cast<size_t>(i - 1)]);
+    if (next == nullptr)
+      return nullptr;
+    if (i < n)
+      cycle[static_cast<size_t>(i)] = next;
+    else if (next != cycle[0])
+      return nullptr;  // the edges do not close a cycle
+  }
+  {
+    std::unordered_set<const MoxSobVertex*> seen;
+    for (MoxSobVertex* vertex : cycle)
+      if (!seen.insert(vertex).second)
+        return nullptr;
+  }
+
+  // Direction: each edge that already has a face is run opposite to it; with no neighbour the
+  // face follows the own orientation of its first edge. 0 = undecided, 1 = forward, -1 = reversed.
+  int direction = 0;
+  for (int i = 1; i <= n; ++i) {
+    MoxSobEdge* edge = iEdges[i];
+    if (edge->GetNbFaces() == 0)
+      continue;
+    const int wanted = edge->_FaceStart[0] == cycle[static_cast<size_t>(i - 1)] ? -1 : 1;
+    if (direction != 0 && wanted != direction)
+      return nullptr;  // neighbours demand opposite orientations
+    direction = wanted;
+  }
+  if (direction == 0)
+    direction = first->_Start == cycle[0] ? 1 : -1;
+
+  _FaceStore.emplace_back(MoxSobFace::Key(), this, static_cast<int>(_FaceStore.size()));
+  MoxSobFace* face = &_FaceStore.back();
+  face->_Vertices.reserve(static_cast<size_t>(n));
+  face->_EdgeList.Reserve(n);
+  if (direction == 1) {
+    for (int i = 1; i <= n; ++i) {
+      face->_EdgeList.Append(iEdges[i]);
+      face->_Vertices.push_back(cycle[static_cast<size_t>(i - 1)]);
+    }
+  } else {
+    // Reversed: the first edge stays first; the others follow in reverse order.
+    face->_EdgeList.Append(iEdges[1]);
+    for (int i = n; i >= 2; --i)
+      face->_EdgeList.Append(iEdges[i]);
+    face->_Vertices.push_back(cycle[1]);
+    face->_Vertices.push_back(cycle[0]);
+    for (int i = n - 1; i >= 2; --i)
+      face->_Vertices.push_back(cycle[static_cast<size_t>(i)]);
+  }
+  for (int i = 1; i <= n; ++i)
+    AttachFace(face->_EdgeList[i], face, face->_Vertices[static_cast<size_t>(i - 1)]);
+  for (MoxSobVertex* vertex : face->_Vertices)
+    AddVertexFace(vertex, face);
+  face->_ListPosition = _Faces.Append(face);
+  ++_NbAliveFaces;
+  return face;
+}
+
+void MoxSobMesh::AttachFace(MoxSobEdge* iEdge, MoxSobFace* iFace, MoxSobVertex* iStartInFace)
+{
+  const int before = iEdge->GetNbFaces();
+  iEdge->_Faces[before] = iFace;
+  iEdge->_FaceStart[before] = iStartInFace;
+  if (before == 0) {
+    ++_NbFreeBoundaryEdges;
+    // Left with one face: the edge takes that face's direction.
+    MoxSobVertex* end = iEdge->GetOtherVertex(iStartInFace);
+    iEdge->_Start = iStartInFace;
+    iEdge->_End = end;
+  } else {
+    --_NbFreeBoundaryEdges;
+  }
+}
+
+void MoxSobMesh::DetachFace(MoxSobEdge* iEdge, MoxSobFace* iFace)
+{
+  int slot = iEdge->_Faces[0] == iFace ? 0 : (iEdge->_Faces[1] == iFace ? 1 : -1);
+  if (slot < 0)
+    return;
+  const int before = iEdge->GetNbFaces();
+  if (slot == 0) {
+    iEdge->_Faces[0] = iEdge->_Faces[1];
+    iEdge->_FaceStart[0] = iEdge->_FaceStart[1];
+  }
+  iEdge->_Faces[1] = nullptr;
+  iEdge->_FaceStart[1] = nullptr;
+  if (before == 2) {
+    ++_NbFreeBoundaryEdges;
+    // Left with one face: the edge takes that face's direction.
+    MoxSobVertex* start = iEdge->_FaceStart[0];
+    MoxSobVertex* end = iEdge->GetOtherVertex(start);
+    iEdge->_Start = start;
+    iEdge->_End = end;
+  } else {
+    --_NbFreeBoundaryEdges;
+  }
+}
+
+void MoxSobMesh::AddVertexFace(MoxSobVertex* iVertex, MoxSobFace* iFace)
+{
+  iVertex->_Faces.Append(iFace);
+  iVertex->_OrderDirty = true;
+}
+
+void MoxSobMesh::RemoveVertexFace(MoxSobVertex* iVertex, MoxSobFace* iFace)
+{
+  const int position = iVertex->_Faces.Locate(iFace, 1);
+  if (position > 0)
+    iVertex->_Faces.RemovePosition(position);
+  iVertex->_OrderDirty = true;
+}
+
+MoxSobDiag MoxSobMesh::DeleteFace(MoxSobFace*& ioFace)
+{
+  MoxSobFace* face = ioFace;
+  ioFace = nullptr;
+  if (face == nullptr || !face->IsAlive() || face->GetMesh() != this)
+    return MoxSobDiagOk;
+  for (int i = 1; i <= face->GetNbEdges(); ++i) {
+    MoxSobEdge* edge = face->_EdgeList[i];
+    DetachFace(edge, face);
+    if (edge->GetNbFaces() == 0)
+      _UpdateCandidateEdges.push_back(edge);
+  }
+  for (MoxSobVertex* vertex : face->_Vertices) {
+    RemoveVertexFace(vertex, face);
+    if (vertex->_Faces.Size() == 0)
+      _UpdateCandidateVertices.push_back(vertex);
+  }
+  _Faces.Set(face->_ListPosition, nullptr);
+  face->_ListPosition = 0;
+  face->_Alive = false;
+  --_NbAliveFaces;
+  ++_NbNullFaceEntries;
+  return MoxSobDiagOk;
+}
+
+bool MoxSobMesh::RemoveFacelessEdge(MoxSobEdge* iEdge)
+{
+  if (iEdge == nullptr || !iEdge->IsAlive() || iEdge->GetMesh() != this || iEdge->GetNbFaces() != 0)
+    return false;
+  iEdge->_Alive = false;
+  _Edges.RemovePosition(_Edges.Locate(iEdge, 1));
+  return true;
+}
+
+bool MoxSobMesh::RemoveFacelessVertex(MoxSobVertex* iVertex)
+{
+  if (iVertex == nullptr || !iVertex->IsAlive() || iVertex->GetMesh() != this ||
+      iVertex->_Faces.Size() != 0)
+    return false;
+  for (MoxSobEdge* edge : _Edges)
+    if (edge->_Start == iVertex || edge->_End == iVertex)
+      return false;  // a faceless edge still ends there
+  iVertex->_Alive = false;
+  _Vertices.RemovePosition(_Vertices.Locate(iVertex, 1));
+  return true;
+}
+
+MoxSobDiag MoxSobMesh::Update()
+{
+  if (_NbNullFaceEntries > 0) {
+    MoxListPtrMoxSobFace kept(_NbAliveFaces);
+    for (MoxSobFace* face : _Faces)
+      if (face != nullptr)
+        face->_ListPosition = kept.Append(face);
+    _Faces = std::move(kept);
+    _NbNullFaceEntries = 0;
+  }
+
+  bool dropEdges = false;
+  for (MoxSobEdge* edge : _UpdateCandidateEdges)
+    if (edge->IsAlive() && edge->GetNbFaces() == 0) {
+      edge->_Alive = false;
+      dropEdges = true;
+    }
+  _UpdateCandidateEdges.clear();
+  if (dropEdges) {
+    MoxListPtrMoxSobEdge kept(_Edges.Size());
+    for (MoxSobEdge* edge : _Edges)
+      if (edge->IsAlive())
+        kept.Append(edge);
+    _Edges = std::move(kept);
+  }
+
+  bool dropVertices = false;
+  for (MoxSobVertex* vertex : _UpdateCandidateVertices)
+    if (vertex->IsAlive() && vertex->_Faces.Size() == 0) {
+      vertex->_Alive = false;
+      dropVertices = true;
+    }
+  _UpdateCandidateVertices.clear();
+  if (dropVertices) {
+    MoxListPtrMoxSobVertex kept(_Vertices.Size());
+    for (MoxSobVertex* vertex : _Vertices)
+      if (vertex->IsAlive())
+        kept.Append(vertex);
+    _Vertices = std::move(kept);
+  }
+  return MoxSobDiagOk;
+}

@@ -1,0 +1,93 @@
+// MoxSobMesh: the subdivision control mesh; owns every vertex, edge and face.
+//
+// Invariants (checked by CheckIntegrity after any change):
+// - Elements are handled by pointer and never move or get reused while the mesh lives. Deleting
+//   marks an element dead and takes it out of the mesh's lists; its memory stays until the mesh
+//   is destroyed. DeleteFace of a dead face does nothing.
+// - Lists are in creation order. DeleteFace leaves a null entry in the face list; Update()
+//   compacts the face list (order kept), then drops every edge that bounds no face and every
+//   vertex that belongs to no face. The edge and vertex lists never hold a null entry.
+// - An edge has at most two faces; when the first goes, the second moves up. Two faces on an
+//   edge run it in opposite directions. An edge left with exactly one face takes that face's
+//   direction as its own orientation, so free-boundary edges of a loop run head to tail.
+// - GetSharpness() is 999 exactly on an edge with one face.
+// - IsClosed() is O(1): the mesh counts its edges with exactly one face as faces come and go.
+// - A vertex lists the edges that bound at least one face, fan by fan (see MoxSobVertex); the
+//   order is recomputed lazily when the vertex's faces changed.
+#pragma once
+
+#include <deque>
+#include <string>
+
+#include "MoxListPtr.h"
+#include "MoxSobDiag.h"
+#include "MoxSobEdge.h"
+#include "MoxSobFace.h"
+#include "MoxSobVertex.h"
+
+class MoxSmoMeshTopoModifOperator;
+
+class MoxSobMesh
+{
+public:
+  MoxSobMesh();
+  ~MoxSobMesh();
+  MoxSobMesh(const MoxSobMesh&) = delete;
+  MoxSobMesh& operator=(const MoxSobMesh&) = delete;
+
+  // The mesh's own lists (never copies); the result is the list's size.
+  int GetFaces(MoxListPtrMoxSobFace*& oFaces);
+  int GetEdges(MoxListPtrMoxSobEdge*& oEdges);
+  int GetVertices(MoxListPtrMoxSobVertex*& oVertices);
+
+  // Removes a face from the mesh and sets ioFace to null. A null or dead face is left alone.
+  MoxSobDiag DeleteFace(MoxSobFace*& ioFace);
+  // Compacts the face list and drops faceless edges and vertices. Always 0.
+  MoxSobDiag Update();
+
+  // Non-zero when no edge has exactly one face.
+  int IsClosed() const { return _NbFreeBoundaryEdges == 0 ? 1 : 0; }
+  int GetNbFreeBoundaryEdges() const { return _NbFreeBoundaryEdges; }
+  // Flag a caller may set to keep operators out of regular-grid mode; 0 by default.
+  int IsNonRegular() const { return _NonRegular; }
+  void SetNonRegular(int iNonRegular) { _NonRegular = iNonRegular; }
+
+  // Counts of live elements (the face count excludes null entries awaiting Update()).
+  int GetNbFaces() const { return _NbAliveFaces; }
+  int GetNbEdges() const { return _Edges.Size(); }
+  int GetNbVertices() const { return _Vertices.Size(); }
+
+  // Verifies every invariant above; on failure returns false and describes the first breach.
+  bool CheckIntegrity(std::string* oMessage = nullptr) const;
+
+private:
+  friend class MoxSmoMeshTopoModifOperator;
+
+  // Element creation, reached through MoxSmoMeshTopoModifOperator. Each returns null on refusal.
+  MoxSobVertex* NewVertex(const double iCoords[3]);
+  MoxSobEdge* NewEdge(MoxSobVertex* iStart, MoxSobVertex* iEnd);
+  MoxSobFace* NewFace(const MoxListPtrMoxSobEdge& iEdges);
+  // Takes a faceless edge or vertex out of the mesh; false when it still bounds a face.
+  bool RemoveFacelessEdge(MoxSobEdge* iEdge);
+  bool RemoveFacelessVertex(MoxSobVertex* iVertex);
+
+  void AttachFace(MoxSobEdge* iEdge, MoxSobFace* iFace, MoxSobVertex* iStartInFace);
+  void DetachFace(MoxSobEdge* iEdge, MoxSobFace* iFace);
+  static void AddVertexFace(MoxSobVertex* iVertex, MoxSobFace* iFace);
+  static void RemoveVertexFace(MoxSobVertex* iVertex, MoxSobFace* iFace);
+
+  std::deque<MoxSobVertex> _VertexStore;
+  std::deque<MoxSobEdge> _EdgeStore;
+  std::deque<MoxSobFace> _FaceStore;
+  MoxListPtrMoxSobVertex _Vertices;
+  MoxListPtrMoxSobEdge _Edges;
+  MoxListPtrMoxSobFace _Faces;
+  int _NbFreeBoundaryEdges = 0;
+  int _NbAliveFaces = 0;
+  int _NonRegular = 0;
+  int _NbNullFaceEntries = 0;
+  // Edges and vertices that may bound no face at the next Update(): new ones and those of
+  // deleted faces. Update() looks only at these, so an Update() with nothing to drop is cheap.
+  std::vector<MoxSobEdge*> _UpdateCandidateEdges;
+  std::vector<MoxSobVertex*> _UpdateCandidateVertices;
+};

@@ -1,0 +1,168 @@
+// CheckIntegrity: verifies every invariant stated at MoxSobMesh. Tests call it after each
+// mutation; it is linear in the mesh's size and changes nothing (the lazy vertex edge order may
+// be brought up to date).
+#include <sstream>
+#include <unordered_set>
+
+#include "MoxSobMesh.h"
+
+namespace
+{
+bool Fail(std::string* oMessage, const std::string& iWhat)
+{
+  if (oMessage != nullptr)
+    *oMessage = iWhat;
+  return false;
+}
+
+bool SharesFace(const MoxSobEdge* iA, const MoxSobEdge* iB)
+{
+  for (int k = 0; k < 2; ++k) {
+    const MoxSobFace* face = k == 0 ? iA->GetFirstFace() : iA->GetSecondFace();
+    if (face != nullptr && (face == iB->GetFirstFace() || face == iB->GetSecondFace()))
+      return true;
+  }
+  return false;
+}
+}  // namespace
+
+bool MoxSobMesh::CheckIntegrity(std::string* oMessage) const
+{
+  std::ostringstream what;
+
+  // Faces: live entries of this mesh at their recorded positions, consistent cycles.
+  int alive = 0;
+  int nulls = 0;
+  for (int i = 1; i <= _Faces.Size(); ++i) {
+    const MoxSobFace* face = _Faces[i];
+    if (face == nullptr) {
+      ++nulls;
+      continue;
+    }
+    ++alive;
+    if (!face->IsAlive() || face->GetMesh() != this || face->_ListPosition != i) {
+      what << "face list entry " << i << " is dead, foreign or misplaced";
+      return Fail(oMessage, what.str());
+    }
+    const int n = face->GetNbEdges();
+    if (n < 3 || face->_EdgeList.Size() != n) {
+      what << "face " << face->GetId() << " has " << n << " corners";
+      return Fail(oMessage, what.str());
+    }
+    std::unordered_set<const MoxSobVertex*> corners;
+    for (int k = 1; k <= n; ++k) {
+      const MoxSobEdge* edge = face->GetEdge(k);
+      const MoxSobVertex* from = face->GetVertex(k);
+      const MoxSobVertex* to = face->GetVertex(k == n ? 1 : k + 1);
+      if (edge == nullptr || !edge->IsAlive() ||
+          (edge->GetFirstFace() != face && edge->GetSecondFace() != face)) {
+        what << "face " << face->GetId() << " edge " << k << " is dead or does not know the face";
+        return Fail(oMessage, what.str());
+      }
+      if (edge->GetStartVertex(face) != from || edge->GetEndVertex(face) != to) {
+        what << "face " << face->GetId() << " edge " << k << " does not join vertex " << k
+             << " to the next";
+        return Fail(oMessage, what.str());
+      }
+      if (from == nullptr || !from->IsAlive() || !corners.insert(from).second ||
+          from->_Faces.Locate(face, 1) == 0) {
+        what << "face " << face->GetId() << " corner " << k << " is dead, repeated or unaware";
+        return Fail(oMessage, what.str());
+      }
+    }
+  }
+  if (alive != _NbAliveFaces || nulls != _NbNullFaceEntries)
+    return Fail(oMessage, "face counts do not match the face list");
+
+  // Edges: no null entry, creation order, at most two faces run in opposite directions, own
+  // orientation equal to the face's direction when one face is left.
+  int freeEdges = 0;
+  int previousId = -1;
+  for (const MoxSobEdge* edge : _Edges) {
+    if (edge == nullptr || !edge->IsAlive() || edge->GetMesh() != this) {
+      what << "edge list holds a null, dead or foreign entry";
+      return Fail(oMessage, what.str());
+    }
+    if (edge->GetId() <= previousId)
+      return Fail(oMessage, "edge list is not in creation order");
+    previousId = edge->GetId();
+    if (edge->_Start == nullptr || edge->_End == nullptr || edge->_Start == edge->_End ||
+        !edge->_Start->IsAlive() || !edge->_End->IsAlive()) {
+      what << "edge " << edge->GetId() << " has bad ends";
+      return Fail(oMessage, what.str());
+    }
+    if (edge->_Faces[0] == nullptr && edge->_Faces[1] != nullptr) {
+      what << "edge " << edge->GetId() << " has a second face but no first";
+      return Fail(oMessage, what.str());
+    }
+    for (int k = 0; k < edge->GetNbFaces(); ++k) {
+      const MoxSobFace* face = edge->_Faces[k];
+      if (!face->IsAlive() || face->GetEdgePosition(edge) == 0) {
+        what << "edge " << edge->GetId() << " names a dead face or one without it";
+        return Fail(oMessage, what.str());
+      }
+    }
+    if (edge->GetNbFaces() == 2 && edge->_FaceStart[0] == edge->_FaceStart[1]) {
+      what << "edge " << edge->GetId() << " is run the same way by both faces";
+      return Fail(oMessage, what.str());
+    }
+    if (edge->GetNbFaces() == 1) {
+      ++freeEdges;
+      if (edge->_Start != edge->_FaceStart[0]) {
+        what << "free-boundary edge " << edge->GetId() << " does not run in its face's direction";
+        return Fail(oMessage, what.str());
+      }
+      if (edge->GetSharpness() != MoxSobFreeBoundarySharpness)
+        return Fail(oMessage, "a free-boundary edge does not report 999");
+    } else if (edge->GetSharpness() >= MoxSobFreeBoundarySharpness) {
+      return Fail(oMessage, "an edge that is not free reports 999");
+    }
+  }
+  if (freeEdges != _NbFreeBoundaryEdges)
+    return Fail(oMessage, "free-boundary edge count does not match");
+
+  // Vertices: no null entry, creation order, live faces that contain them, and an edge order
+  // that lists each edge of the vertex's faces once, fan by fan.
+  previousId = -1;
+  for (const MoxSobVertex* vertex : _Vertices) {
+    if (vertex == nullptr || !vertex->IsAlive() || vertex->GetMesh() != this)
+      return Fail(oMessage, "vertex list holds a null, dead or foreign entry");
+    if (vertex->GetId() <= previousId)
+      return Fail(oMessage, "vertex list is not in creation order");
+    previousId = vertex->GetId();
+    std::unordered_set<const MoxSobEdge*> expected;
+    for (const MoxSobFace* face : vertex->_Faces) {
+      const int position = face == nullptr ? 0 : face->GetVertexPosition(vertex);
+      if (face == nullptr || !face->IsAlive() || position == 0) {
+        what << "vertex " << vertex->GetId() << " names a dead face or one without it";
+        return Fail(oMessage, what.str());
+      }
+      expected.insert(face->GetEdge(position));
+      expected.insert(face->GetEdge(position == 1 ? face->GetNbEdges() : position - 1));
+    }
+    MoxListPtrMoxSobEdge* order = nullptr;
+    const int n = vertex->GetEdges(order);
+    std::unordered_set<const MoxSobEdge*> listed(order->begin(), order->end());
+    if (static_cast<int>(listed.size()) != n || listed != expected) {
+      what << "vertex " << vertex->GetId() << " does not list each of its edges once";
+      return Fail(oMessage, what.str());
+    }
+    for (int i = 1; i <= n; ++i) {
+      const MoxSobEdge* a = (*order)[i];
+      const MoxSobEdge* b = (*order)[i == n ? 1 : i + 1];
+      const bool aIncomingFree = a->GetNbFaces() == 1 && a->_End == vertex;
+      const bool aOutgoingFree = a->GetNbFaces() == 1 && a->_Start == vertex;
+      const bool bIncomingFree = b->GetNbFaces() == 1 && b->_End == vertex;
+      if (aOutgoingFree && !bIncomingFree) {
+        what << "vertex " << vertex->GetId() << ": an outgoing boundary edge is not followed by "
+             << "an incoming one";
+        return Fail(oMessage, what.str());
+      }
+      if (!aIncomingFree && !aOutgoingFree && !SharesFace(a, b)) {
+        what << "vertex " << vertex->GetId() << ": consecutive edges share no face";
+        return Fail(oMessage, what.str());
+      }
+    }
+  }
+  return true;
+}

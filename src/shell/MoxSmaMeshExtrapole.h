@@ -1,0 +1,51 @@
+// MoxSmaMeshExtrapole: the mesh-extrapolation operator. It grows a control mesh outward beyond
+// every free-boundary loop by a given length (five rings and a guide ring), optionally bridges
+// concave corners of flat loops, fills the holes left inside and repairs twisted faces.
+//
+// Use: MoxSmaCreateExtrapole(mesh, topoOp or null), optionally SetExtrapolationLength and
+// SetCornerBridging, then Run() (0 = success, otherwise a MoxSobDiag), then delete the operator.
+// The mesh is edited in place; the operator never frees a mesh element it did not delete.
+#pragma once
+
+#include "MoxSmoSubdivisionMeshOperator.h"
+#include "MoxSobDiag.h"
+
+class MoxSobMesh;
+class MoxSmoMeshTopoModifOperator;
+
+class MoxSmaMeshExtrapole : public MoxSmoSubdivisionMeshOperator
+{
+public:
+  MoxSmaMeshExtrapole(const MoxSmaMeshExtrapole& iOther);
+  MoxSmaMeshExtrapole& operator=(const MoxSmaMeshExtrapole& iOther);
+  ~MoxSmaMeshExtrapole() override;
+
+  // iLength: the extrapolation length; only its absolute value is used, and an absolute value
+  // below 0.001 asks the run for a default taken from the mesh. iTwistRepair: non-zero to end the
+  // run with the twisted-face repair (the default).
+  virtual void SetExtrapolationLength(double iLength, unsigned char iTwistRepair) = 0;
+  // Non-zero: concave corners of flat boundary loops are bridged before each ring grows.
+  virtual void SetCornerBridging(unsigned char iOn) = 0;
+
+  // What the last run did, for callers that report on it.
+  // The length in force: the one set, or the default a run computed.
+  virtual double GetExtrapolationLength() const = 0;
+  // Growth steps that completed (0 to 6) and the diagnostic of the step that failed (0 when
+  // all six completed). A failing step does not change Run()'s result.
+  virtual int GetGrowthStepsCompleted() const = 0;
+  virtual MoxSobDiag GetGrowthDiag() const = 0;
+  // Whether the last run treated the mesh as a regular grid.
+  virtual int GetRegularMeshMode() const = 0;
+
+protected:
+  MoxSmaMeshExtrapole(MoxSobMesh* iMesh, MoxSmoMeshTopoModifOperator* iTopoOp);
+  MoxSobDiag RunOperator() override = 0;
+};
+
+// A new extrapolation operator on iMesh, or null (null mesh, or no memory). With iTopoOp null
+// the operator makes a topology operator of its own; otherwise it takes one reference to iTopoOp,
+// given back when the operator is destroyed.
+MoxSmaMeshExtrapole* MoxSmaCreateExtrapole(MoxSobMesh* iMesh, MoxSmoMeshTopoModifOperator* iTopoOp);
+
+// Marker of the module: always 1.
+extern "C" int ORBELAN_KPXQ_INTERNAL_MoxSmaMeshExtrapolation();

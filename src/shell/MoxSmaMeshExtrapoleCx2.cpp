@@ -1,0 +1,22 @@
+// Construction, destruction and settings of the implementation class.
+#include "MoxSmaMeshExtrapoleCx2.h"
+
+MoxSmaMeshExtrapoleCx2::MoxSmaMeshExtrapoleCx2(MoxSobMesh* iMesh,
+                                               MoxSmoMeshTopoModifOperator* iTopoOp)
+  : MoxSmaMeshExtrapole(iMesh, iTopoOp), _Mesh(iMesh)
+{
+}
+
+// The lists only point into the mesh; destroying them frees no element.
+MoxSmaMeshExtrapoleCx2::~MoxSmaMeshExtrapoleCx2() = default;
+
+void MoxSmaMeshExtrapoleCx2::SetExtrapolationLength(double iLength, unsigned char iTwistRepair)
+{
+  _Length = iLength;
+  _TwistRepair = iTwistRepair;
+}
+
+void MoxSmaMeshExtrapoleCx2::SetCornerBridging(unsigned char iOn)
+{
+  _CornerBridging = iOn;
+}

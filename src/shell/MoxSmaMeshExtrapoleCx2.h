@@ -1,0 +1,90 @@
+// MoxSmaMeshExtrapoleCx2: the implementation of the extrapolation operator. Only the factory
+// creates it for callers. Every routine of a run is an operation of this class, implemented one
+// family per file in the shell, boundary, extrusion and repair folders.
+//
+// The class is private to the module: its operations are virtual and its state is public so that
+// the module's own tests can drive one routine at a time, observe it, or make a step fail.
+#pragma once
+
+#include "MoxListPtr.h"
+#include "MoxMathPlane.h"
+#include "MoxMathPoint.h"
+#include "MoxSmaMeshExtrapole.h"
+#include "MoxSobDiag.h"
+
+class MoxSmoXtrudeNEdgesOperator;
+class MoxSmaFillSubdivisionMeshOperator;
+class MoxSmoTwistAnalysis;
+
+class MoxSmaMeshExtrapoleCx2 : public MoxSmaMeshExtrapole
+{
+public:
+  MoxSmaMeshExtrapoleCx2(MoxSobMesh* iMesh, MoxSmoMeshTopoModifOperator* iTopoOp);
+  ~MoxSmaMeshExtrapoleCx2() override;
+
+  // Settings.
+  void SetExtrapolationLength(double iLength, unsigned char iTwistRepair) override;
+  void SetCornerBridging(unsigned char iOn) override;
+  double GetExtrapolationLength() const override { return _Length; }
+  int GetGrowthStepsCompleted() const override { return _GrowthStepsCompleted; }
+  MoxSobDiag GetGrowthDiag() const override { return _GrowthDiag; }
+  int GetRegularMeshMode() const override { return _RegularMesh; }
+
+  // The run.
+  MoxSobDiag RunOperator() override;
+
+  // Boundary analysis.
+  virtual MoxSobDiag TraceBoundaryChain(MoxSobEdge* iStart, MoxListPtrMoxSobEdge& oEdges,
+                                        MoxListPtrMoxSobVertex& oVertices);
+  virtual MoxSobDiag CollectBoundaryFaces(MoxListPtrMoxSobFace& oFaces);
+  virtual MoxSobDiag CollectBoundaryLoops(MoxListPtrMoxSobEdge& oLoops);
+  virtual unsigned char ComputeInertiaAxes(int iNbPoints, const double* iCoords,
+                                           double oCentroid[3], double oEigenValues[3],
+                                           double oAxes[9]);
+  virtual MoxSobDiag ComputeMeanPlane(MoxListPtrMoxSobVertex& iVertices, MoxMathPlane& oPlane);
+  virtual void ComputeDefaultLength();
+
+  // Ring extrusion.
+  virtual MoxSobDiag ExtrapolateStep(int iStep, double iStepLength);
+  virtual MoxSobDiag BridgeConcaveCorners(MoxListPtrMoxSobEdge& ioChain, unsigned char& oDone);
+  virtual MoxSobDiag RemoveTwistedRingFaces(int iStep, MoxListPtrMoxSobFace& ioRingFaces);
+  static int SegmentsIntersect(const MoxMathPoint iSeg1[2], const MoxMathPoint iSeg2[2],
+                               double iTol, MoxMathPoint& oPoint);
+  static bool PolylinesIntersect(int iNb1, const MoxMathPoint* iPts1, int iNb2,
+                                 const MoxMathPoint* iPts2);
+  virtual int CapLoopWithFan(MoxListPtrMoxSobEdge& iLoop, MoxListPtrMoxSobFace& oFaces);
+
+  // Hole filling and repair.
+  virtual MoxSobDiag FillFaces();
+  virtual int AddOneEdge(MoxListPtrMoxSobEdge& iLoop, MoxSobEdge*& ioStart);
+  virtual MoxSobDiag RemoveValence2Faces();
+  virtual MoxSobDiag RepairTwists();
+
+  // Companion operators, each made for one use and deleted by the caller. Tests derive to watch
+  // the calls made on them.
+  virtual MoxSmoXtrudeNEdgesOperator* NewXtrudeNEdgesOperator();
+  virtual MoxSmaFillSubdivisionMeshOperator* NewFillOperator();
+  virtual MoxSmoTwistAnalysis* NewTwistAnalysis();
+
+  // Element creation, reachable by the routines above (inherited from the base operator).
+  using MoxSmoSubdivisionMeshOperator::CreateEdge;
+  using MoxSmoSubdivisionMeshOperator::CreateFace;
+  using MoxSmoSubdivisionMeshOperator::CreateVertex;
+
+  // State, in declaration order.
+  MoxSobMesh* _Mesh;
+  double _Length = 0.0;
+  unsigned char _TwistRepair = 1;
+  unsigned char _CornerBridging = 0;
+  int _NbRegularRings = 0;
+  MoxListPtrMoxSobFace _BoundaryFaces;
+  MoxListPtrMoxSobFace _InitialFaces;
+  MoxListPtrMoxSobFace _BridgeFaces;
+  MoxListPtrMoxSobFace _CapFaces;
+  MoxListPtrMoxSobFace _LastRingFaces;
+  MoxListPtrMoxSobEdge _BoundaryLoops;
+  unsigned char _RegularMesh = 0;
+  // What the last growth did: steps completed and the failing step's diagnostic (0 if none).
+  int _GrowthStepsCompleted = 0;
+  MoxSobDiag _GrowthDiag = MoxSobDiagOk;
+};

@@ -1,0 +1,221 @@
+// Fixture builders shared by the test programs.
+#include "MeshFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <set>
+
+TestMesh::TestMesh() : topo(new MoxSmoMeshTopoModifOperator(&mesh)) {}
+
+TestMesh::~TestMesh()
+{
+  topo->Release();
+}
+
+MoxSobVertex* TestMesh::AddVertex(double iX, double iY, double iZ)
+{
+  MoxSobVertex* vertex = nullptr;
+  topo->CreateVertex(iX, iY, iZ, vertex);
+  EXPECT_NE(vertex, nullptr);
+  vertices.push_back(vertex);
+  return vertex;
+}
+
+MoxSobEdge* TestMesh::FindEdge(const MoxSobVertex* iA, const MoxSobVertex* iB) const
+{
+  auto key = iA < iB ? std::make_pair(iA, iB) : std::make_pair(iB, iA);
+  auto found = _EdgeByEnds.find(key);
+  if (found == _EdgeByEnds.end() || !found->second->IsAlive())
+    return nullptr;
+  return found->second;
+}
+
+MoxSobEdge* TestMesh::EdgeBetween(MoxSobVertex* iA, MoxSobVertex* iB)
+{
+  if (MoxSobEdge* edge = FindEdge(iA, iB))
+    return edge;
+  MoxSobEdge* edge = nullptr;
+  topo->CreateEdge(iA, iB, edge);
+  if (edge != nullptr) {
+    const MoxSobVertex* a = iA;
+    const MoxSobVertex* b = iB;
+    _EdgeByEnds[a < b ? std::make_pair(a, b) : std::make_pair(b, a)] = edge;
+  }
+  return edge;
+}
+
+MoxSobFace* TestMesh::TryAddFace(const std::vector<int>& iCorners)
+{
+  MoxListPtrMoxSobEdge edges;
+  const size_t n = iCorners.size();
+  for (size_t i = 0; i < n; ++i)
+    edges.Append(EdgeBetween(vertices.at(static_cast<size_t>(iCorners[i])),
+                             vertices.at(static_cast<size_t>(iCorners[(i + 1) % n]))));
+  MoxSobFace* face = nullptr;
+  topo->CreateFace(edges, face);
+  return face;
+}
+
+MoxSobFace* TestMesh::AddFace(const std::vector<int>& iCorners)
+{
+  MoxSobFace* face = TryAddFace(iCorners);
+  EXPECT_NE(face, nullptr) << "face refused";
+  return face;
+}
+
+std::string TestMesh::Integrity() const
+{
+  std::string message;
+  return mesh.CheckIntegrity(&message) ? std::string() : message;
+}
+
+std::unique_ptr<TestMesh> MakeGrid(int iN, int iM, double iSize)
+{
+  std::unique_ptr<TestMesh> grid(new TestMesh());
+  for (int j = 0; j <= iM; ++j)
+    for (int i = 0; i <= iN; ++i)
+      grid->AddVertex(i * iSize, j * iSize, 0.0);
+  for (int j = 0; j < iM; ++j)
+    for (int i = 0; i < iN; ++i) {
+      const int a = j * (iN + 1) + i;
+      grid->AddFace({a, a + 1, a + iN + 2, a + iN + 1});
+    }
+  return grid;
+}
+
+std::unique_ptr<TestMesh> MakeCurvedGrid(int iN, int iM, double iSize, double iAmplitude)
+{
+  std::unique_ptr<TestMesh> grid(new TestMesh());
+  for (int j = 0; j <= iM; ++j)
+    for (int i = 0; i <= iN; ++i) {
+      const double x = i * iSize, y = j * iSize;
+      grid->AddVertex(x, y, iAmplitude * std::sin(x) * std::cos(y));
+    }
+  for (int j = 0; j < iM; ++j)
+    for (int i = 0; i < iN; ++i) {
+      const int a = j * (iN + 1) + i;
+      grid->AddFace({a, a + 1, a + iN + 2, a + iN + 1});
+    }
+  return grid;
+}
+
+std::unique_ptr<TestMesh> MakeQuad()
+{
+  return MakeGrid(1, 1);
+}
+
+std::unique_ptr<TestMesh> MakeStrip(int iN)
+{
+  return MakeGrid(iN, 1);
+}
+
+std::unique_ptr<TestMesh> MakeLShape()
+{
+  std::unique_ptr<TestMesh> shape(new TestMesh());
+  // 0..2 on y = 0, 3..5 on y = 1, 6..7 on y = 2.
+  for (int i = 0; i <= 2; ++i)
+    shape->AddVertex(i, 0, 0);
+  for (int i = 0; i <= 2; ++i)
+    shape->AddVertex(i, 1, 0);
+  shape->AddVertex(0, 2, 0);
+  shape->AddVertex(1, 2, 0);
+  shape->AddFace({0, 1, 4, 3});
+  shape->AddFace({1, 2, 5, 4});
+  shape->AddFace({3, 4, 7, 6});
+  return shape;
+}
+
+std::unique_ptr<TestMesh> MakeCube()
+{
+  std::unique_ptr<TestMesh> cube(new TestMesh());
+  for (int k = 0; k < 8; ++k)
+    cube->AddVertex(k & 1, (k >> 1) & 1, (k >> 2) & 1);
+  cube->AddFace({0, 2, 3, 1});  // z = 0, facing -z
+  cube->AddFace({4, 5, 7, 6});  // z = 1
+  cube->AddFace({0, 1, 5, 4});  // y = 0
+  cube->AddFace({2, 6, 7, 3});  // y = 1
+  cube->AddFace({0, 4, 6, 2});  // x = 0
+  cube->AddFace({1, 3, 7, 5});  // x = 1
+  return cube;
+}
+
+std::unique_ptr<TestMesh> MakeTube(int iAround, int iAlong, double iHeight)
+{
+  std::unique_ptr<TestMesh> tube(new TestMesh());
+  for (int j = 0; j <= iAlong; ++j)
+    for (int i = 0; i < iAround; ++i) {
+      const double angle = 2.0 * MoxPI * i / iAround;
+      tube->AddVertex(std::cos(angle), std::sin(angle), iHeight * j / iAlong);
+    }
+  for (int j = 0; j < iAlong; ++j)
+    for (int i = 0; i < iAround; ++i) {
+      const int a = j * iAround + i;
+      const int b = j * iAround + (i + 1) % iAround;
+      tube->AddFace({a, b, b + iAround, a + iAround});
+    }
+  return tube;
+}
+
+std::unique_ptr<TestMesh> MakeDisc(int iSectors, double iRadius, double iSpokeRatio)
+{
+  std::unique_ptr<TestMesh> disc(new TestMesh());
+  disc->AddVertex(0, 0, 0);
+  // Ring vertices alternate between spoke ends and sector middles.
+  for (int k = 0; k < 2 * iSectors; ++k) {
+    const double angle = MoxPI * k / iSectors;
+    const double radius = (k % 2 == 0) ? iSpokeRatio * iRadius : iRadius;
+    disc->AddVertex(radius * std::cos(angle), radius * std::sin(angle), 0.0);
+  }
+  // Quad k: centre, spoke k, outer k, spoke k+1 (counter-clockwise).
+  for (int k = 0; k < iSectors; ++k) {
+    const int spoke = 1 + 2 * k;
+    const int outer = spoke + 1;
+    const int next = 1 + (2 * k + 2) % (2 * iSectors);
+    disc->AddFace({0, spoke, outer, next});
+  }
+  return disc;
+}
+
+DebugCapture::DebugCapture() : _Previous(MoxLnoOutput::SetSink(&_Stream)) {}
+
+DebugCapture::~DebugCapture()
+{
+  MoxLnoOutput::SetSink(_Previous);
+}
+
+int CountBoundaryLoops(MoxSobMesh& iMesh)
+{
+  MoxListPtrMoxSobEdge* edges = nullptr;
+  iMesh.GetEdges(edges);
+  std::set<const MoxSobEdge*> seen;
+  int loops = 0;
+  for (MoxSobEdge* start : *edges) {
+    if (start->GetSharpness() != MoxSobFreeBoundarySharpness || seen.count(start))
+      continue;
+    ++loops;
+    // Walk head to tail: the next edge is a free edge leaving the end vertex, in the same fan.
+    MoxSobEdge* edge = start;
+    for (int guard = 0; guard < edges->Size() + 1; ++guard) {
+      seen.insert(edge);
+      MoxSobVertex* end = edge->GetEndVertex(nullptr);
+      MoxListPtrMoxSobEdge* around = nullptr;
+      const int n = end->GetEdges(around);
+      const int p = around->Locate(edge, 1);
+      MoxSobEdge* next = p > 1 ? (*around)[p - 1] : (*around)[n];
+      if (next == nullptr || next->GetSharpness() != MoxSobFreeBoundarySharpness || next == start ||
+          seen.count(next))
+        break;
+      edge = next;
+    }
+  }
+  return loops;
+}
+
+std::string TestDataPath(const std::string& iRelative)
+{
+  const std::string path = std::string(MOX_TESTDATA_DIR) + "/" + iRelative;
+  std::ifstream probe(path);
+  return probe.good() ? path : std::string();
+}

@@ -1,0 +1,83 @@
+// Fixture builders: a named mesh in one line (MakeGrid(3, 3), MakeLShape(), MakeStrip(2)), and
+// helpers shared by every test program.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "MoxPlatform.h"
+
+// A mesh with its topology operator. Edges are shared between faces by vertex pair, so faces
+// given with consistent corner order make a consistently oriented mesh.
+class TestMesh
+{
+public:
+  TestMesh();
+  ~TestMesh();
+  TestMesh(const TestMesh&) = delete;
+  TestMesh& operator=(const TestMesh&) = delete;
+
+  MoxSobMesh mesh;
+  MoxSmoMeshTopoModifOperator* topo;
+  std::vector<MoxSobVertex*> vertices;  // in creation order, index from 0
+
+  MoxSobVertex* AddVertex(double iX, double iY, double iZ);
+  // The edge joining two vertices, made on first use (from iA to iB).
+  MoxSobEdge* EdgeBetween(MoxSobVertex* iA, MoxSobVertex* iB);
+  MoxSobEdge* FindEdge(const MoxSobVertex* iA, const MoxSobVertex* iB) const;
+  // A face over the given vertex indices, in cycle order; fails the test when refused.
+  MoxSobFace* AddFace(const std::vector<int>& iCorners);
+  // Same, returning null instead of failing when the mesh refuses the face.
+  MoxSobFace* TryAddFace(const std::vector<int>& iCorners);
+
+  // Live faces, free-boundary edges and boundary loops of the mesh now.
+  int NbFaces() const { return mesh.GetNbFaces(); }
+  std::string Integrity() const;  // "" when the integrity check holds, else its message
+
+private:
+  std::map<std::pair<const MoxSobVertex*, const MoxSobVertex*>, MoxSobEdge*> _EdgeByEnds;
+};
+
+// n x m unit quads in the plane z = 0, corners (0,0) to (n,m); vertex (i, j) has index
+// j * (n + 1) + i. Faces are counter-clockwise seen from +z.
+std::unique_ptr<TestMesh> MakeGrid(int iN, int iM, double iSize = 1.0);
+// A grid lifted onto the surface z = iAmplitude * sin(x) * cos(y) (curved, not flat).
+std::unique_ptr<TestMesh> MakeCurvedGrid(int iN, int iM, double iSize = 1.0, double iAmplitude = 0.5);
+// One unit quad.
+std::unique_ptr<TestMesh> MakeQuad();
+// 1 x n strip of unit quads along x.
+std::unique_ptr<TestMesh> MakeStrip(int iN);
+// Three unit squares forming an L: (0,0)-(2,1) and (0,1)-(1,2).
+std::unique_ptr<TestMesh> MakeLShape();
+// Closed unit cube of six quads, outward oriented.
+std::unique_ptr<TestMesh> MakeCube();
+// Open cylinder of radius 1 along z: iAround quads around, iAlong rings high.
+std::unique_ptr<TestMesh> MakeTube(int iAround, int iAlong, double iHeight = 1.0);
+// A flat disc in z = 0: a fan of iSectors quads around the origin (valence iSectors there).
+// Its boundary passes alternately through the spoke ends, at iSpokeRatio * iRadius, and the
+// sector middles, at iRadius: a ratio of 1 gives a convex polygon, a ratio below about
+// cos(pi / iSectors) a star with iSectors concave corners.
+std::unique_ptr<TestMesh> MakeDisc(int iSectors, double iRadius = 1.0, double iSpokeRatio = 1.0);
+
+// Captures the debug stream for the life of the object.
+class DebugCapture
+{
+public:
+  DebugCapture();
+  ~DebugCapture();
+  std::string Text() const { return _Stream.str(); }
+  void Clear() { _Stream.str(""); }
+
+private:
+  std::ostringstream _Stream;
+  std::ostream* _Previous;
+};
+
+// Number of free-boundary loops (closed chains of edges with one face) of a mesh.
+int CountBoundaryLoops(MoxSobMesh& iMesh);
+// Path of a file of the shared test data, or "" when that folder is missing.
+std::string TestDataPath(const std::string& iRelative);
