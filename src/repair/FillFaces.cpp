@@ -1,7 +1,132 @@
-// Placeholder until hole filling lands.
+// FillFaces: closes every free-boundary loop of the mesh that must not stay open. A loop stays
+// open when it has an edge in _BoundaryLoops (the outer rim, also after a notch changed it).
+// A 3-edge hole gets one triangle; any other hole goes to the fill operator, and when that fails
+// an odd hole first has its longest edge split, then every failed hole is tried once more.
+// Failed fills are counted and reported in one message; they do not fail the routine.
+// Returns 42 without a mesh, 49 without an edge list, 44 on a null edge, the tracer's diagnostic
+// when a loop cannot be traced, 43/42 when a triangle cannot be made or settled, 40 when no fill
+// operator can be made, 0 otherwise. Holes filled before a failure stay filled.
+#include "MoxLnoOutput.h"
+#include "MoxSmaFillSubdivisionMeshOperator.h"
 #include "MoxSmaMeshExtrapoleCx2.h"
+#include "MoxSobMesh.h"
+
+namespace
+{
+enum class FillOutcome
+{
+  Filled,
+  Failed,
+  NoOperator
+};
+
+// One fill attempt on a loop with a fresh fill operator, deleted afterwards.
+FillOutcome TryFill(MoxSmaMeshExtrapoleCx2& iOperator, MoxListPtrMoxSobEdge& iLoop)
+{
+  MoxSmaFillSubdivisionMeshOperator* fill = iOperator.NewFillOperator();
+  if (fill == nullptr)
+    return FillOutcome::NoOperator;
+  fill->SetEdges(iLoop, 0, 0);
+  fill->SetMode(1);
+  fill->SetParameters(1000, 100);
+  const MoxSobDiag diag = fill->Run();
+  delete fill;
+  return diag == MoxSobDiagOk ? FillOutcome::Filled : FillOutcome::Failed;
+}
+
+bool TouchesRegisteredLoop(const MoxListPtrMoxSobEdge& iLoop, const MoxListPtrMoxSobEdge& iRegistry)
+{
+  if (iRegistry.Size() == 0)
+    return false;
+  for (MoxSobEdge* edge : iLoop)
+    if (edge != nullptr && iRegistry.Locate(edge, 1) != 0)
+      return true;
+  return false;
+}
+}  // namespace
 
 MoxSobDiag MoxSmaMeshExtrapoleCx2::FillFaces()
 {
-  return MoxSobDiagFailed;
+  if (_Mesh == nullptr)
+    return MoxSobDiagBadMesh;
+  if (_Mesh->IsClosed() != 0)
+    return MoxSobDiagOk;
+  MoxListPtrMoxSobEdge* edges = nullptr;
+  _Mesh->GetEdges(edges);
+  if (edges == nullptr)
+    return MoxSobDiagNoEdgeList;
+
+  MoxListPtrMoxSobEdge handled;
+  int nbFailures = 0;
+  for (;;) {
+    edges = nullptr;
+    const int nbEdges = _Mesh->GetEdges(edges);
+    if (edges == nullptr)
+      return MoxSobDiagNoEdgeList;
+
+    MoxSobEdge* start = nullptr;
+    for (int i = 1; i <= nbEdges; ++i) {
+      MoxSobEdge* edge = (*edges)[i];
+      if (edge == nullptr)
+        return MoxSobDiagNullElement;
+      if (edge->GetSharpness() == MoxSobFreeBoundarySharpness &&
+          _BoundaryLoops.Locate(edge, 1) == 0 && handled.Locate(edge, 1) == 0) {
+        start = edge;
+        break;
+      }
+    }
+    if (start == nullptr)
+      break;
+    // The start edge counts as handled whatever the trace gives, so a walk that closes without
+    // it cannot bring the search back to the same edge.
+    handled.Append(start);
+
+    MoxListPtrMoxSobEdge loop;
+    MoxListPtrMoxSobVertex loopVertices;
+    MoxSobDiag diag = TraceBoundaryChain(start, loop, loopVertices);
+    if (diag != MoxSobDiagOk)
+      return diag;
+
+    if (!TouchesRegisteredLoop(loop, _BoundaryLoops)) {
+      const int n = loop.Size();
+      if (n == 3) {
+        MoxSobFace* face = nullptr;
+        CreateFace(loop, face);
+        if (face == nullptr)
+          return MoxSobDiagFaceNotCreated;
+        if (_Mesh->Update() != MoxSobDiagOk)
+          return MoxSobDiagBadMesh;
+      } else {
+        FillOutcome outcome = TryFill(*this, loop);
+        if (outcome == FillOutcome::NoOperator)
+          return MoxSobDiagFailed;
+        if (outcome == FillOutcome::Failed) {
+          if (n % 2 != 0) {
+            if (AddOneEdge(loop, start) != 0)
+              MoxLnoOutput::GetOut() << "Erreur dans AddOneEdge : " << "\n";
+            loop.RemoveAll(1);
+            MoxListPtrMoxSobVertex retracedVertices;
+            diag = TraceBoundaryChain(start, loop, retracedVertices);
+            if (diag != MoxSobDiagOk)
+              return diag;
+            handled.Append(start);
+          }
+          outcome = TryFill(*this, loop);
+          if (outcome == FillOutcome::NoOperator)
+            return MoxSobDiagFailed;
+          if (outcome == FillOutcome::Failed)
+            ++nbFailures;
+        }
+      }
+    }
+    handled.Append(loop);
+
+    if (_Mesh->IsClosed() != 0)
+      break;
+  }
+
+  if (nbFailures > 0)
+    MoxLnoOutput::GetOut() << " Erreur dans MoxSmaFillSubdivisionMeshOperator : " << nbFailures
+                           << "\n";
+  return MoxSobDiagOk;
 }

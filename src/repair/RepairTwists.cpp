@@ -1,7 +1,117 @@
-// Placeholder until twisted-face repair lands.
+// RepairTwists: has the twist analysis look at the faces the run added, deletes the twisted ones
+// with one layer of added faces around their corners (never a face of the input mesh, and the
+// layer never takes a face on the free boundary), and fills the holes again. The current free
+// boundary is registered first, so the fill leaves it open. Both phases are timed on the debug
+// stream. Returns 42 without a mesh, the diagnostic of a failing boundary collection, 44 without
+// a face list, 41 when no twist analysis can be made, otherwise the result of the fill.
+#include <memory>
+
+#include "MoxLnoOutput.h"
 #include "MoxSmaMeshExtrapoleCx2.h"
+#include "MoxSmoTwistAnalysis.h"
+#include "MoxSobMesh.h"
+#include "MoxTimers.h"
 
 MoxSobDiag MoxSmaMeshExtrapoleCx2::RepairTwists()
 {
-  return MoxSobDiagFailed;
+  if (_Mesh == nullptr)
+    return MoxSobDiagBadMesh;
+
+  MoxListPtrMoxSobFace boundaryFaces;
+  MoxSobDiag diag = CollectBoundaryFaces(boundaryFaces);
+  if (diag != MoxSobDiagOk)
+    return diag;
+  _BoundaryLoops.RemoveAll(1);
+  diag = CollectBoundaryLoops(_BoundaryLoops);
+  if (diag != MoxSobDiagOk)
+    return diag;
+
+  MoxListPtrMoxSobFace* faces = nullptr;
+  const int nbFaces = _Mesh->GetFaces(faces);
+  if (faces == nullptr)
+    return MoxSobDiagNullElement;
+  MoxListPtrMoxSobFace candidates;
+  for (int i = 1; i <= nbFaces; ++i) {
+    MoxSobFace* face = (*faces)[i];
+    if (face != nullptr && _InitialFaces.Locate(face, 1) == 0)
+      candidates.Append(face);
+  }
+
+  std::unique_ptr<MoxSmoTwistAnalysis> analysis(NewTwistAnalysis());
+  if (!analysis)
+    return MoxSobDiagOperatorNotCreated;
+
+  MoxStartLibServices();
+  int twistElapsed = 0;
+  int twistProcessor = 0;
+  const int twistTimer = MoxResetTimes(-1);
+  MoxGetTimes(twistTimer, twistElapsed, twistProcessor);
+
+  analysis->SetProceedOnlyThoseFaces(&candidates);
+  analysis->SetRecordMaxCurvature();
+  analysis->SetAutoCurvatureThreshold(1000.0, 2);
+  analysis->Run();
+  MoxListPtrMoxSobFace doomed;
+  analysis->GetTwistedFaces(doomed);
+  doomed.RemoveDuplicates(nullptr);
+
+  // Input faces are never deleted, however the analysis judges them.
+  for (int i = 1; i <= doomed.Size();) {
+    if (_InitialFaces.Locate(doomed[i], 1) != 0)
+      doomed.RemovePosition(i);
+    else
+      ++i;
+  }
+
+  MoxListPtrMoxSobVertex corners;
+  for (MoxSobFace* face : doomed) {
+    if (face == nullptr)
+      continue;
+    const int nbCorners = face->GetNbEdges();
+    for (int j = 1; j <= nbCorners; ++j) {
+      MoxSobVertex* vertex = face->GetVertex(j);
+      if (vertex != nullptr)
+        corners.Append(vertex);
+    }
+  }
+  corners.RemoveDuplicates(nullptr);
+
+  // One layer of added faces around the twisted faces' corners, sparing the free boundary.
+  MoxListPtrMoxSobFace around;
+  for (MoxSobVertex* vertex : corners) {
+    if (vertex == nullptr)
+      continue;
+    vertex->GetFaces(around);
+    for (MoxSobFace* face : around)
+      if (face != nullptr && doomed.Locate(face, 1) == 0 && _InitialFaces.Locate(face, 1) == 0 &&
+          boundaryFaces.Locate(face, 1) == 0)
+        doomed.Append(face);
+  }
+
+  doomed.RemoveDuplicates(nullptr);
+  for (int i = 1; i <= doomed.Size(); ++i) {
+    MoxSobFace* face = doomed[i];
+    if (face != nullptr && face->IsAlive())
+      _Mesh->DeleteFace(face);
+  }
+  _Mesh->Update();
+
+  MoxGetTimes(twistTimer, twistElapsed, twistProcessor);
+  MoxLnoOutput::GetOut() << "\n";
+  MoxLnoOutput::GetOut() << " Time for Twists Analysis  = "
+                         << static_cast<unsigned int>(twistElapsed) / 1000.0 << "\n";
+  MoxLnoOutput::GetOut() << "\n";
+
+  MoxStartLibServices();
+  int fillElapsed = 0;
+  int fillProcessor = 0;
+  const int fillTimer = MoxResetTimes(-1);
+  MoxGetTimes(fillTimer, fillElapsed, fillProcessor);
+  const MoxSobDiag result = FillFaces();
+  MoxGetTimes(fillTimer, fillElapsed, fillProcessor);
+  MoxLnoOutput::GetOut() << "\n";
+  MoxLnoOutput::GetOut() << " Time for Fill Faces  = "
+                         << static_cast<unsigned int>(fillElapsed) / 1000.0 << "\n";
+  MoxLnoOutput::GetOut() << "\n";
+  return result;
 }

@@ -1,11 +1,148 @@
-// The run: banner and mesh check; the whole sequence lands with the repair routines.
+// RunOperator: the whole run. Records the input faces and free boundary, decides regular-grid
+// mode, settles the length, grows five rings and a guide ring, then deletes the helper faces,
+// fills the holes, deletes the guide ring, removes valence-2 defects and repairs twisted faces.
+// Needs a mesh (42 otherwise). Early failures of the set-up stages are returned at once; a
+// failing growth step only shortens the growth (it is recorded in _GrowthStepsCompleted and
+// _GrowthDiag), and the clean-up stages run whatever the fill and valence-2 removal return.
+#include <cmath>
+
 #include "MoxLnoOutput.h"
 #include "MoxSmaMeshExtrapoleCx2.h"
+#include "MoxSobMesh.h"
+#include "MoxTimers.h"
+
+namespace
+{
+// Deletes the faces of a list: duplicates go first, faces already gone are passed over. The
+// entries stay in the list.
+void DeleteListedFaces(MoxSobMesh& ioMesh, MoxListPtrMoxSobFace& ioFaces)
+{
+  ioFaces.RemoveDuplicates(nullptr);
+  for (int i = 1; i <= ioFaces.Size(); ++i) {
+    MoxSobFace* face = ioFaces[i];
+    if (face != nullptr && face->IsAlive())
+      ioMesh.DeleteFace(face);
+  }
+}
+
+// A vertex that keeps the mesh a regular grid: valence 2 or 4, or 3 on the free boundary.
+bool IsRegularGridVertex(const MoxSobVertex& iVertex)
+{
+  const int valence = iVertex.GetValence();
+  if (valence == 2 || valence == 4)
+    return true;
+  if (valence != 3)
+    return false;
+  MoxListPtrMoxSobEdge* edges = nullptr;
+  iVertex.GetEdges(edges);
+  if (edges == nullptr)
+    return true;
+  int nbFree = 0;
+  for (int j = 1; j <= edges->Size(); ++j) {
+    MoxSobEdge* edge = (*edges)[j];
+    if (edge != nullptr && edge->GetSharpness() == MoxSobFreeBoundarySharpness)
+      ++nbFree;
+  }
+  return nbFree == 2;
+}
+}  // namespace
 
 MoxSobDiag MoxSmaMeshExtrapoleCx2::RunOperator()
 {
   MoxLnoOutput::GetOut() << " Extrapole BaseMesh ========= " << "\n";
+  _GrowthStepsCompleted = 0;
+  _GrowthDiag = MoxSobDiagOk;
   if (_Mesh == nullptr)
     return MoxSobDiagBadMesh;
-  return MoxSobDiagFailed;
+
+  // Every list of the run starts empty, so a second run never deletes faces of the first.
+  _BoundaryFaces.RemoveAll(1);
+  _BridgeFaces.RemoveAll(1);
+  _InitialFaces.RemoveAll(1);
+  _CapFaces.RemoveAll(1);
+  _LastRingFaces.RemoveAll(1);
+
+  MoxListPtrMoxSobFace* faces = nullptr;
+  _Mesh->GetFaces(faces);
+  if (faces == nullptr)
+    return MoxSobDiagNullElement;
+  _InitialFaces.Append(*faces);
+
+  MoxSobDiag diag = CollectBoundaryFaces(_BoundaryFaces);
+  if (diag != MoxSobDiagOk)
+    return diag;
+
+  // Regular-grid test.
+  _RegularMesh = 1;
+  MoxListPtrMoxSobVertex* vertices = nullptr;
+  const int nbVertices = _Mesh->GetVertices(vertices);
+  if (vertices == nullptr)
+    return MoxSobDiagNullVertex;
+  int nbCounted = 0;
+  for (int i = 1; i <= nbVertices; ++i) {
+    MoxSobVertex* vertex = (*vertices)[i];
+    if (vertex == nullptr)
+      continue;
+    ++nbCounted;
+    if (!IsRegularGridVertex(*vertex)) {
+      _RegularMesh = 0;
+      break;
+    }
+  }
+  if (nbCounted == 0)
+    _RegularMesh = 0;
+  if (_Mesh->IsNonRegular() != 0)
+    _RegularMesh = 0;
+
+  // Length: a value too small to use asks for the default.
+  if (std::fabs(_Length) < 0.001)
+    ComputeDefaultLength();
+  _NbRegularRings = 5;
+  const double length = std::fabs(_Length);
+  const double stepLength = length > 0.0 ? length / 5.0 : 0.0;
+
+  // Growth: five regular rings and the guide ring; the first failing step ends it.
+  for (int step = 1; step <= _NbRegularRings + 1; ++step) {
+    const MoxSobDiag stepDiag = ExtrapolateStep(step, stepLength);
+    if (stepDiag != MoxSobDiagOk) {
+      _GrowthDiag = stepDiag;
+      break;
+    }
+    _GrowthStepsCompleted = step;
+  }
+
+  diag = _Mesh->Update();
+  if (diag != MoxSobDiagOk)
+    return diag;
+
+  _BoundaryLoops.RemoveAll(1);
+  diag = CollectBoundaryLoops(_BoundaryLoops);
+  if (diag != MoxSobDiagOk)
+    return diag;
+
+  DeleteListedFaces(*_Mesh, _BridgeFaces);
+  _Mesh->Update();
+  DeleteListedFaces(*_Mesh, _CapFaces);
+  _Mesh->Update();
+
+  MoxStartLibServices();
+  int elapsed = 0;
+  int processor = 0;
+  const int timer = MoxResetTimes(-1);
+  MoxGetTimes(timer, elapsed, processor);
+  FillFaces();
+  MoxGetTimes(timer, elapsed, processor);
+  MoxLnoOutput::GetOut() << "\n";
+  MoxLnoOutput::GetOut() << " Time for Fill Faces  = " << static_cast<unsigned int>(elapsed) / 1000.0
+                         << "\n";
+  MoxLnoOutput::GetOut() << "\n";
+
+  DeleteListedFaces(*_Mesh, _LastRingFaces);
+  const MoxSobDiag updateDiag = _Mesh->Update();
+
+  RemoveValence2Faces();
+
+  if (_TwistRepair == 0)
+    return updateDiag;
+  return RepairTwists();
 }
