@@ -2,7 +2,6 @@
 // non-throwing allocation is replaced for this test program so a chosen one can fail.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <new>
 
 #include "MeshFixtures.h"
@@ -17,12 +16,11 @@ void* operator new(std::size_t iSize, const std::nothrow_t&) noexcept
 {
   if (gFailNothrowAllocationIn > 0 && --gFailNothrowAllocationIn == 0)
     return nullptr;
-  return std::malloc(iSize == 0 ? 1 : iSize);
-}
-
-void operator delete(void* iPointer, const std::nothrow_t&) noexcept
-{
-  std::free(iPointer);
+  try {
+    return ::operator new(iSize);  // so that the usual delete matches
+  } catch (...) {
+    return nullptr;
+  }
 }
 
 TEST(MoxSmaCreateExtrapole, FailedAllocationGivesTheReferenceBack)
