@@ -1,0 +1,288 @@
+// OBJ reading and writing: round trips keep every coordinate bit for bit, the face corners, the
+// vertex order and the creases; bad input is refused with its line and no mesh.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "MeshFixtures.h"
+#include "MoxAtomicFile.h"
+#include "MoxObjReader.h"
+#include "MoxObjWriter.h"
+#include "ObjBadInputs.h"
+
+namespace {
+
+std::string WriteText(MoxSobMesh& iMesh)
+{
+  std::string text, error;
+  EXPECT_TRUE(MoxWriteObjText(iMesh, text, &error)) << error;
+  return text;
+}
+
+std::vector<std::vector<int>> FaceCorners(MoxSobMesh& iMesh)
+{
+  MoxListPtrMoxSobFace* faces = nullptr;
+  iMesh.GetFaces(faces);
+  std::vector<std::vector<int>> corners;
+  for (MoxSobFace* face : *faces) {
+    if (!face)
+      continue;
+    corners.emplace_back();
+    for (int i = 1; i <= face->GetNbVertices(); ++i)
+      corners.back().push_back(face->GetVertex(i)->GetId());
+  }
+  return corners;
+}
+
+MoxSobEdge* EdgeOf(MoxSobMesh& iMesh, int iA, int iB)
+{
+  MoxListPtrMoxSobEdge* edges = nullptr;
+  iMesh.GetEdges(edges);
+  for (MoxSobEdge* edge : *edges) {
+    const int a = edge->GetStartVertex()->GetId();
+    const int b = edge->GetEndVertex()->GetId();
+    if ((a == iA && b == iB) || (a == iB && b == iA))
+      return edge;
+  }
+  return nullptr;
+}
+
+// "" when every edge bounds one or two faces and two faces run their edge opposite ways.
+std::string ManifoldEdgeFault(MoxSobMesh& iMesh)
+{
+  MoxListPtrMoxSobEdge* edges = nullptr;
+  iMesh.GetEdges(edges);
+  for (MoxSobEdge* edge : *edges) {
+    MoxSobFace* first = edge->GetFirstFace();
+    MoxSobFace* second = edge->GetSecondFace();
+    if (first == nullptr)
+      return "edge " + std::to_string(edge->GetId()) + " bounds no face";
+    if (second != nullptr && edge->GetStartVertex(first) == edge->GetStartVertex(second))
+      return "edge " + std::to_string(edge->GetId()) + " runs the same way in both faces";
+  }
+  return "";
+}
+
+// A folder of its own under the build tree, removed with its content at the end.
+class ScratchFolder
+{
+public:
+  ScratchFolder()
+  {
+    std::string pattern = std::string(MOX_BINARY_DIR) + "/io-test-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    path = mkdtemp(name.data()) ? std::string(name.data()) : std::string();
+  }
+  ~ScratchFolder()
+  {
+    for (const std::string& entry : Entries())
+      std::remove((path + "/" + entry).c_str());
+    rmdir(path.c_str());
+  }
+  std::vector<std::string> Entries() const
+  {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(path.c_str())) {
+      while (dirent* entry = readdir(dir))
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+          names.push_back(entry->d_name);
+      closedir(dir);
+    }
+    return names;
+  }
+  std::string path;
+};
+
+std::string ReadWhole(const std::string& iPath)
+{
+  std::ifstream in(iPath, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+// Coordinates that floats or a short decimal form would change, every corner form, negative
+// indices, CRLF line ends, comments, ignored records and creases (pair and chain).
+TEST(ObjRoundTrip, KeepsCoordinatesCornersOrderAndCreases)
+{
+  const std::string text =
+    "# a patch\r\n"
+    "mtllib x.mtl\n"
+    "o patch\n"
+    "v 0.1 0.2 0.30000000000000004\n"
+    "v 1.0000000000000002 -1e-300 123456789.12345679\n"
+    "v 2 0 0 1\n"
+    "v 0 1 0\n"
+    "v 1 1 0.5  # trailing comment\n"
+    "v 2 1 +1.5\n"
+    "vt 0 0\nvn 0 0 1\n"
+    "s off\n"
+    "f 1/1/1 2/1/1 5/1/1 4/1/1\n"
+    "f 2//1 3//1 -1//1 -2//1\n"
+    "t crease 2/1/0 0 1 2.5\n"
+    "t crease 3/2/0 2 5 4 1.25 0.75\n"
+    "t interpolateboundary 1/0/0 1\n";
+  MoxObjError error;
+  std::unique_ptr<MoxSobMesh> mesh = MoxReadObjText(text, "patch.obj", &error);
+  ASSERT_TRUE(mesh) << error.ToString();
+  std::string message;
+  EXPECT_TRUE(mesh->CheckIntegrity(&message)) << message;
+  EXPECT_EQ(mesh->GetNbVertices(), 6);
+  EXPECT_EQ(mesh->GetNbFaces(), 2);
+  EXPECT_EQ(FaceCorners(*mesh), (std::vector<std::vector<int>>{{0, 1, 4, 3}, {1, 2, 5, 4}}));
+  ASSERT_TRUE(EdgeOf(*mesh, 0, 1));
+  EXPECT_EQ(EdgeOf(*mesh, 0, 1)->GetCrease(), 2.5);
+  EXPECT_EQ(EdgeOf(*mesh, 2, 5)->GetCrease(), 1.25);
+  EXPECT_EQ(EdgeOf(*mesh, 5, 4)->GetCrease(), 0.75);
+  EXPECT_EQ(EdgeOf(*mesh, 1, 4)->GetCrease(), 0.0);
+
+  const std::string written = WriteText(*mesh);
+  std::unique_ptr<MoxSobMesh> again = MoxReadObjText(written, "again.obj", &error);
+  ASSERT_TRUE(again) << error.ToString() << "\n" << written;
+  MoxListPtrMoxSobVertex* before = nullptr;
+  MoxListPtrMoxSobVertex* after = nullptr;
+  mesh->GetVertices(before);
+  again->GetVertices(after);
+  ASSERT_EQ(before->Size(), after->Size());
+  for (int i = 1; i <= before->Size(); ++i)
+    for (int k = 0; k < 3; ++k)
+      EXPECT_EQ(std::memcmp(&(*before)[i]->GetCoords()[k], &(*after)[i]->GetCoords()[k], sizeof(double)), 0)
+        << "vertex " << i << " coordinate " << k;
+  EXPECT_EQ(FaceCorners(*again), FaceCorners(*mesh));
+  EXPECT_EQ(EdgeOf(*again, 0, 1)->GetCrease(), 2.5);
+  EXPECT_EQ(EdgeOf(*again, 5, 4)->GetCrease(), 0.75);
+  EXPECT_EQ(WriteText(*again), written);
+}
+
+// After an edit, the writer follows the mesh: faces left by deletion are skipped and the corners
+// point at the vertices' new positions once Update() dropped unused ones.
+TEST(ObjRoundTrip, WritesTheMeshAsEdited)
+{
+  std::unique_ptr<TestMesh> grid = MakeGrid(2, 1);
+  MoxListPtrMoxSobFace* faces = nullptr;
+  grid->mesh.GetFaces(faces);
+  MoxSobFace* first = (*faces)[1];
+  grid->mesh.DeleteFace(first);
+  grid->mesh.Update();
+  const std::string text = WriteText(grid->mesh);
+  EXPECT_EQ(text, "# 4 vertices, 1 faces\nv 1 0 0\nv 2 0 0\nv 1 1 0\nv 2 1 0\nf 1 2 4 3\n");
+}
+
+TEST(ObjRead, RefusesBadInputWithItsLineAndNoMesh)
+{
+  for (const ObjBadInput& bad : ObjBadInputs()) {
+    MoxObjError error;
+    std::unique_ptr<MoxSobMesh> mesh = MoxReadObjText(bad.text, std::string(bad.name) + ".obj", &error);
+    EXPECT_FALSE(mesh) << bad.name;
+    EXPECT_EQ(error.file, std::string(bad.name) + ".obj") << bad.name;
+    EXPECT_EQ(error.line, bad.line) << bad.name << ": " << error.ToString();
+    EXPECT_NE(error.message.find(bad.message), std::string::npos) << bad.name << ": " << error.ToString();
+    const std::string where = bad.line > 0 ? std::string(bad.name) + ".obj:" + std::to_string(bad.line) + ": "
+                                           : std::string(bad.name) + ".obj: ";
+    EXPECT_EQ(error.ToString().rfind(where, 0), 0u) << error.ToString();
+  }
+}
+
+TEST(ObjRead, RefusesFilesItCannotRead)
+{
+  ScratchFolder folder;
+  ASSERT_FALSE(folder.path.empty());
+  MoxObjError error;
+  EXPECT_FALSE(MoxReadObjFile(folder.path + "/missing.obj", &error));
+  EXPECT_EQ(error.file, folder.path + "/missing.obj");
+  EXPECT_NE(error.message.find("cannot open"), std::string::npos);
+  EXPECT_FALSE(MoxReadObjFile(folder.path, &error));
+  EXPECT_NE(error.message.find("not a regular file"), std::string::npos);
+  std::ofstream(folder.path + "/empty.obj").close();
+  EXPECT_FALSE(MoxReadObjFile(folder.path + "/empty.obj", &error));
+  EXPECT_NE(error.ToString().find("empty.obj: file is empty"), std::string::npos);
+}
+
+// Faces may name vertices defined further down; a face that only closes a consistent cycle
+// with its neighbours is accepted even when its first edge is shared.
+TEST(ObjRead, AcceptsForwardReferencesAndSharedFirstEdges)
+{
+  const std::string text =
+    "f 1 2 5 4\nf 5 2 3 6\n"
+    "v 0 0 0\nv 1 0 0\nv 2 0 0\nv 0 1 0\nv 1 1 0\nv 2 1 0\n";
+  MoxObjError error;
+  std::unique_ptr<MoxSobMesh> mesh = MoxReadObjText(text, "forward.obj", &error);
+  ASSERT_TRUE(mesh) << error.ToString();
+  EXPECT_EQ(FaceCorners(*mesh), (std::vector<std::vector<int>>{{0, 1, 4, 3}, {4, 1, 2, 5}}));
+  EXPECT_EQ(CountBoundaryLoops(*mesh), 1);
+}
+
+TEST(ObjWrite, ReplacesAFileWholeAndLeavesNoTemporaryFile)
+{
+  ScratchFolder folder;
+  ASSERT_FALSE(folder.path.empty());
+  const std::string path = folder.path + "/out.obj";
+  {
+    std::ofstream old(path);
+    old << "old content\n";
+  }
+  chmod(path.c_str(), 0640);
+  std::unique_ptr<TestMesh> quad = MakeQuad();
+  std::string error;
+  ASSERT_TRUE(MoxWriteObjFile(quad->mesh, path, &error)) << error;
+  EXPECT_EQ(ReadWhole(path), WriteText(quad->mesh));
+  struct stat info;
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  EXPECT_EQ(folder.Entries(), std::vector<std::string>{"out.obj"});
+
+  // A target that cannot be replaced (a folder, a missing folder) fails and leaves nothing.
+  mkdir((folder.path + "/sub").c_str(), 0755);
+  EXPECT_FALSE(MoxWriteFileAtomic(folder.path + "/sub", "x", &error));
+  EXPECT_FALSE(MoxWriteFileAtomic(folder.path + "/none/out.obj", "x", &error));
+  EXPECT_NE(error.find("none/out.obj"), std::string::npos) << error;
+  rmdir((folder.path + "/sub").c_str());
+  EXPECT_EQ(folder.Entries(), std::vector<std::string>{"out.obj"});
+  EXPECT_EQ(ReadWhole(path), WriteText(quad->mesh));
+}
+
+// Every mesh of the shared test data reads into a sound mesh and survives a round trip.
+TEST(ObjRead, ReadsTheTestData)
+{
+  const char* names[] = {"catmark_chaikin2", "catmark_cube", "catmark_edgecorner", "catmark_edgeonly",
+                         "catmark_fan", "catmark_flap", "catmark_flap2", "catmark_fvar_bound3",
+                         "catmark_gregory_test0", "catmark_gregory_test3", "catmark_helmet",
+                         "catmark_hole_test2", "catmark_hole_test4", "catmark_nonman_verts",
+                         "catmark_nonquads", "catmark_pole8", "catmark_quadstrips",
+                         "catmark_square_hedit0", "catmark_tent", "catmark_torus",
+                         "catmark_xord_boundary", "loop_saddle_edgeonly"};
+  if (TestDataPath("opensubdiv/catmark_cube.obj").empty())
+    GTEST_SKIP() << "test data folder missing";
+  for (const char* name : names) {
+    const std::string path = TestDataPath(std::string("opensubdiv/") + name + ".obj");
+    if (path.empty())
+      continue;
+    MoxObjError error;
+    std::unique_ptr<MoxSobMesh> mesh = MoxReadObjFile(path, &error);
+    if (std::string(name) == "catmark_fan") {
+      // Three faces meet along edge 8-9: not a mesh this system can hold.
+      EXPECT_FALSE(mesh);
+      EXPECT_EQ(error.line, 64);
+      EXPECT_NE(error.message.find("edge 9-8 would get a third face"), std::string::npos) << error.ToString();
+      continue;
+    }
+    if (!mesh) {
+      ADD_FAILURE() << error.ToString();
+      continue;
+    }
+    EXPECT_EQ(ManifoldEdgeFault(*mesh), "") << name;
+    const std::string text = WriteText(*mesh);
+    std::unique_ptr<MoxSobMesh> again = MoxReadObjText(text, name, &error);
+    ASSERT_TRUE(again) << error.ToString();
+    EXPECT_EQ(WriteText(*again), text) << name;
+  }
+}

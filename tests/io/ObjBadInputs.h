@@ -1,0 +1,46 @@
+// OBJ texts the reader must refuse, with the line and the words its message must carry. Shared by
+// the reader's tests and the command-line program's tests (which expect exit 2 and no output).
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ObjBadInput
+{
+  const char* name;     // also usable as a file name
+  const char* text;
+  int line;             // 0: the error belongs to the whole file
+  const char* message;  // a part of the expected message
+};
+
+inline const std::vector<ObjBadInput>& ObjBadInputs()
+{
+  static const std::vector<ObjBadInput> cases = {
+    {"empty", "", 0, "empty"},
+    {"only_comments", "# nothing\n\n   \n", 0, "empty"},
+    {"no_faces", "v 0 0 0\nv 1 0 0\nv 0 1 0\n", 0, "no faces"},
+    {"malformed_number", "v 0 0 0\nv 1 0x 0\nv 0 1 0\nf 1 2 3\n", 2, "malformed number '0x'"},
+    {"word_for_number", "v 0 0 0\nv 1 abc 0\nv 0 1 0\nf 1 2 3\n", 2, "malformed number 'abc'"},
+    {"two_coordinates", "v 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", 1, "three coordinates"},
+    {"nan_coordinate", "v 0 0 0\nv 1 0 0\nv nan 1 0\nf 1 2 3\n", 3, "non-finite coordinate 'nan'"},
+    {"inf_coordinate", "v 0 0 0\nv 1 0 -inf\nv 0 1 0\nf 1 2 3\n", 2, "non-finite"},
+    {"overflowing_coordinate", "v 0 0 1e999\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", 1, "non-finite"},
+    {"index_out_of_range", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 4\n", 4, "out of range"},
+    {"index_zero", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 0 1 2\n", 4, "out of range"},
+    {"negative_index_too_far", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf -1 -2 -4\n", 4, "out of range"},
+    {"malformed_corner", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2x 3\n", 4, "malformed face corner '2x'"},
+    {"malformed_texture_index", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1/a 2 3\n", 4, "malformed face corner"},
+    {"two_corners", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2\n", 4, "fewer than three"},
+    {"repeated_vertex", "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 2\n", 5, "repeats vertex 2"},
+    {"third_face_on_edge",
+     "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 -1 0\nv 0 0 1\nf 1 2 3\nf 2 1 4\nf 1 2 5\n", 8, "third face"},
+    {"inconsistent_orientation",
+     "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 2 0 0\nf 1 2 3 4\nf 2 3 5\n", 7, "inconsistent face orientation"},
+    {"crease_out_of_range", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nt crease 2/1/0 0 3 1.0\n", 5, "out of range"},
+    {"crease_not_an_edge",
+     "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\nt crease 2/1/0 0 2 1.0\n", 6, "no edge"},
+    {"crease_malformed_value", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nt crease 2/1/0 0 1 x\n", 5, "malformed number 'x'"},
+    {"crease_wrong_count", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nt crease 2/1/0 0 1\n", 5, "counted"},
+  };
+  return cases;
+}
