@@ -1,0 +1,116 @@
+// The two crossing predicates, as tables of segment pairs and outline pairs.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "MoxSmaMeshExtrapoleCx2.h"
+
+namespace {
+
+struct SegmentCase
+{
+  const char* name;
+  MoxMathPoint a0, a1, b0, b1;
+  double tol;
+  int expected;
+  MoxMathPoint point;  // the closest point on the first segment, when they meet
+};
+
+const double kTol = 0.001;
+
+const SegmentCase kSegmentCases[] = {
+  {"right angle at the midpoints", {0, 0, 0}, {1, 0, 0}, {0.5, -0.5, 0}, {0.5, 0.5, 0}, kTol, 1, {0.5, 0, 0}},
+  {"oblique crossing", {0, 0, 0}, {2, 2, 0}, {0, 2, 0}, {2, 0, 0}, kTol, 1, {1, 1, 0}},
+  {"parallel and close", {0, 0, 0}, {1, 0, 0}, {0, 0.0001, 0}, {1, 0.0001, 0}, kTol, 0, {}},
+  {"collinear overlapping", {0, 0, 0}, {1, 0, 0}, {0.5, 0, 0}, {2, 0, 0}, kTol, 0, {}},
+  {"nearly parallel, within the bound", {0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {1, 3e-5, 0}, kTol, 0, {}},
+  {"skew at exactly the tolerance", {0, 0, 0}, {1, 0, 0}, {0.5, -0.5, kTol}, {0.5, 0.5, kTol}, kTol, 0, {}},
+  {"skew just within the tolerance", {0, 0, 0}, {1, 0, 0}, {0.5, -0.5, 0.0009}, {0.5, 0.5, 0.0009}, kTol, 1, {0.5, 0, 0}},
+  {"just beyond the end of the first", {0, 0, 0}, {1, 0, 0}, {1.0005, -1, 0}, {1.0005, 1, 0}, kTol, 1, {1.0005, 0, 0}},
+  {"beyond the end's slack", {0, 0, 0}, {1, 0, 0}, {1.002, -1, 0}, {1.002, 1, 0}, kTol, 0, {}},
+  {"just before the start of the first", {0, 0, 0}, {1, 0, 0}, {-0.0005, -1, 0}, {-0.0005, 1, 0}, kTol, 1, {-0.0005, 0, 0}},
+  // Before a start the slack is absolute: 0.001, not 0.001 of the length.
+  {"before the start of a long segment", {0, 0, 0}, {10, 0, 0}, {-0.005, -1, 0}, {-0.005, 1, 0}, kTol, 0, {}},
+  {"beyond the end of a long segment", {0, 0, 0}, {10, 0, 0}, {10.005, -1, 0}, {10.005, 1, 0}, kTol, 1, {10.005, 0, 0}},
+  {"just beyond the end of the second", {0, 0, 0}, {1, 0, 0}, {0.5, 0.0005, 0}, {0.5, 1, 0}, kTol, 1, {0.5, 0, 0}},
+  {"zero-length first segment", {0.5, 0, 0}, {0.5, 0, 0}, {0.5, -0.5, 0}, {0.5, 0.5, 0}, kTol, 0, {}},
+  {"zero-length second segment", {0, 0, 0}, {1, 0, 0}, {0.5, 0, 0}, {0.5, 0, 0}, kTol, 0, {}},
+  {"far apart", {0, 0, 0}, {1, 0, 0}, {0.5, -0.5, 1}, {0.5, 0.5, 1}, kTol, 0, {}},
+};
+
+TEST(SegmentsIntersect, Table)
+{
+  for (const SegmentCase& c : kSegmentCases) {
+    SCOPED_TRACE(c.name);
+    const MoxMathPoint seg1[2] = {c.a0, c.a1};
+    const MoxMathPoint seg2[2] = {c.b0, c.b1};
+    const MoxMathPoint sentinel(-7, -7, -7);
+    MoxMathPoint point = sentinel;
+    EXPECT_EQ(MoxSmaMeshExtrapoleCx2::SegmentsIntersect(seg1, seg2, c.tol, point), c.expected);
+    const MoxMathPoint& expectedPoint = c.expected ? c.point : sentinel;
+    EXPECT_NEAR(point.x, expectedPoint.x, 1e-12);
+    EXPECT_NEAR(point.y, expectedPoint.y, 1e-12);
+    EXPECT_NEAR(point.z, expectedPoint.z, 1e-12);
+  }
+}
+
+struct OutlineCase
+{
+  const char* name;
+  std::vector<MoxMathPoint> first;
+  std::vector<MoxMathPoint> second;
+  bool expected;
+};
+
+std::vector<MoxMathPoint> Square(double iX, double iY, double iSide = 1.0)
+{
+  return {{iX, iY, 0}, {iX + iSide, iY, 0}, {iX + iSide, iY + iSide, 0}, {iX, iY + iSide, 0}};
+}
+
+TEST(PolylinesIntersect, Table)
+{
+  // A two-point outline along the x axis meets the second outline's edge at the origin exactly;
+  // the edge's ends lie at squared distance 0.01^2 + 0.03^2 == 0.001 from it (or 0.0005).
+  const std::vector<MoxMathPoint> axis = {{-1, 0, 0}, {1, 0, 0}};
+  const std::vector<MoxMathPoint> cornersAtBound = {{0, -0.03, 0.01}, {0, 0.03, -0.01}, {0, 0, 5}};
+  const std::vector<MoxMathPoint> cornersInside = {{0, -0.02, 0.01}, {0, 0.02, -0.01}, {0, 0, 5}};
+  // A triangle whose edge passes through the corner (1, 1) of the unit square.
+  const std::vector<MoxMathPoint> touching = {{0.5, 1.5, 0}, {1.5, 0.5, 0}, {2, 2, 0}};
+  std::vector<MoxMathPoint> octagon;
+  for (int k = 0; k < 8; ++k)
+    octagon.push_back({0.5 + 0.6 * std::cos(k * MoxPI / 4), 0.5 + 0.6 * std::sin(k * MoxPI / 4), 0});
+
+  const OutlineCase cases[] = {
+    {"crossing in the middle of edges", Square(0, 0), Square(0.5, 0.5), true},
+    {"one inside the other", Square(0, 0, 3), Square(1, 1), false},
+    {"shared edge", Square(0, 0), Square(1, 0), false},
+    {"shared corner only", Square(0, 0), Square(1, 1), false},
+    {"meeting at squared corner distance exactly 0.001", axis, cornersAtBound, true},
+    {"meeting closer to a corner", axis, cornersInside, false},
+    {"near a corner of the first outline only", Square(0, 0), touching, true},
+    {"near a corner of the second outline only", touching, Square(0, 0), false},
+    {"second outline of eight corners", Square(0, 0), octagon, true},
+    {"one-point first outline", {{0.5, 0.5, 0}}, Square(0, 0), false},
+    {"one-point second outline", Square(0, 0), {{0.5, 0, 0}}, false},
+  };
+  for (const OutlineCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(MoxSmaMeshExtrapoleCx2::PolylinesIntersect(static_cast<int>(c.first.size()), c.first.data(),
+                                                         static_cast<int>(c.second.size()), c.second.data()),
+              c.expected);
+  }
+}
+
+TEST(PolylinesIntersect, MissingOutlinesNeverCross)
+{
+  const std::vector<MoxMathPoint> a = Square(0, 0);
+  const std::vector<MoxMathPoint> b = Square(0.5, 0.5);
+  EXPECT_FALSE(MoxSmaMeshExtrapoleCx2::PolylinesIntersect(4, nullptr, 4, b.data()));
+  EXPECT_FALSE(MoxSmaMeshExtrapoleCx2::PolylinesIntersect(4, a.data(), 4, nullptr));
+  EXPECT_FALSE(MoxSmaMeshExtrapoleCx2::PolylinesIntersect(0, a.data(), 4, b.data()));
+  EXPECT_FALSE(MoxSmaMeshExtrapoleCx2::PolylinesIntersect(4, a.data(), 0, b.data()));
+  EXPECT_TRUE(MoxSmaMeshExtrapoleCx2::PolylinesIntersect(4, a.data(), 4, b.data()));
+}
+
+}  // namespace
