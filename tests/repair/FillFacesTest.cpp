@@ -1,0 +1,173 @@
+// Hole filling: which loops stay open, the triangle case, the fill attempts, the odd-loop retry
+// and the failure report.
+#include <gtest/gtest.h>
+
+#include "RepairFakes.h"
+#include "RepairMeshes.h"
+
+namespace
+{
+// MakeGrid(iN, iM) with the given cells deleted; the rim is registered by the operator made on it.
+std::unique_ptr<TestMesh> GridWithHoles(int iN, int iM, const std::vector<std::pair<int, int>>& iCells)
+{
+  auto grid = MakeGrid(iN, iM);
+  std::vector<MoxSobFace*> doomed;
+  for (auto cell : iCells)
+    doomed.push_back(GridFace(*grid, iN, cell.first, cell.second));
+  Delete(*grid, doomed);
+  return grid;
+}
+
+MoxSobEdge* RimEdge(TestMesh& iGrid)
+{
+  return iGrid.FindEdge(iGrid.vertices[0], iGrid.vertices[1]);
+}
+}  // namespace
+
+TEST(FillFaces, LeavesRegisteredLoopsOpenAndFillsTheOthers)
+{
+  auto grid = GridWithHoles(3, 3, {{1, 1}});
+  {
+    RepairOperator op(*grid);
+    op.RegisterLoop(RimEdge(*grid));
+    op.RegisterLoop(grid->FindEdge(grid->vertices[5], grid->vertices[6]));
+    DebugCapture debug;
+    EXPECT_EQ(op.FillFaces(), MoxSobDiagOk);
+    EXPECT_EQ(op.fillsCreated, 0);
+    EXPECT_EQ(grid->NbFaces(), 8);
+    EXPECT_EQ(debug.Text(), "");
+  }
+  RepairOperator op(*grid);
+  op.RegisterLoop(RimEdge(*grid));
+  EXPECT_EQ(op.FillFaces(), MoxSobDiagOk);
+  EXPECT_EQ(op.fills.loopSizes, std::vector<int>({4}));
+  EXPECT_EQ(CountBoundaryLoops(grid->mesh), 1);
+  EXPECT_EQ(grid->Integrity(), "");
+}
+
+TEST(FillFaces, ClosesAThreeEdgeHoleWithOneTriangle)
+{
+  auto grid = MakeTriangleGrid(3);
+  Delete(*grid, {LiveFaces(*grid)[8]});  // a triangle of the middle cell
+  RepairOperator op(*grid);
+  op.RegisterLoop(RimEdge(*grid));
+  EXPECT_EQ(op.FillFaces(), MoxSobDiagOk);
+  EXPECT_EQ(op.fillsCreated, 0);
+  EXPECT_EQ(grid->NbFaces(), 18);
+  EXPECT_EQ(CountBoundaryLoops(grid->mesh), 1);
+  EXPECT_EQ(grid->Integrity(), "");
+}
+
+TEST(FillFaces, TriesAnEvenHoleTwiceOnTheSameLoop)
+{
+  auto grid = GridWithHoles(3, 3, {{1, 1}});
+  RepairOperator op(*grid);
+  op.RegisterLoop(RimEdge(*grid));
+  op.fills.succeeds = [](int iAttempt, int) { return iAttempt == 1; };
+  const int vertices = grid->mesh.GetNbVertices();
+  DebugCapture debug;
+  EXPECT_EQ(op.FillFaces(), MoxSobDiagOk);
+  EXPECT_EQ(op.fills.loopSizes, std::vector<int>({4, 4}));
+  EXPECT_EQ(grid->mesh.GetNbVertices(), vertices + 1);  // only the fake fill's hub
+  EXPECT_EQ(CountBoundaryLoops(grid->mesh), 1);
+  EXPECT_EQ(debug.Text(), "");
+}
+
+TEST(FillFaces, SplitsAFailedOddHoleAndRefillsItWithOneEdgeMore)
+{
+  auto ring = MakePentagonRing(LongEdgeFace::Quad);
+  RepairOperator op(*ring);
+  op.RegisterLoop(ring->FindEdge(ring->vertices[5], ring->vertices[6]));
+  op.fills.succeeds = [](int iAttempt, int) { return iAttempt == 1; };
+  DebugCapture debug;
+  EXPECT_EQ(op.FillFaces(), MoxSobDiagOk);
+  EXPECT_EQ(op.fills.loopSizes, std::vector<int>({5, 6}));
+  EXPECT_EQ(CountBoundaryLoops(ring->mesh), 1);
+  EXPECT_EQ(ring->Integrity(), "");
+  EXPECT_EQ(debug.Text(), "");
+}
+
+TEST(FillFaces, ReportsFailedHolesOnceWithTheirCount)
+{
+  auto grid = GridWithHoles(5, 3, {{1, 1}, {3, 1}});
+  RepairOperator op(*grid);
+  op.RegisterLoop(RimEdge(*grid));
+  op.fills.succeeds = [](int, int) { return false; };
+  DebugCapture debug;
+  EXPECT_EQ(op.FillFaces(), MoxSobDiagOk);
+  EXPECT_EQ(op.fills.loopSizes, std::vector<int>({4, 4, 4, 4}));
+  EXPECT_EQ(debug.Text(), " Erreur dans MoxSmaFillSubdivisionMeshOperator : 2\n");
+  EXPECT_EQ(CountBoundaryLoops(grid->mesh), 3);
+}
+
+TEST(FillFaces, ReportsAFailedSplitAndStillTriesAgain)
+{
+  auto ring = MakePentagonRing(LongEdgeFace::Pentagon);
+  RepairOperator op(*ring);
+  op.RegisterLoop(ring->FindEdge(ring->vertices[5], ring->vertices[10]));
+  op.fills.succeeds = [](int, int) { return false; };
+  DebugCapture debug;
+  EXPECT_EQ(op.FillFaces(), MoxSobDiagOk);
+  EXPECT_EQ(op.fills.loopSizes, std::vector<int>({5, 5}));
+  EXPECT_EQ(debug.Text(),
+            "Erreur dans AddOneEdge : \n Erreur dans MoxSmaFillSubdivisionMeshOperator : 1\n");
+}
+
+TEST(FillFaces, ClosedMeshesNeedNoFill)
+{
+  auto cube = MakeCube();
+  RepairOperator closed(*cube);
+  EXPECT_EQ(closed.FillFaces(), MoxSobDiagOk);
+  EXPECT_EQ(closed.fillsCreated, 0);
+
+  // A cube without one face: nothing registered, the hole is filled and the search stops.
+  Delete(*cube, {LiveFaces(*cube)[0]});
+  RepairOperator op(*cube);
+  EXPECT_EQ(op.FillFaces(), MoxSobDiagOk);
+  EXPECT_EQ(op.fills.loopSizes, std::vector<int>({4}));
+  EXPECT_NE(cube->mesh.IsClosed(), 0);
+  EXPECT_EQ(cube->Integrity(), "");
+}
+
+TEST(FillFaces, LeavesANotchOfTheRegisteredRimOpen)
+{
+  // The rim is registered, then a rim face and an inner face go: the notch changes the rim loop
+  // and must stay open; the inner hole is filled.
+  auto grid = MakeGrid(5, 5);
+  RepairOperator op(*grid);
+  op.RegisterLoop(RimEdge(*grid));
+  Delete(*grid, {GridFace(*grid, 5, 2, 0), GridFace(*grid, 5, 2, 2)});
+  EXPECT_EQ(op.FillFaces(), MoxSobDiagOk);
+  EXPECT_EQ(op.fills.loopSizes, std::vector<int>({4}));
+  EXPECT_EQ(CountBoundaryLoops(grid->mesh), 1);
+  EXPECT_EQ(grid->mesh.GetNbFreeBoundaryEdges(), 22);
+  EXPECT_EQ(grid->Integrity(), "");
+}
+
+// A tracer whose walk always closes on one hole, whatever edge it starts from.
+class ForeignLoopTracer : public RepairOperator
+{
+public:
+  using RepairOperator::RepairOperator;
+  MoxSobDiag TraceBoundaryChain(MoxSobEdge* iStart, MoxListPtrMoxSobEdge& oEdges,
+                                MoxListPtrMoxSobVertex& oVertices) override
+  {
+    if (++traces > 100)
+      return MoxSobDiagBadBoundary;
+    return RepairOperator::TraceBoundaryChain(forced != nullptr ? forced : iStart, oEdges, oVertices);
+  }
+  MoxSobEdge* forced = nullptr;
+  int traces = 0;
+};
+
+TEST(FillFaces, EndsWhenATraceLeavesOutItsStartEdge)
+{
+  auto grid = GridWithHoles(5, 3, {{1, 1}, {3, 1}});
+  ForeignLoopTracer op(*grid);
+  op.RegisterLoop(RimEdge(*grid));
+  op.forced = grid->FindEdge(grid->vertices[9], grid->vertices[10]);  // on the right hole
+  op.fills.succeeds = [](int, int) { return false; };
+  DebugCapture debug;
+  EXPECT_EQ(op.FillFaces(), MoxSobDiagOk);
+  EXPECT_LE(op.traces, 8);
+}
