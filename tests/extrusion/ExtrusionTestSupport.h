@@ -1,0 +1,80 @@
+// Helpers for the ring-growth tests: an operator on a test mesh whose element creations can be
+// made to fail, and a loop helper.
+#pragma once
+
+#include <vector>
+
+#include "MeshFixtures.h"
+#include "MoxSmaMeshExtrapoleCx2.h"
+
+// The operator on a test mesh. Set failFaceAt / failEdgeAt / failVertexAt to k to make the k-th
+// creation of that kind (counted from the object's construction) return no element.
+class TestOperator : public MoxSmaMeshExtrapoleCx2
+{
+public:
+  explicit TestOperator(TestMesh& ioMesh) : MoxSmaMeshExtrapoleCx2(&ioMesh.mesh, AddRefTo(ioMesh.topo))
+  {
+    _NbRegularRings = 5;
+  }
+
+  MoxSobDiag CreateFace(MoxListPtrMoxSobEdge& iEdges, MoxSobFace*& oFace) override
+  {
+    if (++facesAsked == failFaceAt) {
+      oFace = nullptr;
+      return MoxSobDiagFaceNotCreated;
+    }
+    return MoxSmaMeshExtrapoleCx2::CreateFace(iEdges, oFace);
+  }
+  MoxSobDiag CreateEdge(MoxSobVertex* iStart, MoxSobVertex* iEnd, MoxSobEdge*& oEdge) override
+  {
+    if (++edgesAsked == failEdgeAt) {
+      oEdge = nullptr;
+      return MoxSobDiagFailed;
+    }
+    return MoxSmaMeshExtrapoleCx2::CreateEdge(iStart, iEnd, oEdge);
+  }
+  MoxSobDiag CreateVertex(const double* iCoords, MoxSobVertex*& oVertex) override
+  {
+    if (++verticesAsked == failVertexAt) {
+      oVertex = nullptr;
+      return MoxSobDiagFailed;
+    }
+    return MoxSmaMeshExtrapoleCx2::CreateVertex(iCoords, oVertex);
+  }
+  using MoxSmaMeshExtrapoleCx2::CreateVertex;
+
+  int facesAsked = 0, edgesAsked = 0, verticesAsked = 0;
+  int failFaceAt = 0, failEdgeAt = 0, failVertexAt = 0;
+
+private:
+  static MoxSmoMeshTopoModifOperator* AddRefTo(MoxSmoMeshTopoModifOperator* iTopo)
+  {
+    iTopo->AddRef();
+    return iTopo;
+  }
+};
+
+// The free-boundary loop through iStart, in walking order (edges running head to tail).
+inline MoxListPtrMoxSobEdge LoopFrom(MoxSmaMeshExtrapoleCx2& iOperator, MoxSobEdge* iStart)
+{
+  MoxListPtrMoxSobEdge edges;
+  MoxListPtrMoxSobVertex vertices;
+  iOperator.TraceBoundaryChain(iStart, edges, vertices);
+  return edges;
+}
+
+// The first free-boundary edge of the mesh's edge list.
+inline MoxSobEdge* FirstFreeEdge(MoxSobMesh& iMesh)
+{
+  MoxListPtrMoxSobEdge* edges = nullptr;
+  iMesh.GetEdges(edges);
+  for (MoxSobEdge* edge : *edges)
+    if (edge->GetSharpness() == MoxSobFreeBoundarySharpness)
+      return edge;
+  return nullptr;
+}
+
+inline MoxMathPoint PointOf(const MoxSobVertex* iVertex)
+{
+  return MoxMathPoint(iVertex->GetCoords());
+}
