@@ -27,6 +27,9 @@ public:
   virtual MoxSobDiag Run();
   // Appends the twisted faces found by Run() to oFaces, in the order of the analysed set.
   virtual void GetTwistedFaces(MoxListPtrMoxSobFace& oFaces) const;
+  // The largest curvature estimate of the last Run() over the analysed set, when recording was
+  // asked for with SetRecordMaxCurvature(); 0 otherwise.
+  double GetMaxCurvature() const { return _MaxCurvature; }
 
 protected:
   MoxTolerance _Tolerance;
@@ -38,4 +41,5 @@ protected:
   double _CurvatureRatio = 0.0;
   int _CurvatureMinCount = 0;
   MoxListPtrMoxSobFace _Twisted;
+  double _MaxCurvature = 0.0;
 };

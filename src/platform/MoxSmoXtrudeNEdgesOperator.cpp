@@ -1,9 +1,237 @@
-// Placeholder: the ring construction lands with the companion operators.
+// Extrude-N-edges: one ring of quads outward from a closed loop of free-boundary edges.
+// Preconditions: the loop is given in chain order and the length is finite and positive; the
+// rails (one per loop vertex, two plus a corner quad at a regular convex corner) are computed
+// before anything is created. On failure nothing stays in the mesh: a refused input creates
+// nothing, and a creation refused midway deletes what this run made; Run() is then non-zero.
 #include "MoxSmoXtrudeNEdgesOperator.h"
 
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
 #include <new>
+#include <vector>
 
 #include "MoxSmoMeshTopoModifOperator.h"
+#include "MoxSmoNormalFace.h"
+#include "MoxSmoXtrudeNEdgesLoop.h"
+#include "MoxSobMesh.h"
+
+namespace
+{
+// A rail is at most this many ring widths long, so sharp corners keep finite, bounded rails.
+const double kMaxMitre = 2.0;
+// A regular corner without interior edge gets a corner quad only when its angle is below this;
+// near a straight angle the quad would collapse.
+const double kMaxCornerAngle = 5.0 * MoxPI / 6.0;
+// Below this many loop-edge lengths two points count as one when choosing directions.
+const double kRelativeTiny = 1e-9;
+
+MoxMathVector Position(const MoxSobVertex* iVertex)
+{
+  return MoxMathVector(iVertex->GetCoords());
+}
+
+// The faces at one loop vertex between its outgoing and its incoming loop edge.
+struct LoopCorner
+{
+  MoxSobVertex* vertex = nullptr;
+  MoxSobEdge* in = nullptr;   // loop edge that ends at the vertex in its face's direction
+  MoxSobEdge* out = nullptr;  // loop edge that starts there
+  std::vector<MoxSobFace*> faces;
+  std::vector<MoxSobEdge*> interiorEdges;
+  bool fanClosed = false;  // the walk from out reached in through interior edges only
+};
+
+// Rotates from the face of the outgoing edge across interior edges to the incoming edge.
+void WalkFan(LoopCorner& ioCorner)
+{
+  MoxSobFace* face = ioCorner.out->GetFirstFace();
+  MoxSobEdge* leaving = ioCorner.out;  // the face's edge that starts at the vertex
+  const int guard = ioCorner.vertex->GetValence() + 2;
+  for (int step = 0; face != nullptr && step < guard; ++step) {
+    ioCorner.faces.push_back(face);
+    MoxSobEdge* back = face->GetPreviousEdge(leaving);  // ends at the vertex
+    if (back == nullptr)
+      break;
+    if (back == ioCorner.in) {
+      ioCorner.fanClosed = true;
+      return;
+    }
+    if (back->GetNbFaces() != 2)
+      break;
+    ioCorner.interiorEdges.push_back(back);
+    face = back->GetFirstFace() == face ? back->GetSecondFace() : back->GetFirstFace();
+    leaving = back;
+  }
+  // Not a simple fan: keep only the two faces along the loop for the tangent plane.
+  ioCorner.faces.clear();
+  ioCorner.interiorEdges.clear();
+  ioCorner.faces.push_back(ioCorner.out->GetFirstFace());
+  if (ioCorner.in->GetFirstFace() != ioCorner.out->GetFirstFace())
+    ioCorner.faces.push_back(ioCorner.in->GetFirstFace());
+}
+
+// Angle-weighted normal of the fan's corners at the vertex; Newell normals when the corners are
+// degenerate; zero when neither gives a direction.
+MoxMathVector FanNormal(const LoopCorner& iCorner)
+{
+  const MoxMathVector v = Position(iCorner.vertex);
+  MoxMathVector sum;
+  for (const MoxSobFace* face : iCorner.faces) {
+    const int n = face->GetNbVertices();
+    const int p = face->GetVertexPosition(iCorner.vertex);
+    if (p == 0)
+      continue;
+    const MoxMathVector toNext = Position(face->GetVertex(p == n ? 1 : p + 1)) - v;
+    const MoxMathVector toPrev = Position(face->GetVertex(p == 1 ? n : p - 1)) - v;
+    MoxMathVector normal = toNext.Cross(toPrev);
+    const double angle = toNext.GetAngleTo(toPrev);
+    if (normal.Normalize() != 0 && std::isfinite(angle))
+      sum += normal * angle;
+  }
+  if (sum.Normalize() != 0)
+    return sum;
+  sum = MoxMathVector();
+  for (const MoxSobFace* face : iCorner.faces)
+    sum += NormalFace(face);
+  if (sum.Normalize() != 0)
+    return sum;
+  return MoxMathVector();
+}
+
+class RingBuilder
+{
+public:
+  explicit RingBuilder(const MoxSmoFreeLoop& iLoop) : _Loop(iLoop)
+  {
+    const int n = Size();
+    double perimeter = 0.0;
+    for (int k = 0; k < n; ++k)
+      perimeter += (Position(Vertex(k + 1)) - Position(Vertex(k))).Norm();
+    _Tiny = kRelativeTiny * perimeter / n;
+    // Newell normal of the loop in its faces' direction, the last resort for a tangent plane.
+    for (int k = 0; k < n; ++k) {
+      const double* a = Vertex(k)->GetCoords();
+      const double* b = Vertex(k + 1)->GetCoords();
+      _LoopNormal.x += (a[1] - b[1]) * (a[2] + b[2]);
+      _LoopNormal.y += (a[2] - b[2]) * (a[0] + b[0]);
+      _LoopNormal.z += (a[0] - b[0]) * (a[1] + b[1]);
+    }
+    if (!_Loop.forward)
+      _LoopNormal = -_LoopNormal;
+    if (_LoopNormal.Normalize() == 0)
+      _LoopNormal = MoxMathVector(0.0, 0.0, 1.0);
+
+    _Corners.resize(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) {
+      LoopCorner& corner = _Corners[static_cast<size_t>(k)];
+      corner.vertex = Vertex(k);
+      MoxSobEdge* before = Edge(k - 1);
+      MoxSobEdge* after = Edge(k);
+      corner.in = _Loop.forward ? before : after;
+      corner.out = _Loop.forward ? after : before;
+      WalkFan(corner);
+    }
+  }
+
+  int Size() const { return static_cast<int>(_Loop.vertices.size()); }
+  MoxSobVertex* Vertex(int k) const { return _Loop.vertices[static_cast<size_t>(Wrap(k))]; }
+  MoxSobEdge* Edge(int k) const { return _Loop.edges[static_cast<size_t>(Wrap(k))]; }
+  const LoopCorner& Corner(int k) const { return _Corners[static_cast<size_t>(Wrap(k))]; }
+
+  // Unit outward direction at loop position k in the tangent plane, perpendicular to the loop
+  // and bisecting the free sector, and the length factor that keeps the ring's width at the
+  // corner (the mitre, bounded). oAngle is the faces' angle at the vertex in the tangent plane.
+  bool DefaultDirection(int k, MoxMathVector& oDirection, double& oFactor, double& oAngle) const
+  {
+    const LoopCorner& corner = Corner(k);
+    MoxMathVector normal = FanNormal(corner);
+    if (normal.SquareNorm() == 0.0)
+      normal = _LoopNormal;
+    // Neighbours in the faces' direction: the loop walks forward or backward through them.
+    const int ahead = _Loop.forward ? 1 : -1;
+    MoxMathVector toNext, toPrev;
+    const bool hasNext = ProjectedNeighbour(k, ahead, normal, toNext);
+    const bool hasPrev = ProjectedNeighbour(k, -ahead, normal, toPrev);
+    if (!hasNext || !hasPrev) {
+      // The loop runs along the normal here: fall back on the loop edges' own outward sides.
+      const MoxMathVector v = Position(corner.vertex);
+      MoxMathVector inDir = v - Position(corner.in->GetStartVertex(nullptr));
+      MoxMathVector outDir = Position(corner.out->GetEndVertex(nullptr)) - v;
+      inDir.Normalize();
+      outDir.Normalize();
+      oDirection = (inDir + outDir).Cross(normal);
+      oFactor = 1.0;
+      oAngle = MoxPI;
+      return oDirection.Normalize() != 0;
+    }
+    MoxMathVector e1 = toNext;
+    e1.Normalize();
+    const MoxMathVector e2 = normal.Cross(e1);
+    const double phi = std::atan2(toPrev.Dot(e2), toPrev.Dot(e1));
+    // The faces cover the sector from the next vertex counter-clockwise (about the normal) to
+    // the previous one.
+    double angle = phi > 0.0 ? phi : phi + 2.0 * MoxPI;
+    if (angle < 1e-9 || angle > 2.0 * MoxPI - 1e-9) {
+      // Both neighbours in one direction: a spike (faces inside the thin wedge) or a slit (faces
+      // all around). The faces' centres tell which.
+      MoxMathVector centres;
+      const MoxMathVector v = Position(corner.vertex);
+      for (const MoxSobFace* face : corner.faces) {
+        MoxMathVector c;
+        for (int i = 1; i <= face->GetNbVertices(); ++i)
+          c += Position(face->GetVertex(i));
+        centres += c * (1.0 / face->GetNbVertices()) - v;
+      }
+      angle = centres.Dot(e1) > 0.0 ? 0.0 : 2.0 * MoxPI;
+    }
+    const double beta = MoxPI + 0.5 * angle;
+    oDirection = e1 * std::cos(beta) + e2 * std::sin(beta);
+    oFactor = 1.0 / std::max(std::sin(0.5 * angle), 1.0 / kMaxMitre);
+    oAngle = angle;
+    return oDirection.Normalize() != 0;
+  }
+
+  double Tiny() const { return _Tiny; }
+
+private:
+  int Wrap(int k) const
+  {
+    const int n = Size();
+    return ((k % n) + n) % n;
+  }
+
+  // The first other loop vertex, stepping iStep positions at a time, whose offset from vertex k
+  // projected on the tangent plane is not negligible.
+  bool ProjectedNeighbour(int k, int iStep, const MoxMathVector& iNormal, MoxMathVector& oOffset) const
+  {
+    const MoxMathVector v = Position(Vertex(k));
+    for (int s = 1; s < Size(); ++s) {
+      const MoxMathVector d = Position(Vertex(k + iStep * s)) - v;
+      const MoxMathVector p = d - iNormal * d.Dot(iNormal);
+      if (p.Norm() > _Tiny) {
+        oOffset = p;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  const MoxSmoFreeLoop& _Loop;
+  double _Tiny = 0.0;
+  MoxMathVector _LoopNormal;
+  std::vector<LoopCorner> _Corners;
+};
+
+// The rails at one loop position: the one used by the quad of the edge before it, the one used
+// by the quad of the edge after it (the same unless a corner quad sits between them).
+struct Rails
+{
+  MoxMathVector before;
+  MoxMathVector after;
+  bool corner = false;
+};
+}  // namespace
 
 MoxSmoXtrudeNEdgesOperator::MoxSmoXtrudeNEdgesOperator(MoxSobMesh* iMesh,
                                                        MoxSmoMeshTopoModifOperator* iTopoOp)
@@ -28,7 +256,142 @@ void MoxSmoXtrudeNEdgesOperator::GetCreatedFaces(MoxListPtrMoxSobFace& oFaces) c
 
 MoxSobDiag MoxSmoXtrudeNEdgesOperator::RunOperator()
 {
-  return MoxSobDiagFailed;
+  _CreatedFaces.RemoveAll(1);
+  MoxSobMesh* mesh = GetOperatorMesh();
+  if (mesh == nullptr)
+    return MoxSobDiagBadMesh;
+  if (!std::isfinite(_Length) || !(_Length > 0.0))
+    return MoxSobDiagFailed;
+  MoxSmoFreeLoop loop;
+  const MoxSobDiag order = MoxSmoOrderFreeLoop(mesh, _Loop, loop);
+  if (order != MoxSobDiagOk)
+    return order;
+
+  const RingBuilder ring(loop);
+  const int n = ring.Size();
+
+  // With a plane, every rail runs along its normal; a zero normal leaves the default rails.
+  MoxMathVector planeNormal = _Plane.GetNormal();
+  const bool usePlane = _HasPlane && planeNormal.Normalize() != 0 && std::isfinite(planeNormal.x) &&
+                        std::isfinite(planeNormal.y) && std::isfinite(planeNormal.z);
+
+  std::vector<Rails> rails(static_cast<size_t>(n));
+  for (int k = 0; k < n; ++k) {
+    Rails& rail = rails[static_cast<size_t>(k)];
+    MoxMathVector direction;
+    double factor = 1.0, angle = MoxPI;
+    const bool hasDefault = ring.DefaultDirection(k, direction, factor, angle);
+    if (usePlane) {
+      const double along = hasDefault ? direction.Dot(planeNormal) : 0.0;
+      rail.before = planeNormal * ((along < -1e-6 ? -1.0 : 1.0) * _Length);
+      rail.after = rail.before;
+      continue;
+    }
+    if (!hasDefault)
+      return MoxSobDiagFailed;
+    rail.before = direction * (_Length * factor);
+    rail.after = rail.before;
+    if (_Regular == 0)
+      continue;
+    const LoopCorner& corner = ring.Corner(k);
+    if (!corner.fanClosed)
+      continue;
+    const MoxMathVector v = Position(corner.vertex);
+    if (corner.interiorEdges.size() == 1) {
+      // A straight stretch of a grid: continue the interior grid line through the vertex.
+      MoxMathVector line = v - Position(corner.interiorEdges[0]->GetOtherVertex(corner.vertex));
+      if (line.Norm() > ring.Tiny() && line.Normalize() != 0)
+        rail.before = rail.after = line * _Length;
+    } else if (corner.interiorEdges.empty() && angle < kMaxCornerAngle) {
+      // A convex grid corner: each side's rail continues the other side's grid line.
+      MoxMathVector alongAfter = v - Position(ring.Vertex(k + 1));
+      MoxMathVector alongBefore = v - Position(ring.Vertex(k - 1));
+      if (alongAfter.Norm() > ring.Tiny() && alongBefore.Norm() > ring.Tiny() &&
+          alongAfter.Normalize() != 0 && alongBefore.Normalize() != 0) {
+        rail.before = alongAfter * _Length;
+        rail.after = alongBefore * _Length;
+        rail.corner = true;
+      }
+    }
+  }
+
+  // Vertices and edges first, then the faces, each face next to one already made so that it is
+  // oriented against the loop's faces.
+  MoxListPtrMoxSobFace made;
+  std::vector<MoxSobVertex*> railBefore(static_cast<size_t>(n), nullptr);
+  std::vector<MoxSobVertex*> railAfter(static_cast<size_t>(n), nullptr);
+  std::vector<MoxSobEdge*> railEdgeBefore(static_cast<size_t>(n), nullptr);
+  std::vector<MoxSobEdge*> railEdgeAfter(static_cast<size_t>(n), nullptr);
+  std::vector<MoxSobEdge*> cornerEdgeBefore(static_cast<size_t>(n), nullptr);
+  std::vector<MoxSobEdge*> cornerEdgeAfter(static_cast<size_t>(n), nullptr);
+  std::vector<MoxSobEdge*> outer(static_cast<size_t>(n), nullptr);
+  bool createdSomething = false;
+  auto fail = [&]() {
+    if (createdSomething)
+      MoxSmoUndoConstruction(mesh, made);
+    return MoxSobDiagFailed;
+  };
+  auto newVertex = [&](const MoxMathVector& iAt, MoxSobVertex*& oVertex) {
+    const double coords[3] = {iAt.x, iAt.y, iAt.z};
+    oVertex = nullptr;
+    CreateVertex(coords, oVertex);
+    createdSomething = createdSomething || oVertex != nullptr;
+    return oVertex != nullptr;
+  };
+  auto newEdge = [&](MoxSobVertex* iFrom, MoxSobVertex* iTo, MoxSobEdge*& oEdge) {
+    oEdge = nullptr;
+    CreateEdge(iFrom, iTo, oEdge);
+    createdSomething = createdSomething || oEdge != nullptr;
+    return oEdge != nullptr;
+  };
+  auto newFace = [&](std::initializer_list<MoxSobEdge*> iEdges) {
+    MoxListPtrMoxSobEdge edges(static_cast<int>(iEdges.size()));
+    for (MoxSobEdge* edge : iEdges)
+      edges.Append(edge);
+    MoxSobFace* face = nullptr;
+    CreateFace(edges, face);
+    if (face == nullptr)
+      return false;
+    createdSomething = true;
+    made.Append(face);
+    return true;
+  };
+
+  for (int k = 0; k < n; ++k) {
+    const size_t i = static_cast<size_t>(k);
+    MoxSobVertex* v = ring.Vertex(k);
+    const MoxMathVector at = Position(v);
+    if (!newVertex(at + rails[i].before, railBefore[i]) || !newEdge(v, railBefore[i], railEdgeBefore[i]))
+      return fail();
+    if (!rails[i].corner) {
+      railAfter[i] = railBefore[i];
+      railEdgeAfter[i] = railEdgeBefore[i];
+      continue;
+    }
+    MoxSobVertex* tip = nullptr;
+    if (!newVertex(at + rails[i].after, railAfter[i]) || !newEdge(v, railAfter[i], railEdgeAfter[i]) ||
+        !newVertex(at + rails[i].before + rails[i].after, tip) ||
+        !newEdge(railBefore[i], tip, cornerEdgeBefore[i]) || !newEdge(tip, railAfter[i], cornerEdgeAfter[i]))
+      return fail();
+  }
+  for (int k = 0; k < n; ++k) {
+    const size_t next = static_cast<size_t>((k + 1) % n);
+    if (!newEdge(railAfter[static_cast<size_t>(k)], railBefore[next], outer[static_cast<size_t>(k)]))
+      return fail();
+  }
+  // In loop order: the quad of edge k, then the corner quad at vertex k + 1.
+  for (int k = 0; k < n; ++k) {
+    const size_t i = static_cast<size_t>(k);
+    const size_t next = static_cast<size_t>((k + 1) % n);
+    if (!newFace({ring.Edge(k), railEdgeBefore[next], outer[i], railEdgeAfter[i]}))
+      return fail();
+    if (rails[next].corner && !newFace({railEdgeBefore[next], cornerEdgeBefore[next],
+                                        cornerEdgeAfter[next], railEdgeAfter[next]}))
+      return fail();
+  }
+  mesh->Update();
+  _CreatedFaces = made;
+  return MoxSobDiagOk;
 }
 
 MoxSmoXtrudeNEdgesOperator* MoxSmoCreateXtrudeNEdgesOperator(MoxSobMesh* iMesh,
