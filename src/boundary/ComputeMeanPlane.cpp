@@ -2,10 +2,11 @@
 // ordered from the largest to the smallest absolute eigenvalue with a handedness-keeping sign
 // rule. Returns false, writing nothing, for an empty set or a missing array.
 // ComputeMeanPlane: the plane through the centroid of a vertex list whose normal is the axis of
-// least spread. Null entries are skipped; with no vertex left it returns 40 and leaves the
-// plane as it was.
+// least spread. Null entries are skipped; with no vertex left (or no memory for the
+// coordinates) it returns 40 and leaves the plane as it was.
 #include <cmath>
-#include <vector>
+#include <memory>
+#include <new>
 
 #include "InertiaAxesOrder.h"
 #include "MoxMathMatrix.h"
@@ -64,7 +65,10 @@ unsigned char MoxSmaMeshExtrapoleCx2::ComputeInertiaAxes(int iNbPoints, const do
 MoxSobDiag MoxSmaMeshExtrapoleCx2::ComputeMeanPlane(MoxListPtrMoxSobVertex& iVertices, MoxMathPlane& oPlane)
 {
   const int n = iVertices.Size();
-  std::vector<double> coords(3 * static_cast<size_t>(n > 0 ? n : 0));
+  // The one allocation of the call; a failed allocation is reported like an empty list.
+  std::unique_ptr<double[]> coords(new (std::nothrow) double[3 * static_cast<size_t>(n > 0 ? n : 0)]);
+  if (!coords)
+    return MoxSobDiagFailed;
   int m = 0;
   for (int i = 1; i <= n; ++i) {
     const MoxSobVertex* vertex = iVertices[i];
@@ -77,7 +81,7 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::ComputeMeanPlane(MoxListPtrMoxSobVertex& iVer
   double centroid[3];
   double values[3];
   double axes[9];
-  if (!ComputeInertiaAxes(m, coords.data(), centroid, values, axes))
+  if (!ComputeInertiaAxes(m, coords.get(), centroid, values, axes))
     return MoxSobDiagFailed;
 
   // The normal is the axis of least spread; components below 1e-6 are noise of the solve.
