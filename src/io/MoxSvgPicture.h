@@ -1,0 +1,24 @@
+// SVG picture of a control mesh: an orthographic view along the mesh's mean normal, the input
+// faces and the added faces in two colours, the free boundaries drawn over them, a title and a
+// legend. Line widths follow the size of a face on the page, so meshes of ten faces and of a
+// hundred thousand faces both stay readable.
+#pragma once
+
+#include <string>
+#include <unordered_set>
+
+class MoxSobMesh;
+class MoxSobFace;
+
+struct MoxSvgCaption
+{
+  std::string title;     // first line, e.g. the file name
+  std::string subtitle;  // second line, e.g. counts before and after
+};
+
+// The SVG text. Faces in iInputFaces are drawn as input faces, every other live face as added.
+std::string MoxSvgPictureText(MoxSobMesh& iMesh, const std::unordered_set<const MoxSobFace*>& iInputFaces,
+                              const MoxSvgCaption& iCaption);
+// Writes the picture to iPath atomically (temporary file beside it, then rename).
+bool MoxWriteSvgPicture(MoxSobMesh& iMesh, const std::unordered_set<const MoxSobFace*>& iInputFaces,
+                        const MoxSvgCaption& iCaption, const std::string& iPath, std::string* oError);

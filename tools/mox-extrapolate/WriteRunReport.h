@@ -1,0 +1,30 @@
+// The JSON report of a run (--report).
+#pragma once
+
+#include <string>
+
+struct RunSummary
+{
+  std::string input;   // the input file, or "(built-in sample)"
+  std::string output;  // the OBJ written
+  int diagnostic = 0;
+  int verticesBefore = 0, verticesAfter = 0;
+  int facesBefore = 0, facesAfter = 0;
+  int loopsBefore = 0, loopsAfter = 0;
+  double lengthAsked = 0.0;  // as given on the command line (0 without --length)
+  double lengthUsed = 0.0;   // the length in force after the run
+  bool defaultLength = false;
+  bool regularGridMode = false;
+  bool twistRepair = true;
+  bool cornerBridging = false;
+  int growthStepsCompleted = 0;
+  int growthDiagnostic = 0;
+  double seconds = 0.0;
+};
+
+// "MoxSobDiagFailed (40)", or "diagnostic 57" for a value the platform does not name.
+std::string DiagnosticText(int iDiag);
+// The report as JSON text.
+std::string RunReportJson(const RunSummary& iSummary);
+// Writes the report to iPath atomically; false with oError on failure.
+bool WriteRunReport(const RunSummary& iSummary, const std::string& iPath, std::string* oError);

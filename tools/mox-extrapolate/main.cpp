@@ -1,0 +1,224 @@
+// mox-extrapolate: reads a control mesh (OBJ), grows it outward beyond every free boundary with
+// the extrapolation operator and writes the result, optionally with an SVG picture and a JSON
+// report. Without an input it runs on a built-in sample and writes sample-extrapolated.obj and
+// sample-extrapolated.svg in the current folder.
+// Exit codes: 0 the run's diagnostic is 0; 1 it is not (the result is still written and the
+// diagnostic is named); 2 bad usage, bad input or an output that cannot be written (a bad input
+// writes nothing). Every file is written to a temporary file beside it and renamed.
+#include <chrono>
+#include <cmath>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <unordered_set>
+
+#include <CLI/CLI.hpp>
+
+#include "BuiltInSample.h"
+#include "CountFreeBoundaryLoops.h"
+#include "MoxLnoOutput.h"
+#include "MoxObjReader.h"
+#include "MoxObjWriter.h"
+#include "MoxSmaMeshExtrapole.h"
+#include "MoxSobMesh.h"
+#include "MoxSvgPicture.h"
+#include "WriteRunReport.h"
+
+namespace {
+
+const char* kProgram = "mox-extrapolate";
+const int kExitOk = 0;
+const int kExitDiagnostic = 1;
+const int kExitUsage = 2;
+
+struct Options
+{
+  std::string input;
+  std::string output;
+  std::string svg;
+  std::string report;
+  double length = 0.0;
+  bool noTwistRepair = false;
+  bool cornerBridging = false;
+  bool quiet = false;
+};
+
+int Error(const std::string& iMessage, int iExitCode)
+{
+  std::cerr << kProgram << ": " << iMessage << "\n";
+  return iExitCode;
+}
+
+// "dir/name.obj" -> "dir/name-extrapolated.obj"; only the last extension of the file name goes.
+std::string DefaultOutputFor(const std::string& iInput)
+{
+  const size_t slash = iInput.find_last_of('/');
+  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  size_t dot = iInput.find_last_of('.');
+  if (dot == std::string::npos || dot <= nameStart)
+    dot = iInput.size();
+  return iInput.substr(0, dot) + "-extrapolated.obj";
+}
+
+std::string WithExtension(const std::string& iPath, const std::string& iExtension)
+{
+  const size_t slash = iPath.find_last_of('/');
+  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  size_t dot = iPath.find_last_of('.');
+  if (dot == std::string::npos || dot <= nameStart)
+    dot = iPath.size();
+  return iPath.substr(0, dot) + iExtension;
+}
+
+std::string FileName(const std::string& iPath)
+{
+  const size_t slash = iPath.find_last_of('/');
+  return slash == std::string::npos ? iPath : iPath.substr(slash + 1);
+}
+
+std::string Seconds(double iSeconds)
+{
+  char buffer[32];
+  std::snprintf(buffer, sizeof(buffer), "%.3f s", iSeconds);
+  return buffer;
+}
+
+// Restores the debug stream's sink when the program leaves.
+struct SinkGuard
+{
+  std::ostream* previous;
+  ~SinkGuard() { MoxLnoOutput::SetSink(previous); }
+};
+
+int Run(const Options& iOptions)
+{
+  if (!std::isfinite(iOptions.length))
+    return Error("--length must be a finite number", kExitUsage);
+
+  const bool sample = iOptions.input.empty();
+  const std::string inputName = sample ? std::string("(built-in sample)") : iOptions.input;
+  MoxObjError readError;
+  std::unique_ptr<MoxSobMesh> mesh = sample ? MoxReadObjText(BuiltInSampleObj(), "built-in sample", &readError)
+                                            : MoxReadObjFile(iOptions.input, &readError);
+  if (!mesh)
+    return Error(readError.ToString(), kExitUsage);
+
+  const std::string outputPath =
+    !iOptions.output.empty() ? iOptions.output
+                             : (sample ? std::string("sample-extrapolated.obj") : DefaultOutputFor(iOptions.input));
+  const std::string svgPath = !iOptions.svg.empty() ? iOptions.svg
+                                                    : (sample ? WithExtension(outputPath, ".svg") : std::string());
+
+  RunSummary summary;
+  summary.input = inputName;
+  summary.output = outputPath;
+  summary.lengthAsked = iOptions.length;
+  summary.defaultLength = std::fabs(iOptions.length) < 0.001;
+  summary.twistRepair = !iOptions.noTwistRepair;
+  summary.cornerBridging = iOptions.cornerBridging;
+  summary.verticesBefore = mesh->GetNbVertices();
+  summary.facesBefore = mesh->GetNbFaces();
+  summary.loopsBefore = CountFreeBoundaryLoops(*mesh);
+
+  std::unordered_set<const MoxSobFace*> inputFaces;
+  {
+    MoxListPtrMoxSobFace* faces = nullptr;
+    mesh->GetFaces(faces);
+    for (MoxSobFace* face : *faces)
+      if (face != nullptr)
+        inputFaces.insert(face);
+  }
+
+  SinkGuard sink{MoxLnoOutput::SetSink(iOptions.quiet ? nullptr : &std::cerr)};
+  MoxSmaMeshExtrapole* op = MoxSmaCreateExtrapole(mesh.get(), nullptr);
+  if (op == nullptr)
+    return Error("the extrapolation operator could not be created (" +
+                   DiagnosticText(MoxSobDiagOperatorNotCreated) + "); nothing written",
+                 kExitDiagnostic);
+  op->SetExtrapolationLength(iOptions.length, iOptions.noTwistRepair ? 0 : 1);
+  op->SetCornerBridging(iOptions.cornerBridging ? 1 : 0);
+  const auto start = std::chrono::steady_clock::now();
+  const MoxSobDiag diag = op->Run();
+  summary.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  summary.diagnostic = diag;
+  summary.lengthUsed = op->GetExtrapolationLength();
+  summary.growthStepsCompleted = op->GetGrowthStepsCompleted();
+  summary.growthDiagnostic = op->GetGrowthDiag();
+  summary.regularGridMode = op->GetRegularMeshMode() != 0;
+  delete op;
+  std::cerr.flush();
+
+  mesh->Update();
+  summary.verticesAfter = mesh->GetNbVertices();
+  summary.facesAfter = mesh->GetNbFaces();
+  summary.loopsAfter = CountFreeBoundaryLoops(*mesh);
+
+  std::string writeError;
+  if (!MoxWriteObjFile(*mesh, outputPath, &writeError))
+    return Error(writeError, kExitUsage);
+  if (!svgPath.empty()) {
+    MoxSvgCaption caption;
+    caption.title = sample ? std::string("built-in sample") : FileName(iOptions.input);
+    caption.subtitle = "faces " + std::to_string(summary.facesBefore) + " -> " + std::to_string(summary.facesAfter) +
+                       ", boundary loops " + std::to_string(summary.loopsBefore) + " -> " +
+                       std::to_string(summary.loopsAfter) + ", length " + std::to_string(summary.lengthUsed) +
+                       (diag == 0 ? std::string() : ", run ended with " + DiagnosticText(diag));
+    if (!MoxWriteSvgPicture(*mesh, inputFaces, caption, svgPath, &writeError))
+      return Error(writeError, kExitUsage);
+  }
+  if (!iOptions.report.empty() && !WriteRunReport(summary, iOptions.report, &writeError))
+    return Error(writeError, kExitUsage);
+
+  std::ostringstream line;
+  line.precision(6);
+  line << (sample ? std::string("built-in sample") : iOptions.input) << ": faces " << summary.facesBefore << " -> "
+       << summary.facesAfter << ", boundary loops " << summary.loopsBefore << " -> " << summary.loopsAfter
+       << ", length " << summary.lengthUsed << (summary.defaultLength ? " (default)" : "") << ", growth steps "
+       << summary.growthStepsCompleted << " of 6, " << Seconds(summary.seconds) << "; wrote " << outputPath;
+  if (!svgPath.empty())
+    line << " and " << svgPath;
+  std::cout << line.str() << std::endl;
+
+  if (summary.growthStepsCompleted < 6)
+    std::cerr << kProgram << ": warning: growth stopped after step " << summary.growthStepsCompleted << " with "
+              << DiagnosticText(summary.growthDiagnostic) << "\n";
+  if (diag != 0)
+    return Error("the run ended with " + DiagnosticText(diag) + "; the result was written to " + outputPath,
+                 kExitDiagnostic);
+  return kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  CLI::App app{"Grows a subdivision control mesh outward beyond every free boundary (five rings of faces "
+               "and a guide ring), fills the holes left inside and repairs twisted faces. Without an "
+               "input it runs on a built-in sample.",
+               kProgram};
+  Options options;
+  app.add_option("input", options.input, "control mesh to extrapolate (OBJ)");
+  app.add_option("-o,--output", options.output, "result OBJ (default: INPUT-extrapolated.obj beside the input)");
+  app.add_option("--length", options.length,
+                 "extrapolation length; 0 or none: computed from the mesh; a negative value acts by its "
+                 "absolute value");
+  app.add_flag("--no-twist-repair", options.noTwistRepair, "skip the repair of twisted faces at the end");
+  app.add_flag("--corner-bridging", options.cornerBridging, "bridge concave corners of flat boundary loops");
+  app.add_option("--svg", options.svg, "write a picture of the result (SVG)");
+  app.add_option("--report", options.report, "write a report of the run (JSON)");
+  app.add_flag("-q,--quiet", options.quiet, "silence the debug stream on standard error");
+  app.set_version_flag("--version", std::string(kProgram) + " " + MOX_VERSION);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    return Error(std::string(e.what()) + " (see --help)", kExitUsage);
+  }
+  return Run(options);
+}
