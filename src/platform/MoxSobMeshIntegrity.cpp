@@ -147,6 +147,7 @@ bool MoxSobMesh::CheckIntegrity(std::string* oMessage) const
       what << "vertex " << vertex->GetId() << " does not list each of its edges once";
       return Fail(oMessage, what.str());
     }
+    int fanStart = 1;  // first position of the fan that position i belongs to
     for (int i = 1; i <= n; ++i) {
       const MoxSobEdge* a = (*order)[i];
       const MoxSobEdge* b = (*order)[i == n ? 1 : i + 1];
@@ -158,9 +159,16 @@ bool MoxSobMesh::CheckIntegrity(std::string* oMessage) const
              << "an incoming one";
         return Fail(oMessage, what.str());
       }
-      if (!aIncomingFree && !aOutgoingFree && !SharesFace(a, b)) {
-        what << "vertex " << vertex->GetId() << ": consecutive edges share no face";
-        return Fail(oMessage, what.str());
+      if (aIncomingFree) {
+        fanStart = i + 1;
+      } else if (!aOutgoingFree && !SharesFace(a, b)) {
+        // Only the end of a closed fan (a pinched vertex with several fans) may be followed by
+        // an edge of another fan: its last edge shares a face with its first.
+        if (!SharesFace(a, (*order)[fanStart])) {
+          what << "vertex " << vertex->GetId() << ": consecutive edges share no face";
+          return Fail(oMessage, what.str());
+        }
+        fanStart = i + 1;
       }
     }
   }
