@@ -23,6 +23,11 @@ const double kMaxMitre = 2.0;
 // A regular corner without interior edge gets a corner quad only when its angle is below this;
 // near a straight angle the quad would collapse.
 const double kMaxCornerAngle = 5.0 * MoxPI / 6.0;
+// A continued grid line is used as a rail only within about 25 degrees of the outward direction,
+// and a corner quad only when both its rails are within 60 degrees of it: on a mesh that is not a
+// grid the lines may twist the ring or point back over the faces, and the outward rail is used.
+const double kMinGridLineCos = 0.9;
+const double kMinCornerRailCos = 0.5;
 // Below this many loop-edge lengths two points count as one when choosing directions.
 const double kRelativeTiny = 1e-9;
 
@@ -300,14 +305,15 @@ MoxSobDiag MoxSmoXtrudeNEdgesOperator::RunOperator()
     if (corner.interiorEdges.size() == 1) {
       // A straight stretch of a grid: continue the interior grid line through the vertex.
       MoxMathVector line = v - Position(corner.interiorEdges[0]->GetOtherVertex(corner.vertex));
-      if (line.Norm() > ring.Tiny() && line.Normalize() != 0)
+      if (line.Norm() > ring.Tiny() && line.Normalize() != 0 && line.Dot(direction) > kMinGridLineCos)
         rail.before = rail.after = line * _Length;
     } else if (corner.interiorEdges.empty() && angle < kMaxCornerAngle) {
       // A convex grid corner: each side's rail continues the other side's grid line.
       MoxMathVector alongAfter = v - Position(ring.Vertex(k + 1));
       MoxMathVector alongBefore = v - Position(ring.Vertex(k - 1));
       if (alongAfter.Norm() > ring.Tiny() && alongBefore.Norm() > ring.Tiny() &&
-          alongAfter.Normalize() != 0 && alongBefore.Normalize() != 0) {
+          alongAfter.Normalize() != 0 && alongBefore.Normalize() != 0 &&
+          alongAfter.Dot(direction) > kMinCornerRailCos && alongBefore.Dot(direction) > kMinCornerRailCos) {
         rail.before = alongAfter * _Length;
         rail.after = alongBefore * _Length;
         rail.corner = true;

@@ -1,0 +1,138 @@
+// Helpers for the companion operator tests: boundary loops in chain order, a failing-creation
+// wrapper for any operator built on the base operator, and small mesh measurements.
+#pragma once
+
+#include <cmath>
+#include <set>
+#include <vector>
+
+#include "MeshFixtures.h"
+
+// Every free-boundary loop of the mesh, each in walking order (edges running head to tail).
+inline std::vector<MoxListPtrMoxSobEdge> BoundaryLoops(MoxSobMesh& iMesh)
+{
+  std::vector<MoxListPtrMoxSobEdge> loops;
+  MoxListPtrMoxSobEdge* edges = nullptr;
+  iMesh.GetEdges(edges);
+  std::set<const MoxSobEdge*> seen;
+  for (MoxSobEdge* start : *edges) {
+    if (start->GetSharpness() != MoxSobFreeBoundarySharpness || seen.count(start))
+      continue;
+    MoxListPtrMoxSobEdge loop;
+    MoxSobEdge* edge = start;
+    for (int guard = 0; guard <= edges->Size(); ++guard) {
+      seen.insert(edge);
+      loop.Append(edge);
+      MoxSobVertex* end = edge->GetEndVertex(nullptr);
+      MoxListPtrMoxSobEdge* around = nullptr;
+      const int n = end->GetEdges(around);
+      const int p = around->Locate(edge, 1);
+      MoxSobEdge* next = p > 1 ? (*around)[p - 1] : (*around)[n];
+      if (next == nullptr || next == start || seen.count(next))
+        break;
+      edge = next;
+    }
+    loops.push_back(loop);
+  }
+  return loops;
+}
+
+inline MoxListPtrMoxSobEdge Reversed(const MoxListPtrMoxSobEdge& iLoop)
+{
+  MoxListPtrMoxSobEdge reversed;
+  for (int i = iLoop.Size(); i >= 1; --i)
+    reversed.Append(iLoop[i]);
+  return reversed;
+}
+
+// An operator whose k-th vertex, edge or face creation (counted from its construction) fails.
+template <class Operator>
+class FailingCreations : public Operator
+{
+public:
+  explicit FailingCreations(TestMesh& ioMesh) : Operator(&ioMesh.mesh, AddRefTo(ioMesh.topo)) {}
+
+  MoxSobDiag CreateFace(MoxListPtrMoxSobEdge& iEdges, MoxSobFace*& oFace) override
+  {
+    if (++facesAsked == failFaceAt) {
+      oFace = nullptr;
+      return MoxSobDiagFaceNotCreated;
+    }
+    return Operator::CreateFace(iEdges, oFace);
+  }
+  MoxSobDiag CreateEdge(MoxSobVertex* iStart, MoxSobVertex* iEnd, MoxSobEdge*& oEdge) override
+  {
+    if (++edgesAsked == failEdgeAt) {
+      oEdge = nullptr;
+      return MoxSobDiagFailed;
+    }
+    return Operator::CreateEdge(iStart, iEnd, oEdge);
+  }
+  MoxSobDiag CreateVertex(const double* iCoords, MoxSobVertex*& oVertex) override
+  {
+    if (++verticesAsked == failVertexAt) {
+      oVertex = nullptr;
+      return MoxSobDiagFailed;
+    }
+    return Operator::CreateVertex(iCoords, oVertex);
+  }
+  using Operator::CreateVertex;
+
+  int facesAsked = 0, edgesAsked = 0, verticesAsked = 0;
+  int failFaceAt = 0, failEdgeAt = 0, failVertexAt = 0;
+
+private:
+  static MoxSmoMeshTopoModifOperator* AddRefTo(MoxSmoMeshTopoModifOperator* iTopo)
+  {
+    iTopo->AddRef();
+    return iTopo;
+  }
+};
+
+// Element counts, to show that a refused run left the mesh as it was.
+struct MeshCounts
+{
+  int faces, edges, vertices, free;
+  explicit MeshCounts(const MoxSobMesh& iMesh)
+    : faces(iMesh.GetNbFaces()), edges(iMesh.GetNbEdges()), vertices(iMesh.GetNbVertices()),
+      free(iMesh.GetNbFreeBoundaryEdges())
+  {
+  }
+  bool operator==(const MeshCounts& iOther) const
+  {
+    return faces == iOther.faces && edges == iOther.edges && vertices == iOther.vertices &&
+           free == iOther.free;
+  }
+};
+
+inline MoxMathVector At(const MoxSobVertex* iVertex)
+{
+  return MoxMathVector(iVertex->GetCoords());
+}
+
+// A flat annulus in z = 0 between a regular iSides-gon of radius 2 and one of radius 1, faces
+// counter-clockwise seen from +z: its inner loop is a hole of iSides edges.
+inline std::unique_ptr<TestMesh> MakeAnnulus(int iSides)
+{
+  std::unique_ptr<TestMesh> ring(new TestMesh());
+  for (int radius = 2; radius >= 1; --radius)
+    for (int k = 0; k < iSides; ++k) {
+      const double angle = 2.0 * MoxPI * k / iSides;
+      ring->AddVertex(radius * std::cos(angle), radius * std::sin(angle), 0.0);
+    }
+  for (int k = 0; k < iSides; ++k) {
+    const int next = (k + 1) % iSides;
+    ring->AddFace({k, next, iSides + next, iSides + k});
+  }
+  return ring;
+}
+
+// The boundary loop of a mesh that passes through the given vertex.
+inline MoxListPtrMoxSobEdge LoopThrough(MoxSobMesh& iMesh, const MoxSobVertex* iVertex)
+{
+  for (MoxListPtrMoxSobEdge& loop : BoundaryLoops(iMesh))
+    for (MoxSobEdge* edge : loop)
+      if (edge->GetStartVertex(nullptr) == iVertex)
+        return loop;
+  return MoxListPtrMoxSobEdge();
+}
