@@ -1,6 +1,6 @@
 // BuiltInSampleObj: the OBJ text of the built-in sample mesh, made from a formula so that the
-// program needs no file to show what it does. A curved (not flat) rectangular patch: its one
-// boundary loop is grown as a curved surface, not as a regular flat grid.
+// program needs no file to show what it does: a curved rectangular patch of quads with one
+// boundary loop and one crease.
 #include "BuiltInSample.h"
 
 #include <charconv>

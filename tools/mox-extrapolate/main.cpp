@@ -142,7 +142,7 @@ int Run(const Options& iOptions)
   const MoxSobDiag diag = op->Run();
   summary.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   summary.diagnostic = diag;
-  summary.lengthUsed = op->GetExtrapolationLength();
+  summary.lengthUsed = std::fabs(op->GetExtrapolationLength());  // the run uses the absolute value
   summary.growthStepsCompleted = op->GetGrowthStepsCompleted();
   summary.growthDiagnostic = op->GetGrowthDiag();
   summary.regularGridMode = op->GetRegularMeshMode() != 0;

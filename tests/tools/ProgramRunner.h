@@ -1,0 +1,44 @@
+// Runs the built mox-extrapolate in a folder of its own and collects what it printed, and reads
+// back what it wrote.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class MoxSobMesh;
+
+struct ProgramResult
+{
+  int exitCode = -1;  // -1 when the program could not be started or did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// A fresh folder under the build tree, removed with its content at the end.
+class ScratchFolder
+{
+public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  std::string Path(const std::string& iName) const { return path + "/" + iName; }
+  std::vector<std::string> Entries() const;  // sorted names
+  void Write(const std::string& iName, const std::string& iContent) const;
+
+  std::string path;
+};
+
+// Runs the program with iArguments in iFolder (no shell is involved).
+ProgramResult RunProgram(const std::vector<std::string>& iArguments, const std::string& iFolder);
+std::string ReadWhole(const std::string& iPath);
+// "" when every edge bounds one or two faces and two faces run their edge opposite ways.
+std::string ManifoldEdgeFault(MoxSobMesh& iMesh);
+// "" when the output keeps the input: the input's vertices first with equal coordinates, and its
+// faces first with the same corners.
+std::string InputKeptFault(MoxSobMesh& iInput, MoxSobMesh& iOutput);
+// Number of free-boundary edges of the input that are still free in the output (the input's
+// vertices come first in the output, so they are matched by position).
+int InputBoundaryEdgesStillFree(MoxSobMesh& iInput, MoxSobMesh& iOutput);
