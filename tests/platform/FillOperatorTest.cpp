@@ -1,0 +1,197 @@
+// Fill: covers the hole bounded by a free-boundary loop.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "CompanionTestSupport.h"
+
+namespace
+{
+struct Fill
+{
+  MoxSobDiag result = -1;
+  MoxListPtrMoxSobFace faces;
+};
+
+Fill RunFill(MoxSobMesh& ioMesh, const MoxListPtrMoxSobEdge& iLoop, unsigned char iMode,
+             int iMaxEdges = 1000)
+{
+  Fill out;
+  std::unique_ptr<MoxSmaFillSubdivisionMeshOperator> op(
+    MoxSmaCreateFillSubdivisionMeshOperator(&ioMesh, nullptr));
+  EXPECT_NE(op, nullptr);
+  op->SetEdges(iLoop, 0, 0);
+  op->SetMode(iMode);
+  op->SetParameters(iMaxEdges, 100);
+  out.result = op->Run();
+  op->GetCreatedFaces(out.faces);
+  return out;
+}
+
+// The inner loop of an annulus (the hole), found through its first inner vertex.
+MoxListPtrMoxSobEdge Hole(TestMesh& iRing, int iSides)
+{
+  return LoopThrough(iRing.mesh, iRing.vertices.at(static_cast<size_t>(iSides)));
+}
+}  // namespace
+
+// Holes of 4, 6 and 8 edges in quads-only mode; 3 to 7 edges in triangle mode. Each is closed,
+// with faces oriented like the annulus around it and the expected count of faces and corners.
+TEST(FillOperator, HolesAreCoveredWithOrientedFaces)
+{
+  struct Case
+  {
+    int sides;
+    unsigned char mode;
+    int faces, corners, newVertices;
+  };
+  const Case cases[] = {
+    {4, 1, 1, 4, 0}, {6, 1, 3, 4, 1}, {8, 1, 4, 4, 1},
+    {3, 0, 1, 3, 0}, {4, 0, 4, 3, 1}, {5, 0, 5, 3, 1}, {7, 0, 7, 3, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.sides) + " edges, mode " + std::to_string(c.mode));
+    auto ring = MakeAnnulus(c.sides);
+    const MoxListPtrMoxSobEdge hole = Hole(*ring, c.sides);
+    ASSERT_EQ(hole.Size(), c.sides);
+    const int vertices = ring->mesh.GetNbVertices();
+    const Fill fill = RunFill(ring->mesh, hole, c.mode);
+    ASSERT_EQ(fill.result, 0);
+    EXPECT_EQ(ring->Integrity(), "");
+    EXPECT_EQ(CountBoundaryLoops(ring->mesh), 1);  // only the outer rim is left
+    for (MoxSobEdge* edge : hole)
+      EXPECT_EQ(edge->GetNbFaces(), 2);
+    EXPECT_EQ(ring->mesh.GetNbVertices(), vertices + c.newVertices);
+    ASSERT_EQ(fill.faces.Size(), c.faces);
+    for (MoxSobFace* face : fill.faces) {
+      EXPECT_EQ(face->GetNbEdges(), c.corners);
+      EXPECT_GT(NormalFace(face).z, 0.999);
+    }
+  }
+}
+
+// The loop may be given against its edges' direction.
+TEST(FillOperator, ReversedLoopIsCoveredToo)
+{
+  auto ring = MakeAnnulus(6);
+  const Fill fill = RunFill(ring->mesh, Reversed(Hole(*ring, 6)), 1);
+  ASSERT_EQ(fill.result, 0);
+  EXPECT_EQ(ring->Integrity(), "");
+  EXPECT_EQ(fill.faces.Size(), 3);
+  EXPECT_EQ(CountBoundaryLoops(ring->mesh), 1);
+}
+
+TEST(FillOperator, UnfillableHolesFailAndLeaveTheMeshUnchanged)
+{
+  struct Case
+  {
+    const char* name;
+    int sides;
+    unsigned char mode;
+    int maxEdges;
+  };
+  const Case cases[] = {
+    {"odd hole in quad mode", 5, 1, 1000},    {"odd hole of 7", 7, 1, 1000},
+    {"triangle hole in quad mode", 3, 1, 1000}, {"longer than the limit", 8, 1, 6},
+    {"limit in triangle mode", 5, 0, 4},      {"unknown mode", 4, 2, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto ring = MakeAnnulus(c.sides);
+    const MeshCounts before(ring->mesh);
+    const Fill fill = RunFill(ring->mesh, Hole(*ring, c.sides), c.mode, c.maxEdges);
+    EXPECT_NE(fill.result, 0);
+    EXPECT_EQ(fill.faces.Size(), 0);
+    EXPECT_TRUE(MeshCounts(ring->mesh) == before);
+    EXPECT_EQ(ring->Integrity(), "");
+  }
+}
+
+TEST(FillOperator, LoopsThatAreNoHoleAreRefused)
+{
+  struct Case
+  {
+    const char* name;
+    MoxListPtrMoxSobEdge (*loop)(TestMesh&);
+  };
+  const Case cases[] = {
+    {"empty", [](TestMesh&) { return MoxListPtrMoxSobEdge(); }},
+    {"open chain", [](TestMesh& iRing) {
+       MoxListPtrMoxSobEdge open = Hole(iRing, 6);
+       open.RemovePosition(1);
+       open.RemovePosition(1);
+       return open;
+     }},
+    {"covered edge", [](TestMesh& iRing) {
+       MoxListPtrMoxSobEdge bad = Hole(iRing, 6);
+       bad.Set(3, iRing.FindEdge(iRing.vertices[0], iRing.vertices[6]));  // a spoke of the annulus
+       return bad;
+     }},
+    {"out of chain order", [](TestMesh& iRing) {
+       MoxListPtrMoxSobEdge hole = Hole(iRing, 6);
+       MoxListPtrMoxSobEdge swapped(hole);
+       swapped.Set(1, hole[2]);
+       swapped.Set(2, hole[1]);
+       return swapped;
+     }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto ring = MakeAnnulus(6);
+    const MeshCounts before(ring->mesh);
+    const MoxListPtrMoxSobEdge loop = c.loop(*ring);
+    for (const unsigned char mode : {0, 1})
+      EXPECT_NE(RunFill(ring->mesh, loop, mode).result, 0);
+    EXPECT_TRUE(MeshCounts(ring->mesh) == before);
+    EXPECT_EQ(ring->Integrity(), "");
+  }
+}
+
+// A creation refused midway takes back what the fill made.
+TEST(FillOperator, CreationRefusedMidwayLeavesTheMeshAsItWas)
+{
+  struct Case
+  {
+    const char* what;
+    int sides;
+    unsigned char mode;
+    int vertexAt, edgeAt, faceAt;
+  };
+  const Case cases[] = {
+    {"the centre", 8, 1, 1, 0, 0},       {"a spoke", 8, 1, 0, 3, 0},
+    {"the last quad", 8, 1, 0, 0, 4},    {"the single quad", 4, 1, 0, 0, 1},
+    {"a fan triangle", 5, 0, 0, 0, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto ring = MakeAnnulus(c.sides);
+    const MeshCounts before(ring->mesh);
+    FailingCreations<MoxSmaFillSubdivisionMeshOperator> op(*ring);
+    op.failVertexAt = c.vertexAt;
+    op.failEdgeAt = c.edgeAt;
+    op.failFaceAt = c.faceAt;
+    op.SetEdges(Hole(*ring, c.sides), 0, 0);
+    op.SetMode(c.mode);
+    op.SetParameters(1000, 100);
+    EXPECT_NE(op.Run(), 0);
+    MoxListPtrMoxSobFace created;
+    op.GetCreatedFaces(created);
+    EXPECT_EQ(created.Size(), 0);
+    EXPECT_TRUE(MeshCounts(ring->mesh) == before);
+    EXPECT_EQ(ring->Integrity(), "");
+  }
+}
+
+// A hole whose faces stand in space (a tube end): the cover is oriented against the tube.
+TEST(FillOperator, TubeEndIsCappedConsistently)
+{
+  auto tube = MakeTube(8, 1);
+  const std::vector<MoxListPtrMoxSobEdge> loops = BoundaryLoops(tube->mesh);
+  ASSERT_EQ(loops.size(), 2u);
+  for (const MoxListPtrMoxSobEdge& loop : loops)
+    ASSERT_EQ(RunFill(tube->mesh, loop, 1).result, 0);
+  EXPECT_TRUE(tube->mesh.IsClosed());
+  EXPECT_EQ(tube->Integrity(), "");
+  EXPECT_EQ(tube->NbFaces(), 8 + 2 * 4);
+}
