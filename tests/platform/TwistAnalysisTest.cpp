@@ -1,0 +1,221 @@
+// Twist analysis: which faces of a set are folded, flipped, flat or far too sharply curved.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CompanionTestSupport.h"
+
+namespace
+{
+struct Options
+{
+  MoxListPtrMoxSobFace* faces = nullptr;  // null: every face
+  int maxCorners = 4;
+  double ratio = 0.0;  // 0: no automatic curvature threshold
+  int minCount = 2;
+};
+
+MoxListPtrMoxSobFace Twisted(MoxSobMesh& iMesh, const Options& iOptions = Options())
+{
+  MoxSmoTwistAnalysis analysis(MoxGetDefaultTolerance(), &iMesh, iOptions.maxCorners);
+  analysis.SetProceedOnlyThoseFaces(iOptions.faces);
+  if (iOptions.ratio > 0.0)
+    analysis.SetAutoCurvatureThreshold(iOptions.ratio, iOptions.minCount);
+  EXPECT_EQ(analysis.Run(), 0);
+  MoxListPtrMoxSobFace twisted;
+  analysis.GetTwistedFaces(twisted);
+  return twisted;
+}
+
+// One face over the given corners.
+std::unique_ptr<TestMesh> MakeFace(const std::vector<MoxMathVector>& iCorners)
+{
+  std::unique_ptr<TestMesh> m(new TestMesh());
+  std::vector<int> corners;
+  for (const MoxMathVector& p : iCorners) {
+    corners.push_back(static_cast<int>(m->vertices.size()));
+    m->AddVertex(p.x, p.y, p.z);
+  }
+  m->AddFace(corners);
+  return m;
+}
+
+// The unit square with corner D turned about the diagonal AC by iDegrees out of the plane.
+std::vector<MoxMathVector> FoldedSquare(double iDegrees)
+{
+  const double a = iDegrees * MoxPI / 180.0;
+  const MoxMathVector middle(0.5, 0.5, 0.0), u(-0.5, 0.5, 0.0), w(0.0, 0.0, std::sqrt(0.5));
+  return {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, middle + u * std::cos(a) + w * std::sin(a)};
+}
+
+// A grid of iN x iN quads of side iSize with heights z = iHeight(i, j) at vertex (i, j).
+std::unique_ptr<TestMesh> MakeHeightGrid(int iN, double iSize, const std::function<double(int, int)>& iHeight)
+{
+  std::unique_ptr<TestMesh> grid(new TestMesh());
+  for (int j = 0; j <= iN; ++j)
+    for (int i = 0; i <= iN; ++i)
+      grid->AddVertex(i * iSize, j * iSize, iHeight(i, j));
+  for (int j = 0; j < iN; ++j)
+    for (int i = 0; i < iN; ++i) {
+      const int a = j * (iN + 1) + i;
+      grid->AddFace({a, a + 1, a + iN + 2, a + iN + 1});
+    }
+  return grid;
+}
+
+}  // namespace
+
+// Single faces judged on their own shape.
+TEST(TwistAnalysis, FaceShapes)
+{
+  struct Case
+  {
+    const char* name;
+    std::vector<MoxMathVector> corners;
+    bool twisted;
+  };
+  const Case cases[] = {
+    {"square", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, false},
+    {"bow tie", {{0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {0, 1, 0}}, true},
+    {"folded 45 degrees across a diagonal", FoldedSquare(45.0), false},
+    {"folded 135 degrees across a diagonal", FoldedSquare(135.0), true},
+    {"corners on a line", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, true},
+    {"sliver triangle thinner than the tolerance", {{0, 0, 0}, {1, 0, 0}, {0.5, 1e-8, 0}}, true},
+    {"thin but real triangle", {{0, 0, 0}, {1, 0, 0}, {0.5, 1e-3, 0}}, false},
+    {"coincident corners", {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto m = MakeFace(c.corners);
+    EXPECT_EQ(Twisted(m->mesh).Size(), c.twisted ? 1 : 0);
+  }
+}
+
+// A strip with a Z fold: the folded-back middle face points away from both neighbours; the faces
+// beside it keep one neighbour facing their way and are not reported.
+TEST(TwistAnalysis, FaceFlippedAgainstItsNeighboursIsReported)
+{
+  TestMesh strip;
+  const double columns[][2] = {{0, 0}, {1, 0}, {2, 0}, {1, 0.2}, {2, 0.4}, {3, 0.4}};
+  for (int row = 0; row <= 1; ++row)
+    for (const auto& c : columns)
+      strip.AddVertex(c[0], row, c[1]);
+  std::vector<MoxSobFace*> faces;
+  for (int k = 0; k < 5; ++k)
+    faces.push_back(strip.AddFace({k, k + 1, k + 7, k + 6}));
+  ASSERT_EQ(strip.Integrity(), "");
+  const MoxListPtrMoxSobFace twisted = Twisted(strip.mesh);
+  ASSERT_EQ(twisted.Size(), 1);
+  EXPECT_EQ(twisted[1], faces[2]);
+}
+
+TEST(TwistAnalysis, SmoothCurvedGridReportsNothing)
+{
+  auto grid = MakeCurvedGrid(8, 8, 0.25, 0.5);
+  MoxSmoTwistAnalysis analysis(MoxGetDefaultTolerance(), &grid->mesh, 4);
+  analysis.SetProceedOnlyThoseFaces(nullptr);
+  analysis.SetRecordMaxCurvature();
+  analysis.SetAutoCurvatureThreshold(1000.0, 2);
+  ASSERT_EQ(analysis.Run(), 0);
+  MoxListPtrMoxSobFace twisted;
+  analysis.GetTwistedFaces(twisted);
+  EXPECT_EQ(twisted.Size(), 0);
+  EXPECT_GT(analysis.GetMaxCurvature(), 0.0);
+}
+
+// Only the faces handed over are judged and reported, once each and in their order; deleted
+// faces in the set are passed over, and faces with more corners than the limit are not judged.
+TEST(TwistAnalysis, OnlyTheGivenSetIsAnalysed)
+{
+  TestMesh m;
+  // A square and, beside it, a bow tie sharing the edge 1-2.
+  for (const auto& p : {MoxMathVector(0, 0, 0), MoxMathVector(1, 0, 0), MoxMathVector(1, 1, 0),
+                        MoxMathVector(0, 1, 0), MoxMathVector(2, 1, 0), MoxMathVector(2, 0, 0)})
+    m.AddVertex(p.x, p.y, p.z);
+  MoxSobFace* square = m.AddFace({0, 1, 2, 3});
+  MoxSobFace* bowTie = m.AddFace({1, 4, 5, 2});
+  ASSERT_EQ(m.Integrity(), "");
+
+  MoxListPtrMoxSobFace onlySquare;
+  onlySquare.Append(square);
+  Options options;
+  options.faces = &onlySquare;
+  EXPECT_EQ(Twisted(m.mesh, options).Size(), 0);
+
+  MoxListPtrMoxSobFace twice;
+  twice.Append(bowTie);
+  twice.Append(square);
+  twice.Append(bowTie);
+  options.faces = &twice;
+  MoxListPtrMoxSobFace found = Twisted(m.mesh, options);
+  ASSERT_EQ(found.Size(), 1);
+  EXPECT_EQ(found[1], bowTie);
+
+  EXPECT_EQ(Twisted(m.mesh).Size(), 1);  // no set: every face
+
+  options.maxCorners = 3;
+  EXPECT_EQ(Twisted(m.mesh, options).Size(), 0);
+
+  MoxSobFace* doomed = bowTie;
+  m.mesh.DeleteFace(doomed);
+  options.maxCorners = 4;
+  EXPECT_EQ(Twisted(m.mesh, options).Size(), 0);
+}
+
+TEST(TwistAnalysis, LargerFacesFoldingOverThemselves)
+{
+  // A pentagon whose fifth corner is pulled across to the far side.
+  const std::vector<MoxMathVector> folded = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {3, 1, 0}};
+  const std::vector<MoxMathVector> convex = {{0, 0, 0}, {2, 0, 0}, {2.5, 1, 0}, {1, 2, 0}, {-0.5, 1, 0}};
+  Options five;
+  five.maxCorners = 5;
+  EXPECT_EQ(Twisted(MakeFace(folded)->mesh, five).Size(), 1);
+  EXPECT_EQ(Twisted(MakeFace(convex)->mesh, five).Size(), 0);
+  EXPECT_EQ(Twisted(MakeFace(folded)->mesh).Size(), 0);  // more corners than analysed
+}
+
+// The automatic threshold reports the faces at a sharp spike on a gently curved grid when their
+// curvature is more than ratio times the median; a mostly flat grid gives no scale (median 0)
+// and reports nothing for curvature.
+TEST(TwistAnalysis, AutomaticCurvatureThreshold)
+{
+  auto gentle = [](int i, int j) { return 0.05 * std::sin(0.5 * i) * std::cos(0.5 * j); };
+  auto spiked = [&](int i, int j) { return gentle(i, j) + (i == 4 && j == 4 ? 0.5 : 0.0); };
+  auto flatSpiked = [](int i, int j) { return i == 4 && j == 4 ? 0.5 : 0.0; };
+  struct Case
+  {
+    const char* name;
+    std::function<double(int, int)> height;
+    double ratio;
+    int minCount;
+    int expected;
+  };
+  const Case cases[] = {
+    {"spike, ratio 10", spiked, 10.0, 2, 12},
+    {"spike, ratio 1000", spiked, 1000.0, 2, 0},
+    {"spike, set smaller than the minimum count", spiked, 10.0, 65, 0},
+    {"no spike, ratio 10", gentle, 10.0, 2, 0},
+    {"spike on a flat grid", flatSpiked, 10.0, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto grid = MakeHeightGrid(8, 0.25, c.height);
+    Options options;
+    options.ratio = c.ratio;
+    options.minCount = c.minCount;
+    const MoxListPtrMoxSobFace twisted = Twisted(grid->mesh, options);
+    EXPECT_EQ(twisted.Size(), c.expected);
+    // The four faces at the spike vertex (4, 4) and their eight edge neighbours, whose sharpest
+    // bend is towards them: cells 2 to 5 in each direction.
+    for (MoxSobFace* face : twisted)
+      for (int i = 1; i <= face->GetNbVertices(); ++i)
+        for (int axis = 0; axis < 2; ++axis) {
+          EXPECT_GE(face->GetVertex(i)->GetCoords()[axis], 0.5);
+          EXPECT_LE(face->GetVertex(i)->GetCoords()[axis], 1.5);
+        }
+  }
+}
