@@ -1,6 +1,11 @@
 // Boundary walks: loops come back in walking order from their start edge, the cyclic order of a
 // vertex's edges is read with wrap-around at both ends, bad boundaries are refused with empty
 // outputs, and a walk that closes on a vertex met after its start keeps only the closed part.
+//
+// Not reached here: an edge whose two ends are one vertex, an edge with a null end and a vertex
+// without an edge list. The mesh refuses to make the first two and every vertex hands out its
+// own list; edges and vertices are made only by the mesh and their accessors are not virtual,
+// so no test double can stand in for them.
 #include <gtest/gtest.h>
 
 #include "BoundaryTestSupport.h"
