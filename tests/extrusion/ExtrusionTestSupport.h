@@ -1,5 +1,5 @@
 // Helpers for the ring-growth tests: an operator on a test mesh whose element creations can be
-// made to fail, and a loop helper.
+// made to fail, whose plane fits are counted and can fail, and loop helpers.
 #pragma once
 
 #include <vector>
@@ -8,7 +8,8 @@
 #include "MoxSmaMeshExtrapoleCx2.h"
 
 // The operator on a test mesh. Set failFaceAt / failEdgeAt / failVertexAt to k to make the k-th
-// creation of that kind (counted from the object's construction) return no element.
+// creation of that kind (counted from the object's construction) return no element, and
+// failPlaneFitAt to k to make the k-th plane fit fail.
 class TestOperator : public MoxSmaMeshExtrapoleCx2
 {
 public:
@@ -42,9 +43,15 @@ public:
     return MoxSmaMeshExtrapoleCx2::CreateVertex(iCoords, oVertex);
   }
   using MoxSmaMeshExtrapoleCx2::CreateVertex;
+  MoxSobDiag ComputeMeanPlane(MoxListPtrMoxSobVertex& iVertices, MoxMathPlane& oPlane) override
+  {
+    if (++planeFits == failPlaneFitAt)
+      return MoxSobDiagFailed;
+    return MoxSmaMeshExtrapoleCx2::ComputeMeanPlane(iVertices, oPlane);
+  }
 
-  int facesAsked = 0, edgesAsked = 0, verticesAsked = 0;
-  int failFaceAt = 0, failEdgeAt = 0, failVertexAt = 0;
+  int facesAsked = 0, edgesAsked = 0, verticesAsked = 0, planeFits = 0;
+  int failFaceAt = 0, failEdgeAt = 0, failVertexAt = 0, failPlaneFitAt = 0;
 
 private:
   static MoxSmoMeshTopoModifOperator* AddRefTo(MoxSmoMeshTopoModifOperator* iTopo)

@@ -1,0 +1,198 @@
+// The twisted ring face removal on a hand-made ring around a strip: a ring without crossings, a
+// ring with exactly two crossing faces, crossings the confirmation does not uphold, and failures.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "ExtrusionTestSupport.h"
+
+namespace {
+
+// A strip of four unit squares (y in [-1, 0]) with a ring of ten quads around it, one unit wide.
+// The ring's outer vertex over (2, 0) is placed at iMoved; at (2, 1) the ring is regular, at
+// (2.5, -0.3, 0) the two top faces beside it fold over each other and cross.
+struct RingFixture
+{
+  explicit RingFixture(const MoxMathPoint& iMoved) : mesh(new TestMesh())
+  {
+    TestMesh& m = *mesh;
+    for (int k = 0; k <= 4; ++k)  // 0..4: strip bottom
+      m.AddVertex(k, -1, 0);
+    for (int k = 0; k <= 4; ++k)  // 5..9: strip top
+      m.AddVertex(k, 0, 0);
+    for (int k = 0; k <= 4; ++k)  // 10..14: ring outside the bottom
+      m.AddVertex(k == 0 ? -1 : (k == 4 ? 5 : k), -2, 0);
+    for (int k = 0; k <= 4; ++k) {  // 15..19: ring outside the top
+      if (k == 2)
+        m.AddVertex(iMoved.x, iMoved.y, iMoved.z);
+      else
+        m.AddVertex(k == 0 ? -1 : (k == 4 ? 5 : k), 1, 0);
+    }
+    for (int k = 0; k < 4; ++k)
+      m.AddFace({k, k + 1, k + 6, k + 5});
+    // The ring in loop order: bottom left to right, right side, top right to left, left side.
+    for (int k = 0; k < 4; ++k)
+      Ring(m.AddFace({k + 1, k, k + 10, k + 11}));
+    Ring(m.AddFace({4, 14, 19, 9}));
+    for (int k = 3; k >= 0; --k)
+      Ring(m.AddFace({k + 5, k + 6, k + 16, k + 15}));
+    Ring(m.AddFace({0, 5, 15, 10}));
+  }
+  void Ring(MoxSobFace* iFace)
+  {
+    ring.push_back(iFace);
+    ringList.Append(iFace);
+  }
+  std::unique_ptr<TestMesh> mesh;
+  std::vector<MoxSobFace*> ring;
+  MoxListPtrMoxSobFace ringList;
+};
+
+const MoxMathPoint kRegular(2, 1, 0);
+const MoxMathPoint kFolded(2.5, -0.3, 0);
+// Lifted so that the two faces cross seen along the ring's plane, but not along their own.
+const MoxMathPoint kFoldedLifted(2.2, -0.1, 0.75);
+
+TEST(RemoveTwistedRingFaces, RingWithoutCrossingsIsLeftAlone)
+{
+  RingFixture f(kRegular);
+  TestOperator op(*f.mesh);
+  DebugCapture capture;
+  EXPECT_EQ(op.RemoveTwistedRingFaces(1, f.ringList), MoxSobDiagOk);
+  EXPECT_EQ(capture.Text(), "");
+  EXPECT_EQ(op.planeFits, 10);  // one plane per face
+  EXPECT_EQ(f.mesh->NbFaces(), 14);
+  ASSERT_EQ(f.ringList.Size(), 10);
+  EXPECT_EQ(f.ringList[1], f.ring[0]);
+  EXPECT_EQ(op.edgesAsked + op.facesAsked, 0);
+}
+
+TEST(RemoveTwistedRingFaces, TwoCrossingFacesAreDeletedAndTheNotchCapped)
+{
+  struct Case
+  {
+    int step;
+    bool capsInLastRing;
+  };
+  for (const Case c : {Case{1, false}, Case{5, false}, Case{6, true}}) {
+    SCOPED_TRACE(c.step);
+    RingFixture f(kFolded);
+    TestOperator op(*f.mesh);
+    MoxSobFace* top1 = f.ring[7];  // the two top faces at the moved vertex
+    MoxSobFace* top2 = f.ring[6];
+    DebugCapture capture;
+
+    ASSERT_EQ(op.RemoveTwistedRingFaces(c.step, f.ringList), MoxSobDiagOk);
+    EXPECT_EQ(capture.Text(), "Nombre de faces Twistees : 2\n");
+    EXPECT_EQ(op.planeFits, 12);  // ten faces, then the two suspects
+    EXPECT_FALSE(top1->IsAlive());
+    EXPECT_FALSE(top2->IsAlive());
+    for (size_t i = 0; i < f.ring.size(); ++i)
+      EXPECT_EQ(f.ring[i]->IsAlive(), i != 6 && i != 7) << i;
+
+    // One notch of four edges (two side edges of the neighbours, two strip edges): one closing
+    // edge and a fan of five triangles.
+    const MoxListPtrMoxSobFace& caps = c.capsInLastRing ? op._LastRingFaces : op._CapFaces;
+    EXPECT_EQ((c.capsInLastRing ? op._CapFaces : op._LastRingFaces).Size(), 0);
+    ASSERT_EQ(caps.Size(), 5);
+    EXPECT_EQ(op.edgesAsked, 1 + 5);
+    EXPECT_EQ(op.verticesAsked, 1);
+    EXPECT_EQ(f.mesh->NbFaces(), 14 - 2 + 5);
+    EXPECT_EQ(f.mesh->Integrity(), "");
+    EXPECT_EQ(CountBoundaryLoops(f.mesh->mesh), 1);
+
+    // The new list: the first face of each edge of the repaired outer loop, in chain order; the
+    // closing edge brings one cap triangle.
+    ASSERT_EQ(f.ringList.Size(), 9);
+    std::set<MoxSobFace*> listed;
+    int capsListed = 0;
+    for (int i = 1; i <= f.ringList.Size(); ++i) {
+      MoxSobFace* face = f.ringList[i];
+      ASSERT_NE(face, nullptr);
+      EXPECT_TRUE(face->IsAlive());
+      listed.insert(face);
+      capsListed += caps.Locate(face, 1) != 0 ? 1 : 0;
+    }
+    EXPECT_EQ(capsListed, 1);
+    EXPECT_EQ(listed.size(), 9u);
+    MoxSobEdge* previousFree = nullptr;
+    for (int i = 1; i <= f.ringList.Size(); ++i) {
+      MoxSobFace* face = f.ringList[i];
+      MoxSobEdge* free = nullptr;
+      for (int k = 1; k <= face->GetNbEdges(); ++k)
+        if (face->GetEdge(k)->GetSharpness() == MoxSobFreeBoundarySharpness)
+          free = face->GetEdge(k);
+      ASSERT_NE(free, nullptr);
+      if (previousFree != nullptr) {
+        EXPECT_EQ(previousFree->GetEndVertex(nullptr), free->GetStartVertex(nullptr)) << i;
+      }
+      previousFree = free;
+    }
+
+    // The list still naming the deleted faces finds nothing more: they are passed over.
+    MoxListPtrMoxSobFace stale;
+    for (MoxSobFace* face : f.ring)
+      stale.Append(face);
+    capture.Clear();
+    EXPECT_EQ(op.RemoveTwistedRingFaces(c.step, stale), MoxSobDiagOk);
+    EXPECT_EQ(capture.Text(), "");
+    EXPECT_EQ(f.mesh->NbFaces(), 17);
+  }
+}
+
+TEST(RemoveTwistedRingFaces, UnconfirmedCrossingsChangeNothing)
+{
+  RingFixture f(kFoldedLifted);
+  TestOperator op(*f.mesh);
+  DebugCapture capture;
+  EXPECT_EQ(op.RemoveTwistedRingFaces(1, f.ringList), MoxSobDiagOk);
+  EXPECT_EQ(op.planeFits, 12);  // the second pass ran over two suspects
+  EXPECT_EQ(capture.Text(), "");
+  EXPECT_EQ(f.mesh->NbFaces(), 14);
+  EXPECT_EQ(f.ringList.Size(), 10);
+  EXPECT_EQ(op._CapFaces.Size(), 0);
+  EXPECT_EQ(op.edgesAsked + op.facesAsked, 0);
+}
+
+TEST(RemoveTwistedRingFaces, FailuresBeforeAndAfterTheDeletion)
+{
+  {
+    SCOPED_TRACE("plane fit fails in the confirmation");
+    RingFixture f(kFolded);
+    TestOperator op(*f.mesh);
+    op.failPlaneFitAt = 11;
+    DebugCapture capture;
+    EXPECT_EQ(op.RemoveTwistedRingFaces(1, f.ringList), MoxSobDiagFailed);
+    EXPECT_EQ(capture.Text(), "");
+    EXPECT_EQ(f.mesh->NbFaces(), 14);
+  }
+  {
+    SCOPED_TRACE("closing edge refused");
+    RingFixture f(kFolded);
+    TestOperator op(*f.mesh);
+    op.failEdgeAt = 1;
+    DebugCapture capture;
+    EXPECT_EQ(op.RemoveTwistedRingFaces(1, f.ringList), MoxSobDiagNullElement);
+    EXPECT_EQ(f.mesh->NbFaces(), 12);
+    EXPECT_EQ(op._CapFaces.Size(), 0);
+    EXPECT_EQ(f.ringList.Size(), 10);
+    EXPECT_EQ(f.mesh->Integrity(), "");
+  }
+  {
+    SCOPED_TRACE("nothing to work on");
+    RingFixture f(kFolded);
+    TestOperator op(*f.mesh);
+    MoxListPtrMoxSobFace empty;
+    EXPECT_EQ(op.RemoveTwistedRingFaces(1, empty), MoxSobDiagOk);
+    MoxListPtrMoxSobFace strip;  // a first face without free edge
+    MoxListPtrMoxSobFace* faces = nullptr;
+    f.mesh->mesh.GetFaces(faces);
+    strip.Append((*faces)[2]);
+    strip.Append(f.ringList);
+    EXPECT_EQ(op.RemoveTwistedRingFaces(1, strip), MoxSobDiagOk);
+    EXPECT_EQ(op.planeFits, 0);
+    EXPECT_EQ(f.mesh->NbFaces(), 14);
+  }
+}
+
+}  // namespace
