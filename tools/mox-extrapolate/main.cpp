@@ -181,8 +181,9 @@ int Run(const Options& iOptions)
   std::cout << line.str() << std::endl;
 
   if (summary.growthStepsCompleted < 6)
-    std::cerr << kProgram << ": warning: growth stopped after step " << summary.growthStepsCompleted << " with "
-              << DiagnosticText(summary.growthDiagnostic) << "\n";
+    std::cerr << kProgram << ": warning: growth stopped after step " << summary.growthStepsCompleted
+              << " of 6 (step " << summary.growthStepsCompleted + 1 << " failed with "
+              << DiagnosticText(summary.growthDiagnostic) << ")\n";
   if (diag != 0)
     return Error("the run ended with " + DiagnosticText(diag) + "; the result was written to " + outputPath,
                  kExitDiagnostic);
