@@ -58,7 +58,8 @@ bool MoxWriteFileAtomic(const std::string& iPath, const std::string& iContent, s
     mode = existing.st_mode & 07777;
   }
 
-  std::string pattern = FolderOf(iPath) + "/." + BaseNameOf(iPath) + ".tmp-XXXXXX";
+  // The temporary name stays within the file-name length limit, however long the target's name.
+  std::string pattern = FolderOf(iPath) + "/." + BaseNameOf(iPath).substr(0, 128) + ".tmp-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   const int fd = mkstemp(name.data());

@@ -109,6 +109,19 @@ bool ParseInteger(std::string_view iWord, long long& oValue)
   return result.ec == std::errc() && result.ptr == digits.data() + digits.size();
 }
 
+// An optional sign followed by one or more decimal digits.
+bool IsDigits(std::string_view iWord)
+{
+  if (!iWord.empty() && (iWord[0] == '+' || iWord[0] == '-'))
+    iWord.remove_prefix(1);
+  if (iWord.empty())
+    return false;
+  for (char c : iWord)
+    if (c < '0' || c > '9')
+      return false;
+  return true;
+}
+
 std::string Quoted(std::string_view iWord)
 {
   return "'" + std::string(iWord) + "'";
@@ -211,8 +224,11 @@ private:
           return Fail(iLine, "malformed face corner " + Quoted(corner));
       }
       long long index = 0;
-      if (!ParseInteger(vertexPart, index))
+      if (!ParseInteger(vertexPart, index)) {
+        if (IsDigits(vertexPart))  // well formed, but beyond any mesh's size
+          return Fail(iLine, "vertex index " + std::string(vertexPart) + " out of range");
         return Fail(iLine, "malformed face corner " + Quoted(corner));
+      }
       long long resolved = -1;
       if (index > 0)
         resolved = index - 1;  // checked against the final count when the face is built

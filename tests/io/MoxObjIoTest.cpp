@@ -240,6 +240,12 @@ TEST(ObjWrite, ReplacesAFileWholeAndLeavesNoTemporaryFile)
   EXPECT_EQ(info.st_mode & 0777, 0640u);
   EXPECT_EQ(folder.Entries(), std::vector<std::string>{"out.obj"});
 
+  // A name at the file-name length limit still gets its temporary file beside it.
+  const std::string longName(250, 'n');
+  EXPECT_TRUE(MoxWriteFileAtomic(folder.path + "/" + longName, "x", &error)) << error;
+  EXPECT_EQ(ReadWhole(folder.path + "/" + longName), "x");
+  std::remove((folder.path + "/" + longName).c_str());
+
   // A target that cannot be replaced (a folder, a missing folder) fails and leaves nothing.
   mkdir((folder.path + "/sub").c_str(), 0755);
   EXPECT_FALSE(MoxWriteFileAtomic(folder.path + "/sub", "x", &error));

@@ -26,6 +26,7 @@ inline const std::vector<ObjBadInput>& ObjBadInputs()
     {"inf_coordinate", "v 0 0 0\nv 1 0 -inf\nv 0 1 0\nf 1 2 3\n", 2, "non-finite"},
     {"overflowing_coordinate", "v 0 0 1e999\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", 1, "non-finite"},
     {"index_out_of_range", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 4\n", 4, "out of range"},
+    {"index_beyond_any_size", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 99999999999999999999\n", 4, "out of range"},
     {"index_zero", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 0 1 2\n", 4, "out of range"},
     {"negative_index_too_far", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf -1 -2 -4\n", 4, "out of range"},
     {"malformed_corner", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2x 3\n", 4, "malformed face corner '2x'"},
