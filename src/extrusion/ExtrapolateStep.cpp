@@ -1,7 +1,177 @@
-// Placeholder until the extrusion step lands.
-#include "MoxSmaMeshExtrapoleCx2.h"
+// ExtrapolateStep: grows one ring of faces around every free-boundary loop that exists when it is
+// called. Each loop is traced, fitted with a plane and classified (flat: every face along it lies
+// in the plane within 0.5 degrees; steep: the faces' mean normal stands at least 22.5 degrees off
+// the plane's normal); a flat loop may first have its concave corners bridged; the loop is then
+// extruded, the guide ring (beyond the regular rings) is filed in _LastRingFaces, a loop that is
+// not flat has twisted faces removed from its new ring, and the new outer boundary is traced so
+// that it is not grown again in the same call. Returns 0 when every loop was grown or there was
+// nothing to grow, else the first failure; nothing done before a failure is undone.
+#include <cmath>
+#include <memory>
 
-MoxSobDiag MoxSmaMeshExtrapoleCx2::ExtrapolateStep(int, double)
+#include "MoxSmaMeshExtrapoleCx2.h"
+#include "MoxSmoNormalFace.h"
+#include "MoxSmoXtrudeNEdgesOperator.h"
+#include "MoxSobEdge.h"
+#include "MoxSobFace.h"
+#include "MoxSobMesh.h"
+
+namespace {
+
+// A face agrees with the loop plane within 0.5 degrees (either side).
+const double kFlatAngle = MoxPI * 0.5 / 180.0;
+// A loop is steep when the faces' mean normal is at least 22.5 degrees off the plane's normal.
+const double kSteepAngle = MoxPI * 0.125;
+// The plane is turned towards the faces' mean normal only when they are clearly opposed.
+const double kOrientationBound = 0.001;
+// Bridging passes made on one flat loop at most.
+const int kMaxBridgingPasses = 10;
+
+// Start edge of the next loop to grow: the first free-boundary edge of the mesh's edge list that
+// is in neither list. Null with 0 when there is none; 44 on a null entry met before it.
+MoxSobDiag FindStartEdge(const MoxListPtrMoxSobEdge& iMeshEdges, int iCount,
+                         const MoxListPtrMoxSobEdge& iGrown, const MoxListPtrMoxSobEdge& iFailed,
+                         MoxSobEdge*& oStart)
 {
-  return MoxSobDiagFailed;
+  oStart = nullptr;
+  for (int i = 1; i <= iCount; ++i) {
+    MoxSobEdge* edge = iMeshEdges[i];
+    if (edge == nullptr)
+      return MoxSobDiagNullElement;
+    if (edge->GetSharpness() == MoxSobFreeBoundarySharpness && iGrown.Locate(edge, 1) == 0 &&
+        iFailed.Locate(edge, 1) == 0) {
+      oStart = edge;
+      return MoxSobDiagOk;
+    }
+  }
+  return MoxSobDiagOk;
+}
+
+}  // namespace
+
+MoxSobDiag MoxSmaMeshExtrapoleCx2::ExtrapolateStep(int iStep, double iStepLength)
+{
+  if (_Mesh == nullptr)
+    return MoxSobDiagBadMesh;
+  if (_Mesh->IsClosed() != 0)
+    return MoxSobDiagOk;
+  MoxListPtrMoxSobEdge* meshEdges = nullptr;
+  _Mesh->GetEdges(meshEdges);
+  if (meshEdges == nullptr)
+    return MoxSobDiagNoEdgeList;
+
+  // Edges of the outer boundaries grown in this call, and of flat loops whose extrusion failed:
+  // neither is taken as the start of a loop again in this call.
+  MoxListPtrMoxSobEdge grown;
+  MoxListPtrMoxSobEdge failed;
+  MoxListPtrMoxSobEdge chain;
+  MoxListPtrMoxSobVertex chainVertices;
+  MoxListPtrMoxSobFace created;
+
+  for (;;) {
+    meshEdges = nullptr;
+    const int count = _Mesh->GetEdges(meshEdges);
+    if (meshEdges == nullptr)
+      return MoxSobDiagNoEdgeList;
+    MoxSobEdge* start = nullptr;
+    MoxSobDiag diag = FindStartEdge(*meshEdges, count, grown, failed, start);
+    if (diag != MoxSobDiagOk)
+      return diag;
+    if (start == nullptr)
+      return MoxSobDiagOk;
+
+    chain.RemoveAll(1);
+    chainVertices.RemoveAll(1);
+    diag = TraceBoundaryChain(start, chain, chainVertices);
+    if (diag != MoxSobDiagOk)
+      return diag;
+    MoxMathPlane plane;
+    diag = ComputeMeanPlane(chainVertices, plane);
+    if (diag != MoxSobDiagOk)
+      return diag;
+
+    // Flat: every face along the loop agrees with the plane; an angle that is not a number
+    // agrees. The normals are summed as they come, for the mean normal.
+    MoxMathVector normal = plane.GetNormal();
+    bool flat = true;
+    MoxMathVector sum(0.0, 0.0, 0.0);
+    for (int i = 1; i <= chain.Size(); ++i) {
+      const MoxSobEdge* edge = chain[i];
+      if (edge == nullptr)
+        continue;
+      const MoxSobFace* face = edge->GetFirstFace();
+      if (face == nullptr)
+        continue;
+      const MoxMathVector faceNormal = NormalFace(face);
+      const double alpha = normal.GetAngleTo(faceNormal);
+      if (flat && alpha >= kFlatAngle && std::fabs(MoxPI - alpha) >= kFlatAngle)
+        flat = false;
+      sum += faceNormal;
+    }
+    const MoxMathVector mean = sum * (1.0 / chain.Size());
+
+    // The plane's normal is turned to the side of the faces when it clearly points away; an
+    // undecided or undefined product keeps the fitted orientation.
+    const double dot = mean * normal;
+    if (std::fabs(dot) > kOrientationBound && dot < 0.0) {
+      normal = -normal;
+      plane = MoxMathPlane(plane.GetOrigin(), normal);
+    }
+    const double beta = normal.GetAngleTo(mean);
+    const bool steep = beta >= kSteepAngle && std::fabs(MoxPI - beta) >= kSteepAngle;
+
+    if (_CornerBridging != 0 && _RegularMesh == 0 && flat) {
+      for (int pass = 0; pass < kMaxBridgingPasses; ++pass) {
+        unsigned char done = 0;
+        if (BridgeConcaveCorners(chain, done) != MoxSobDiagOk || done != 0)
+          break;
+      }
+    }
+
+    std::unique_ptr<MoxSmoXtrudeNEdgesOperator> extrude(NewXtrudeNEdgesOperator());
+    if (!extrude)
+      return MoxSobDiagOperatorNotCreated;
+    extrude->SetEdges(chain);
+    extrude->SetLength(iStepLength);
+    if (_RegularMesh == 0 && !flat && steep)
+      extrude->SetPlane(plane, 0);
+    extrude->SetRegularFlag(static_cast<short>(_RegularMesh));
+    const MoxSobDiag extruded = extrude->Run();
+
+    created.RemoveAll(1);
+    extrude->GetCreatedFaces(created);
+    if (iStep > _NbRegularRings)
+      _LastRingFaces.Append(created);
+    if (!flat) {
+      diag = RemoveTwistedRingFaces(iStep, created);
+      if (diag != MoxSobDiagOk)
+        return diag;
+    }
+    extrude.reset();
+    if (flat && extruded != MoxSobDiagOk)
+      failed.Append(chain);
+
+    // The new outer boundary starts at the first free edge of the created faces still in the mesh.
+    MoxSobEdge* next = nullptr;
+    for (const MoxSobFace* face : created) {
+      if (face == nullptr || !face->IsAlive())
+        continue;
+      for (int i = 1; i <= face->GetNbEdges() && next == nullptr; ++i) {
+        MoxSobEdge* edge = face->GetEdge(i);
+        if (edge != nullptr && edge->GetSharpness() == MoxSobFreeBoundarySharpness)
+          next = edge;
+      }
+      if (next != nullptr)
+        break;
+    }
+    chain.RemoveAll(1);
+    chainVertices.RemoveAll(1);
+    diag = TraceBoundaryChain(next, chain, chainVertices);
+    if (diag != MoxSobDiagOk)
+      return diag;
+    grown.Append(chain);
+
+    if (_Mesh->IsClosed() != 0)
+      return MoxSobDiagOk;
+  }
 }

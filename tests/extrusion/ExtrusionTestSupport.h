@@ -17,6 +17,12 @@ public:
   {
     _NbRegularRings = 5;
   }
+  // On a mesh without a topology operator of its own (one is made for the operator).
+  explicit TestOperator(MoxSobMesh& ioMesh)
+    : MoxSmaMeshExtrapoleCx2(&ioMesh, new MoxSmoMeshTopoModifOperator(&ioMesh))
+  {
+    _NbRegularRings = 5;
+  }
 
   MoxSobDiag CreateFace(MoxListPtrMoxSobEdge& iEdges, MoxSobFace*& oFace) override
   {
