@@ -1,8 +1,9 @@
 // AddOneEdge: makes a boundary loop one edge longer by splitting its longest edge at the
 // midpoint and rebuilding the edge's face as two faces (a quad as a quad and a triangle, a
-// triangle as two triangles). The loop must be a traced free-boundary loop; the caller retraces
-// it afterwards. ioStart is moved off the split edge. Returns 0 on success, 1 on any failure;
-// nothing is undone on failure (elements made so far stay, the old face may already be gone).
+// triangle as two triangles). Edges of faces of the input mesh (_InitialFaces) are not split.
+// The loop must be a traced free-boundary loop; the caller retraces it afterwards. ioStart is
+// moved off the split edge. Returns 0 on success, 1 on any failure; nothing is undone on failure
+// (elements made so far stay, the old face may already be gone).
 #include "MoxMathPoint.h"
 #include "MoxSmaMeshExtrapoleCx2.h"
 #include "MoxSobMesh.h"
@@ -18,6 +19,9 @@ int MoxSmaMeshExtrapoleCx2::AddOneEdge(MoxListPtrMoxSobEdge& iLoop, MoxSobEdge*&
   for (int i = 1; i <= iLoop.Size(); ++i) {
     MoxSobEdge* edge = iLoop[i];
     if (edge == nullptr)
+      continue;
+    // The input mesh's faces are never rebuilt: only an edge of a face the run added is split.
+    if (_InitialFaces.Locate(edge->GetFirstFace(), 1) != 0)
       continue;
     MoxSobVertex* start = edge->GetStartVertex(nullptr);
     MoxSobVertex* end = edge->GetEndVertex(nullptr);
