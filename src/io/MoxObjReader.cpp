@@ -156,7 +156,8 @@ public:
 private:
   bool ParseLines(const std::string& iText)
   {
-    size_t start = 0;
+    // A UTF-8 byte order mark before the first line is not part of it.
+    size_t start = iText.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     int number = 0;
     while (start < iText.size()) {
       size_t end = iText.find('\n', start);

@@ -115,10 +115,9 @@ std::string ReadWhole(const std::string& iPath)
 TEST(ObjRoundTrip, KeepsCoordinatesCornersOrderAndCreases)
 {
   const std::string text =
-    "# a patch\r\n"
+    "\xEF\xBB\xBFv 0.1 0.2 0.30000000000000004\r\n"
     "mtllib x.mtl\n"
-    "o patch\n"
-    "v 0.1 0.2 0.30000000000000004\n"
+    "o patch  # after a byte order mark and a CRLF line end\n"
     "v 1.0000000000000002 -1e-300 123456789.12345679\n"
     "v 2 0 0 1\n"
     "v 0 1 0\n"
