@@ -5,6 +5,7 @@
 // _LastRingFaces beyond the regular rings. Returns 0 when nothing had to be done or the repair
 // went through; otherwise the first failure (nothing done before it is undone). Faces that are
 // no longer in the mesh are passed over wherever a list names them.
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -25,7 +26,6 @@ const double kMinLengthRatio = 0.25;
 
 const int kOutlineCorners = 16;
 typedef MoxOutlineBuffer<MoxMathPoint, kOutlineCorners> Outline;
-typedef MoxOutlineBuffer<double, kOutlineCorners> Lengths;
 
 bool IsGone(const MoxSobFace* iFace)
 {
@@ -60,12 +60,48 @@ int ReadOutline(const MoxSobFace* iFace, Outline& ioOutline)
   return n;
 }
 
+// Axis-aligned box of an outline, grown by the reach of the crossing test: a meeting point may
+// lie up to 0.001 before a segment's start, 0.001 of its length beyond its end (no edge is longer
+// than the box's diagonal) and 0.001 away from the other segment. Two outlines whose grown boxes
+// are apart cannot cross, so the test is skipped for them; the margin is doubled so that
+// rounding never rejects a real crossing.
+struct ReachBox
+{
+  MoxMathPoint low, high;
+};
+
+ReachBox ReachOf(const MoxMathPoint* iPoints, int iCount)
+{
+  const double tolerance = 0.001;
+  ReachBox box;
+  if (iCount < 1)
+    return box;
+  box.low = box.high = iPoints[0];
+  for (int i = 1; i < iCount; ++i) {
+    const MoxMathPoint& p = iPoints[i];
+    box.low = MoxMathPoint(std::min(box.low.x, p.x), std::min(box.low.y, p.y), std::min(box.low.z, p.z));
+    box.high = MoxMathPoint(std::max(box.high.x, p.x), std::max(box.high.y, p.y), std::max(box.high.z, p.z));
+  }
+  const double diagonal = box.low.DistanceTo(box.high);
+  const double reach = 2.0 * (tolerance * std::max(1.0, diagonal) + tolerance);
+  box.low = box.low - MoxMathVector(reach, reach, reach);
+  box.high = box.high + MoxMathVector(reach, reach, reach);
+  return box;
+}
+
+// True only when the boxes are certainly apart; a coordinate that is not a number never parts them.
+bool Apart(const ReachBox& iA, const ReachBox& iB)
+{
+  return iA.high.x < iB.low.x || iB.high.x < iA.low.x || iA.high.y < iB.low.y ||
+         iB.high.y < iA.low.y || iA.high.z < iB.low.z || iB.high.z < iA.low.z;
+}
+
 // Scratch state of the overlap pass, allocated once per pass and reused for every face.
 struct OverlapScratch
 {
   Outline outlineF;
-  Outline outlineG;
-  Lengths lengthsG;
+  Outline outlineG;           // G's corners in space
+  Outline projectedG;         // and projected
   MoxListPtrMoxSobVertex planeVertices;
   // Vertex id -> last face position that listed it, to keep the first occurrence of every corner.
   std::vector<int> listedFor;
@@ -122,22 +158,25 @@ MoxSobDiag OverlapPass(MoxSmaMeshExtrapoleCx2& iOperator, const MoxListPtrMoxSob
     MoxMathPoint* a = scratch.outlineF.Data();
     for (int i = 0; i < n; ++i)
       a[i] = plane.Project(a[i]);
+    const ReachBox reachF = ReachOf(a, n);
 
     for (int s = 1; s <= size; ++s) {
       MoxSobFace* faceG = iFaces[s];
       if (s == skipped || IsGone(faceG))
         continue;
       const int m = ReadOutline(faceG, scratch.outlineG);
-      MoxMathPoint* b = scratch.outlineG.Data();
-      double* lengths = scratch.lengthsG.Reserve(m);
+      const MoxMathPoint* g = scratch.outlineG.Data();
+      MoxMathPoint* b = scratch.projectedG.Reserve(m);
       for (int j = 0; j < m; ++j)
-        lengths[j] = b[j].DistanceTo(b[j + 1 < m ? j + 1 : 0]);
-      for (int j = 0; j < m; ++j)
-        b[j] = plane.Project(b[j]);
+        b[j] = plane.Project(g[j]);
+      // Both filters only keep G out of the test, so the cheap one goes first.
+      if (Apart(reachF, ReachOf(b, m)))
+        continue;
       bool tooSteep = false;
       for (int j = 0; j < m && !tooSteep; ++j) {
+        const int next = j + 1 < m ? j + 1 : 0;
         // A ratio that is not a number (an edge of zero length) passes.
-        const double ratio = lengths[j] / b[j].DistanceTo(b[j + 1 < m ? j + 1 : 0]);
+        const double ratio = g[j].DistanceTo(g[next]) / b[j].DistanceTo(b[next]);
         tooSteep = ratio > kMaxLengthRatio || ratio < kMinLengthRatio;
       }
       if (tooSteep)
