@@ -10,10 +10,11 @@ namespace {
 
 // A strip of four unit squares (y in [-1, 0]) with a ring of ten quads around it, one unit wide.
 // The ring's outer vertex over (2, 0) is placed at iMoved; at (2, 1) the ring is regular, at
-// (2.5, -0.3, 0) the two top faces beside it fold over each other and cross.
+// (2.5, -0.3, 0) the two top faces beside it fold over each other and cross. iExtraCorners more
+// corners on the outer edge of the first ring face make it larger than any fixed outline buffer.
 struct RingFixture
 {
-  explicit RingFixture(const MoxMathPoint& iMoved) : mesh(new TestMesh())
+  explicit RingFixture(const MoxMathPoint& iMoved, int iExtraCorners = 0) : mesh(new TestMesh())
   {
     TestMesh& m = *mesh;
     for (int k = 0; k <= 4; ++k)  // 0..4: strip bottom
@@ -31,7 +32,14 @@ struct RingFixture
     for (int k = 0; k < 4; ++k)
       m.AddFace({k, k + 1, k + 6, k + 5});
     // The ring in loop order: bottom left to right, right side, top right to left, left side.
-    for (int k = 0; k < 4; ++k)
+    std::vector<int> first = {1, 0, 10};
+    for (int i = 1; i <= iExtraCorners; ++i) {
+      m.AddVertex(-1.0 + 2.0 * i / (iExtraCorners + 1), -2, 0);
+      first.push_back(static_cast<int>(m.vertices.size()) - 1);
+    }
+    first.push_back(11);
+    Ring(m.AddFace(first));
+    for (int k = 1; k < 4; ++k)
       Ring(m.AddFace({k + 1, k, k + 10, k + 11}));
     Ring(m.AddFace({4, 14, 19, 9}));
     for (int k = 3; k >= 0; --k)
@@ -137,6 +145,22 @@ TEST(RemoveTwistedRingFaces, TwoCrossingFacesAreDeletedAndTheNotchCapped)
     EXPECT_EQ(op.RemoveTwistedRingFaces(c.step, stale), MoxSobDiagOk);
     EXPECT_EQ(capture.Text(), "");
     EXPECT_EQ(f.mesh->NbFaces(), 17);
+  }
+}
+
+TEST(RemoveTwistedRingFaces, FacesWithManyCornersAreCompared)
+{
+  for (const bool folded : {false, true}) {
+    SCOPED_TRACE(folded);
+    RingFixture f(folded ? kFolded : kRegular, 20);
+    ASSERT_EQ(f.ring[0]->GetNbEdges(), 24);
+    TestOperator op(*f.mesh);
+    DebugCapture capture;
+    EXPECT_EQ(op.RemoveTwistedRingFaces(1, f.ringList), MoxSobDiagOk);
+    EXPECT_EQ(capture.Text(), folded ? "Nombre de faces Twistees : 2\n" : "");
+    EXPECT_TRUE(f.ring[0]->IsAlive());
+    EXPECT_EQ(op._CapFaces.Size(), folded ? 5 : 0);
+    EXPECT_EQ(f.mesh->Integrity(), "");
   }
 }
 
