@@ -92,8 +92,10 @@ std::string Folds(MoxSobMesh& iMesh, const std::set<MoxSobFace*>& iInput, double
   return out.str();
 }
 
-// Runs the operator on iMesh and checks what every run must keep. Returns the run's result.
-MoxSobDiag RunAndCheck(MoxSobMesh& iMesh, double iLength, const std::string& iName)
+// Runs the operator on iMesh and checks what every run must keep (and, with iCheckFolds, that
+// the added faces do not fold). Returns the run's result.
+MoxSobDiag RunAndCheck(MoxSobMesh& iMesh, double iLength, const std::string& iName,
+                       bool iCheckFolds = true)
 {
   const std::vector<MoxSobFace*> inputFaces = Faces(iMesh);
   const std::set<MoxSobFace*> input(inputFaces.begin(), inputFaces.end());
@@ -116,7 +118,9 @@ MoxSobDiag RunAndCheck(MoxSobMesh& iMesh, double iLength, const std::string& iNa
   for (MoxSobFace* face : inputFaces)
     lost += face->IsAlive() ? 0 : 1;
   EXPECT_EQ(lost, 0) << iName << ": input faces lost";
-  EXPECT_EQ(Folds(iMesh, input, inputSharpest), "") << iName;
+  if (iCheckFolds) {
+    EXPECT_EQ(Folds(iMesh, input, inputSharpest), "") << iName;
+  }
   return result;
 }
 }  // namespace
@@ -184,7 +188,8 @@ TEST(FullRun, AClosedMeshIsLeftAsItIs)
   EXPECT_EQ(cube->mesh.GetNbVertices(), 8);
 }
 
-TEST(FullRun, TheSharedTestMeshes)
+// Runs every shared test mesh that the reader accepts; false when none could be run.
+bool RunSharedMeshes(bool iCheckFolds)
 {
   const char* const names[] = {
     "catmark_chaikin2",   "catmark_cube",          "catmark_edgecorner",  "catmark_edgeonly",
@@ -203,8 +208,19 @@ TEST(FullRun, TheSharedTestMeshes)
     if (!mesh)
       continue;  // not valid input (the reader says why)
     ++run;
-    EXPECT_EQ(RunAndCheck(*mesh, 0.0, name), MoxSobDiagOk) << name;
+    EXPECT_EQ(RunAndCheck(*mesh, 0.0, name, iCheckFolds), MoxSobDiagOk) << name;
   }
-  if (run == 0)
+  return run > 0;
+}
+
+TEST(FullRun, SharedTestMeshesStaySoundAndKeepTheirFaces)
+{
+  if (!RunSharedMeshes(false))
+    GTEST_SKIP() << "no shared test meshes";
+}
+
+TEST(FullRun, SharedTestMeshesGrowWithoutFolds)
+{
+  if (!RunSharedMeshes(true))
     GTEST_SKIP() << "no shared test meshes";
 }
