@@ -5,14 +5,123 @@
 // Run() is non-zero.
 #include "MoxSmaFillSubdivisionMeshOperator.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <new>
 #include <vector>
 
 #include "MoxMathVector.h"
 #include "MoxSmoMeshTopoModifOperator.h"
+#include "MoxSmoNormalFace.h"
 #include "MoxSmoXtrudeNEdgesLoop.h"
 #include "MoxSobMesh.h"
+
+namespace
+{
+// Holes up to this many edges also try centres between the centroid and each loop vertex.
+const int kMaxHoleForExtraCentres = 64;
+// A dart is better than a flipped or self-crossing face, and worse than a sound one.
+const double kDartWeight = 0.01;
+
+MoxMathVector At(const MoxSobVertex* iVertex)
+{
+  return MoxMathVector(iVertex->GetCoords());
+}
+
+MoxMathVector VertexCentroid(const MoxSmoFreeLoop& iLoop)
+{
+  MoxMathVector centre;
+  for (const MoxSobVertex* vertex : iLoop.vertices)
+    centre += At(vertex);
+  return centre * (1.0 / static_cast<double>(iLoop.vertices.size()));
+}
+
+// Centroid of the loop taken as a wire: edge midpoints weighted by length (the vertex centroid
+// when the loop has no length).
+MoxMathVector PerimeterCentroid(const MoxSmoFreeLoop& iLoop)
+{
+  const size_t n = iLoop.vertices.size();
+  MoxMathVector centre;
+  double total = 0.0;
+  for (size_t k = 0; k < n; ++k) {
+    const MoxMathVector a = At(iLoop.vertices[k]), b = At(iLoop.vertices[(k + 1) % n]);
+    const double length = (b - a).Norm();
+    centre += (a + b) * (0.5 * length);
+    total += length;
+  }
+  return total > 0.0 ? centre * (1.0 / total) : VertexCentroid(iLoop);
+}
+
+// Centroid of the area the loop encloses, measured along its Newell normal (the vertex centroid
+// when it encloses none): it stays inside a hole with a notch or a slit, where the centroids of
+// the vertices or of the wire may fall on the slit.
+MoxMathVector AreaCentroid(const MoxSmoFreeLoop& iLoop)
+{
+  const size_t n = iLoop.vertices.size();
+  MoxMathVector normal;
+  for (size_t k = 0; k < n; ++k)
+    normal += At(iLoop.vertices[k]).Cross(At(iLoop.vertices[(k + 1) % n]));
+  if (normal.Normalize() == 0)
+    return VertexCentroid(iLoop);
+  const MoxMathVector origin = At(iLoop.vertices[0]);
+  MoxMathVector centre;
+  double total = 0.0;
+  for (size_t k = 1; k + 1 < n; ++k) {
+    const MoxMathVector a = At(iLoop.vertices[k]), b = At(iLoop.vertices[k + 1]);
+    const double area = 0.5 * (a - origin).Cross(b - origin).Dot(normal);
+    centre += (origin + a + b) * (area / 3.0);
+    total += area;
+  }
+  if (!(std::fabs(total) > 0.0))
+    return VertexCentroid(iLoop);
+  return centre * (1.0 / total);
+}
+
+// How badly a fan around iCentre with spokes at iFirst, iFirst + iStride, ... folds: the largest
+// angle, over its faces, between a face's normal and the faces across its loop edges, or between
+// the triangles of a quad that folds on both diagonals (crosses itself); quads that fold on one
+// diagonal only (darts) weigh in far less. A face without area counts as fully folded.
+double FanFold(const MoxSmoFreeLoop& iLoop, const MoxMathVector& iCentre, int iFirst, int iStride)
+{
+  const int n = static_cast<int>(iLoop.vertices.size());
+  double worst = 0.0, dart = 0.0;
+  for (int k = iFirst; k < iFirst + n; k += iStride) {
+    // Corners in the loop's walking order; the new face runs the loop edges the other way
+    // round from the faces on them.
+    std::vector<MoxMathVector> corners;
+    for (int s = 0; s <= iStride; ++s)
+      corners.push_back(At(iLoop.vertices[static_cast<size_t>((k + s) % n)]));
+    corners.push_back(iCentre);
+    MoxMathVector normal;
+    for (size_t i = 0; i < corners.size(); ++i)
+      normal += corners[i].Cross(corners[(i + 1) % corners.size()]);
+    if (iLoop.forward)
+      normal = -normal;
+    if (normal.Normalize() == 0)
+      return MoxPI;
+    for (int s = 0; s < iStride; ++s) {
+      const double angle = normal.GetAngleTo(NormalFace(iLoop.edges[static_cast<size_t>((k + s) % n)]->GetFirstFace()));
+      if (std::isfinite(angle))
+        worst = std::max(worst, angle);
+    }
+    if (corners.size() == 4) {
+      double fold[2] = {0.0, 0.0};
+      for (int d = 0; d < 2; ++d) {
+        const MoxMathVector& a = corners[static_cast<size_t>(d)];
+        const MoxMathVector& b = corners[static_cast<size_t>(d + 1)];
+        const MoxMathVector& c = corners[static_cast<size_t>(d + 2)];
+        const MoxMathVector& e = corners[static_cast<size_t>((d + 3) % 4)];
+        const double angle = (b - a).Cross(c - a).GetAngleTo((c - a).Cross(e - a));
+        fold[d] = std::isfinite(angle) ? angle : MoxPI;
+      }
+      worst = std::max(worst, std::min(fold[0], fold[1]));  // folded on both: crosses itself
+      dart = std::max(dart, std::max(fold[0], fold[1]));   // folded on one: a dart
+    }
+  }
+  return worst + kDartWeight * dart;
+}
+}  // namespace
 
 MoxSmaFillSubdivisionMeshOperator::MoxSmaFillSubdivisionMeshOperator(MoxSobMesh* iMesh,
                                                        MoxSmoMeshTopoModifOperator* iTopoOp)
@@ -75,13 +184,31 @@ MoxSobDiag MoxSmaFillSubdivisionMeshOperator::RunOperator()
     return MoxSobDiagOk;
   }
 
-  // A fan around the centroid of the loop's vertices; spokes to every vertex (triangles) or to
-  // every second vertex (quads, each made of two consecutive loop edges and two spokes).
-  MoxMathVector centre;
-  for (const MoxSobVertex* vertex : loop.vertices)
-    centre += MoxMathVector(vertex->GetCoords());
-  centre *= 1.0 / n;
+  // A fan around one centre vertex; spokes to every vertex (triangles) or to every second vertex
+  // (quads, each made of two consecutive loop edges and two spokes). Of a few centres (the
+  // vertex, wire and area centroids and, on a hole of moderate size, the points halfway from the
+  // vertex centroid to each loop vertex) and, for quads, the two choices of spoke vertices, the
+  // fan that folds least is built: a notched hole is then not covered with faces flipped or
+  // crossed over their neighbours where some fan avoids it.
   const int stride = _Mode == 1 ? 2 : 1;
+  std::vector<MoxMathVector> centres = {VertexCentroid(loop), PerimeterCentroid(loop), AreaCentroid(loop)};
+  if (n <= kMaxHoleForExtraCentres)
+    for (const MoxSobVertex* vertex : loop.vertices)
+      centres.push_back((centres[0] + MoxMathVector(vertex->GetCoords())) * 0.5);
+  MoxMathVector centre = centres[0];
+  int offset = 0;
+  double best = 0.0;
+  bool chosen = false;
+  for (const MoxMathVector& candidate : centres)
+    for (int first = 0; first < stride; ++first) {
+      const double score = FanFold(loop, candidate, first, stride);
+      if (!chosen || score < best) {
+        chosen = true;
+        best = score;
+        centre = candidate;
+        offset = first;
+      }
+    }
   bool createdSomething = false;
   auto fail = [&]() {
     if (createdSomething)
@@ -95,17 +222,18 @@ MoxSobDiag MoxSmaFillSubdivisionMeshOperator::RunOperator()
     return fail();
   createdSomething = true;
   std::vector<MoxSobEdge*> spokes(static_cast<size_t>(n), nullptr);
-  for (int k = 0; k < n; k += stride) {
-    CreateEdge(hub, loop.vertices[static_cast<size_t>(k)], spokes[static_cast<size_t>(k)]);
-    if (spokes[static_cast<size_t>(k)] == nullptr)
+  for (int k = offset; k < offset + n; k += stride) {
+    const size_t i = static_cast<size_t>(k % n);
+    CreateEdge(hub, loop.vertices[i], spokes[i]);
+    if (spokes[i] == nullptr)
       return fail();
   }
-  for (int k = 0; k < n; k += stride) {
+  for (int k = offset; k < offset + n; k += stride) {
     MoxListPtrMoxSobEdge edges(stride + 2);
     for (int s = 0; s < stride; ++s)
-      edges.Append(loop.edges[static_cast<size_t>(k + s)]);
+      edges.Append(loop.edges[static_cast<size_t>((k + s) % n)]);
     edges.Append(spokes[static_cast<size_t>((k + stride) % n)]);
-    edges.Append(spokes[static_cast<size_t>(k)]);
+    edges.Append(spokes[static_cast<size_t>(k % n)]);
     if (!newFace(edges))
       return fail();
   }

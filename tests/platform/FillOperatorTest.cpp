@@ -3,6 +3,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "CompanionTestSupport.h"
 
@@ -181,6 +183,43 @@ TEST(FillOperator, CreationRefusedMidwayLeavesTheMeshAsItWas)
     EXPECT_TRUE(MeshCounts(ring->mesh) == before);
     EXPECT_EQ(ring->Integrity(), "");
   }
+}
+
+// An L-shaped hole whose vertex centroid lies in the notch, outside the hole: a fan around that
+// point crosses itself; the cover must face the way its neighbours do and not overlap itself.
+TEST(FillOperator, NotchedHoleIsCoveredWithoutFolds)
+{
+  TestMesh band;
+  const double outer[][2] = {{-1, -1}, {4, -1}, {4, 2}, {2, 2}, {2, 4}, {-1, 4}};
+  const double inner[][2] = {{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 3}, {0, 3}};
+  for (const auto& p : outer)
+    band.AddVertex(p[0], p[1], 0.0);
+  for (const auto& p : inner)
+    band.AddVertex(p[0], p[1], 0.0);
+  for (int k = 0; k < 6; ++k)
+    band.AddFace({k, (k + 1) % 6, 6 + (k + 1) % 6, 6 + k});
+  const Fill fill = RunFill(band.mesh, Hole(band, 6), 1);
+  ASSERT_EQ(fill.result, 0);
+  EXPECT_EQ(band.Integrity(), "");
+  ASSERT_EQ(fill.faces.Size(), 3);
+  // Faces that neither flip nor overlap: every normal up, no two edges of the cover crossing.
+  std::vector<std::pair<MoxMathVector, MoxMathVector>> edges;
+  for (MoxSobFace* face : fill.faces) {
+    EXPECT_GT(NormalFace(face).z, 0.999);
+    for (int i = 1; i <= face->GetNbEdges(); ++i)
+      edges.push_back({At(face->GetEdge(i)->GetStartVertex(nullptr)), At(face->GetEdge(i)->GetEndVertex(nullptr))});
+  }
+  auto side = [](const MoxMathVector& a, const MoxMathVector& b, const MoxMathVector& p) {
+    return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+  };
+  for (size_t i = 0; i < edges.size(); ++i)
+    for (size_t j = i + 1; j < edges.size(); ++j) {
+      const auto& e = edges[i];
+      const auto& f = edges[j];
+      const bool crossing = side(e.first, e.second, f.first) * side(e.first, e.second, f.second) < -1e-12 &&
+                            side(f.first, f.second, e.first) * side(f.first, f.second, e.second) < -1e-12;
+      EXPECT_FALSE(crossing) << "edges " << i << " and " << j;
+    }
 }
 
 // A hole whose faces stand in space (a tube end): the cover is oriented against the tube.
