@@ -1,9 +1,10 @@
 // MoxSmaFillSubdivisionMeshOperator: covers the hole bounded by a closed loop of free-boundary
 // edges. Mode 1 uses quads only: one quad for 4 edges, a fan of n/2 quads around one new vertex
-// at the hole's centroid for an even n >= 6; an odd hole, a hole of fewer than 4 edges or one
+// at the hole's centre for an even n >= 6; an odd hole, a hole of fewer than 4 edges or one
 // longer than the first parameter fails with nothing created. Mode 0 covers any hole of 3 or more
-// edges with a triangle fan. Faces are oriented against their neighbours; the mesh is updated.
-// Run() returns 0 only when the hole is covered.
+// edges with a triangle fan. The centre is the centroid, or, where a fan around it would fold, the
+// nearby centre whose fan folds least. Faces are oriented against their neighbours; the mesh is
+// updated. Run() returns 0 only when the hole is covered; on failure nothing stays in the mesh.
 #pragma once
 
 #include "MoxListPtr.h"

@@ -9,6 +9,10 @@
 //   side the surface directions point to, so a steep loop such as a tube end grows as a prism.
 // - With the regular flag: rails continue the grid lines and each convex corner of the loop (a
 //   vertex with no interior edge) gets a corner quad, so an n x m grid becomes (n+2) x (m+2).
+//   Where a grid line would point back over the faces or twist the ring (a mesh that is no grid),
+//   the default rail is used. With a plane the regular flag has no effect.
+// A failure midway (a refused creation) deletes what the run made, so a failed run leaves the
+// mesh as it was.
 #pragma once
 
 #include "MoxListPtr.h"
