@@ -137,6 +137,10 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::ExtrapolateStep(int iStep, double iStepLength
       extrude->SetPlane(plane, 0);
     extrude->SetRegularFlag(static_cast<short>(_RegularMesh));
     const MoxSobDiag extruded = extrude->Run();
+    // The loop just grown is not taken again in this call, also when the twisted ring face
+    // removal below deletes its whole ring and leaves its edges free: otherwise the call would
+    // grow and remove rings on it without end.
+    grown.Append(chain);
 
     created.RemoveAll(1);
     extrude->GetCreatedFaces(created);
