@@ -135,7 +135,7 @@ TEST_P(FoundCases, KeepEveryInputFace)
   settings.cornerBridging = found.cornerBridging;
   std::ostream* previous = MoxLnoOutput::SetSink(nullptr);
   MoxSobDiag diag = MoxSobDiagOk;
-  EXPECT_EQ(RunAndCheck(mesh, settings, &diag), "");
+  EXPECT_EQ(RunAndCheckWithin(mesh, settings, 60, found.name, &diag), "");
   MoxLnoOutput::SetSink(previous);
 }
 

@@ -4,12 +4,7 @@
 // not end stops the whole program with the case that hung.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <future>
 #include <map>
-#include <thread>
 
 #include "MoxLnoOutput.h"
 #include "RobustMesh.h"
@@ -18,29 +13,11 @@ namespace
 {
 const int kSeedsPerBlock = 25;
 const int kNbBlocks = 12;  // 300 meshes
-const std::chrono::seconds kDeadline(60);
+const int kDeadlineSeconds = 60;
 
 std::string DescribeCase(uint32_t iSeed, const std::string& iKind, const RobustRunSettings& iSettings)
 {
   return "seed " + std::to_string(iSeed) + " (" + iKind + "), " + DescribeSettings(iSettings);
-}
-
-// Runs one case in a worker thread; a run past the deadline ends the program, since the worker
-// cannot be stopped and still owns the mesh.
-std::string RunWithDeadline(RobustMesh& ioMesh, const RobustRunSettings& iSettings, const std::string& iCase,
-                            MoxSobDiag* oDiag)
-{
-  std::packaged_task<std::string()> task([&]() { return RunAndCheck(ioMesh, iSettings, oDiag); });
-  std::future<std::string> result = task.get_future();
-  std::thread worker(std::move(task));
-  if (result.wait_for(kDeadline) == std::future_status::timeout) {
-    std::fprintf(stderr, "The run did not end within %d s: %s\nInput:\n%s", static_cast<int>(kDeadline.count()),
-                 iCase.c_str(), ioMesh.InputObj().c_str());
-    std::fflush(stderr);
-    std::_Exit(1);
-  }
-  worker.join();
-  return result.get();
 }
 
 class RandomMeshRuns : public ::testing::TestWithParam<int>
@@ -71,7 +48,7 @@ TEST_P(RandomMeshRuns, KeepTheInputAndLeaveAValidMesh)
       ++nbWithFaces;
 
     MoxSobDiag diag = MoxSobDiagOk;
-    const std::string failure = RunWithDeadline(mesh, settings, what, &diag);
+    const std::string failure = RunAndCheckWithin(mesh, settings, kDeadlineSeconds, what, &diag);
     EXPECT_EQ(failure, "") << what << ", diagnostic " << diag << "\nInput:\n" << mesh.InputObj();
     ++diagnostics[diag];
   }

@@ -4,10 +4,15 @@
 #include "RobustMesh.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <memory>
 #include <set>
 #include <sstream>
+#include <thread>
 #include <unordered_set>
 
 #include "MoxSmaMeshExtrapole.h"
@@ -454,4 +459,20 @@ std::string RunAndCheck(RobustMesh& ioMesh, const RobustRunSettings& iSettings, 
       return (run == 2 ? "second run: " : "") + failure;
   }
   return "";
+}
+
+std::string RunAndCheckWithin(RobustMesh& ioMesh, const RobustRunSettings& iSettings, int iSeconds,
+                              const std::string& iCase, MoxSobDiag* oDiag)
+{
+  std::packaged_task<std::string()> task([&]() { return RunAndCheck(ioMesh, iSettings, oDiag); });
+  std::future<std::string> result = task.get_future();
+  std::thread worker(std::move(task));
+  if (result.wait_for(std::chrono::seconds(iSeconds)) == std::future_status::timeout) {
+    std::fprintf(stderr, "The run did not end within %d s: %s, %s\nInput:\n%s", iSeconds, iCase.c_str(),
+                 DescribeSettings(iSettings).c_str(), ioMesh.InputObj().c_str());
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+  worker.join();
+  return result.get();
 }

@@ -93,3 +93,7 @@ std::string CheckAfterRun(RobustMesh& ioMesh, MoxSobDiag iDiag);
 // Runs the extrapolation operator on the mesh with the settings (twice when asked) and checks
 // the result after each run. Returns "" when every check held; oDiag gets the last diagnostic.
 std::string RunAndCheck(RobustMesh& ioMesh, const RobustRunSettings& iSettings, MoxSobDiag* oDiag);
+// The same in a worker thread with a deadline. A run past the deadline cannot be stopped and
+// still owns the mesh, so it ends the program (exit status 1) after writing iCase and the input.
+std::string RunAndCheckWithin(RobustMesh& ioMesh, const RobustRunSettings& iSettings, int iSeconds,
+                              const std::string& iCase, MoxSobDiag* oDiag);
