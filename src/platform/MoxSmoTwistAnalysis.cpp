@@ -28,8 +28,13 @@ bool Opposed(const MoxMathVector& iA, const MoxMathVector& iB)
   return std::isfinite(angle) && angle > 0.5 * MoxPI;
 }
 
-// A quad folds over itself when, for either diagonal, its two triangles face apart; a larger
-// face when a triangle of its fan around the centroid faces away from the face's normal.
+// Two triangles of a flat quad that face exactly apart across a diagonal only say that the quad
+// is not convex (a dart): within this angle of a half turn, one such split is not a fold.
+const double kFlatDartAngle = 175.0 * MoxPI / 180.0;
+
+// A quad folds over itself when, for either diagonal, its two triangles face apart, unless it is
+// a flat dart (one split exactly opposed, the other agreeing); a bow tie folds on both. A larger
+// face folds when a triangle of its fan around the centroid faces away from the face's normal.
 bool FoldsOverItself(const MoxSobFace* iFace)
 {
   const int n = iFace->GetNbVertices();
@@ -38,9 +43,13 @@ bool FoldsOverItself(const MoxSobFace* iFace)
   if (n == 4) {
     const MoxMathVector a = Position(iFace, 1), b = Position(iFace, 2);
     const MoxMathVector c = Position(iFace, 3), d = Position(iFace, 4);
+    const double acAngle = ((b - a).Cross(c - a)).GetAngleTo((c - a).Cross(d - a));
+    const double bdAngle = ((c - b).Cross(d - b)).GetAngleTo((d - b).Cross(a - b));
     const bool acFold = Opposed((b - a).Cross(c - a), (c - a).Cross(d - a));
     const bool bdFold = Opposed((c - b).Cross(d - b), (d - b).Cross(a - b));
-    return acFold || bdFold;
+    if (acFold && bdFold)
+      return true;
+    return (acFold && acAngle < kFlatDartAngle) || (bdFold && bdAngle < kFlatDartAngle);
   }
   const MoxMathVector normal = NormalFace(iFace);
   MoxMathVector centre;

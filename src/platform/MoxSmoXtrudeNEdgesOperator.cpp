@@ -236,6 +236,103 @@ struct Rails
   MoxMathVector after;
   bool corner = false;
 };
+
+// Every outer edge keeps at least this share of its loop edge's length, measured along the loop
+// edge, and every corner of a ring quad at least this share of the turn that keeps it convex.
+const double kMinOuterShare = 0.25;
+
+// Outward side of a loop edge in the plane of its face: perpendicular to the edge, away from the
+// face's centre. Zero when the face gives no plane.
+MoxMathVector OutwardOfEdge(const MoxMathVector& iFrom, const MoxMathVector& iAlong, const MoxSobFace* iFace)
+{
+  MoxMathVector side = NormalFace(iFace).Cross(iAlong);
+  if (side.Normalize() == 0)
+    return MoxMathVector();
+  MoxMathVector centre;
+  for (int i = 1; i <= iFace->GetNbVertices(); ++i)
+    centre += Position(iFace->GetVertex(i));
+  centre *= 1.0 / iFace->GetNbVertices();
+  return (centre - iFrom).Dot(side) > 0.0 ? -side : side;
+}
+
+// Shortens the rails that would fold the ring. Along a concave stretch shorter than the ring is
+// wide, the rails of its two ends converge: the outer edge would run back over the loop edge, or
+// the rails would cross, twisting the quad between them. In the plane of the loop edge's face
+// (x along the edge, y outward), the quad between rails (xk, yk) and (xn, yn) over an edge of
+// length L stays convex at its outer corners while L*yn + C and L*yk + C stay positive, with
+// C = xn*yk - xk*yn; a negative C is cured by shortening the rail opposite each failing corner.
+// Each edge also keeps kMinOuterShare of its length along the loop edge. A few passes settle
+// edges that share a vertex. Rails of a loop that never folds are left exactly as they are.
+void ShortenFoldingRails(const RingBuilder& iRing, std::vector<Rails>& ioRails)
+{
+  const int n = iRing.Size();
+  std::vector<double> scale(static_cast<size_t>(n), 1.0);
+  std::vector<MoxMathVector> outward(static_cast<size_t>(n));
+  for (int k = 0; k < n; ++k) {
+    const MoxMathVector from = Position(iRing.Vertex(k));
+    MoxMathVector along = Position(iRing.Vertex(k + 1)) - from;
+    along.Normalize();
+    outward[static_cast<size_t>(k)] = OutwardOfEdge(from, along, iRing.Edge(k)->GetFirstFace());
+  }
+  auto shrink = [&](size_t iAt, double iFactor) {
+    if (!(iFactor < 1.0))
+      return false;
+    scale[iAt] *= std::max(0.0, iFactor);
+    return true;
+  };
+  for (int pass = 0; pass < 2 * n + 4; ++pass) {
+    bool changed = false;
+    for (int k = 0; k < n; ++k) {
+      const size_t i = static_cast<size_t>(k);
+      const size_t next = static_cast<size_t>((k + 1) % n);
+      const MoxMathVector edge = Position(iRing.Vertex(k + 1)) - Position(iRing.Vertex(k));
+      const double squareLength = edge.SquareNorm();
+      if (!(squareLength > 0.0))
+        continue;
+      const MoxMathVector railK = ioRails[i].after * scale[i];
+      const MoxMathVector railN = ioRails[next].before * scale[next];
+
+      // Extent of the outer edge along the loop edge: |edge|^2 + b - a.
+      const double a = railK.Dot(edge);
+      const double b = railN.Dot(edge);
+      const double wanted = kMinOuterShare * squareLength;
+      if (squareLength + b - a < wanted) {
+        const double shortening = (a > 0.0 ? a : 0.0) - (b < 0.0 ? b : 0.0);
+        const double kept = squareLength + (b > 0.0 ? b : 0.0) - (a < 0.0 ? a : 0.0);
+        const double factor = shortening > 0.0 ? (kept - wanted) / shortening : 1.0;
+        if (a > 0.0)
+          changed = shrink(i, factor) || changed;
+        if (b < 0.0)
+          changed = shrink(next, factor) || changed;
+        continue;
+      }
+
+      // Convex outer corners in the face's plane.
+      const MoxMathVector& side = outward[i];
+      if (side.SquareNorm() == 0.0)
+        continue;
+      const double length = std::sqrt(squareLength);
+      const MoxMathVector unit = edge * (1.0 / length);
+      const double xk = railK.Dot(unit), yk = railK.Dot(side);
+      const double xn = railN.Dot(unit), yn = railN.Dot(side);
+      const double c = xn * yk - xk * yn;
+      if (!(c < 0.0) || !(yk > 0.0) || !(yn > 0.0))
+        continue;
+      const double margin = 1.0 - kMinOuterShare;
+      if (length * yn + c < kMinOuterShare * length * yn)
+        changed = shrink(i, margin * length * yn / -c) || changed;  // corner at the next rail
+      if (length * yk + c < kMinOuterShare * length * yk)
+        changed = shrink(next, margin * length * yk / -c) || changed;  // corner at this rail
+    }
+    if (!changed)
+      break;
+  }
+  for (int k = 0; k < n; ++k) {
+    Rails& rail = ioRails[static_cast<size_t>(k)];
+    rail.before *= scale[static_cast<size_t>(k)];
+    rail.after *= scale[static_cast<size_t>(k)];
+  }
+}
 }  // namespace
 
 MoxSmoXtrudeNEdgesOperator::MoxSmoXtrudeNEdgesOperator(MoxSobMesh* iMesh,
@@ -320,6 +417,8 @@ MoxSobDiag MoxSmoXtrudeNEdgesOperator::RunOperator()
       }
     }
   }
+
+  ShortenFoldingRails(ring, rails);
 
   // Vertices and edges first, then the faces, each face next to one already made so that it is
   // oriented against the loop's faces.

@@ -81,6 +81,7 @@ TEST(TwistAnalysis, FaceShapes)
   const Case cases[] = {
     {"square", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, false},
     {"bow tie", {{0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {0, 1, 0}}, true},
+    {"flat dart (not convex, not folded)", {{0, 0, 0}, {2, 0, 0}, {0.5, 0.5, 0}, {0, 2, 0}}, false},
     {"folded 45 degrees across a diagonal", FoldedSquare(45.0), false},
     {"folded 135 degrees across a diagonal", FoldedSquare(135.0), true},
     {"corners on a line", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, true},
