@@ -28,10 +28,11 @@ const double kOrientationBound = 0.001;
 const int kMaxBridgingPasses = 10;
 
 // Start edge of the next loop to grow: the first free-boundary edge of the mesh's edge list that
-// is in neither list. Null with 0 when there is none; 44 on a null entry met before it.
+// was free when the call began and is in neither list. Null with 0 when there is none; 44 on a
+// null entry met before it.
 MoxSobDiag FindStartEdge(const MoxListPtrMoxSobEdge& iMeshEdges, int iCount,
-                         const MoxListPtrMoxSobEdge& iGrown, const MoxListPtrMoxSobEdge& iFailed,
-                         MoxSobEdge*& oStart)
+                         const MoxListPtrMoxSobEdge& iFreeAtStart, const MoxListPtrMoxSobEdge& iGrown,
+                         const MoxListPtrMoxSobEdge& iFailed, MoxSobEdge*& oStart)
 {
   oStart = nullptr;
   for (int i = 1; i <= iCount; ++i) {
@@ -39,7 +40,7 @@ MoxSobDiag FindStartEdge(const MoxListPtrMoxSobEdge& iMeshEdges, int iCount,
     if (edge == nullptr)
       return MoxSobDiagNullElement;
     if (edge->GetSharpness() == MoxSobFreeBoundarySharpness && iGrown.Locate(edge, 1) == 0 &&
-        iFailed.Locate(edge, 1) == 0) {
+        iFailed.Locate(edge, 1) == 0 && iFreeAtStart.Locate(edge, 1) != 0) {
       oStart = edge;
       return MoxSobDiagOk;
     }
@@ -67,6 +68,15 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::ExtrapolateStep(int iStep, double iStepLength
   MoxListPtrMoxSobEdge chain;
   MoxListPtrMoxSobVertex chainVertices;
   MoxListPtrMoxSobFace created;
+  // Only loops that exist now are grown, each once: a start edge is taken from the edges free
+  // now and never taken twice, so the call ends whatever the rings and their repair do.
+  MoxListPtrMoxSobEdge freeAtStart;
+  const int nbAtStart = _Mesh->GetEdges(meshEdges);
+  for (int i = 1; i <= nbAtStart; ++i) {
+    MoxSobEdge* edge = (*meshEdges)[i];
+    if (edge != nullptr && edge->GetSharpness() == MoxSobFreeBoundarySharpness)
+      freeAtStart.Append(edge);
+  }
 
   for (;;) {
     meshEdges = nullptr;
@@ -74,11 +84,13 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::ExtrapolateStep(int iStep, double iStepLength
     if (meshEdges == nullptr)
       return MoxSobDiagNoEdgeList;
     MoxSobEdge* start = nullptr;
-    MoxSobDiag diag = FindStartEdge(*meshEdges, count, grown, failed, start);
+    MoxSobDiag diag = FindStartEdge(*meshEdges, count, freeAtStart, grown, failed, start);
     if (diag != MoxSobDiagOk)
       return diag;
     if (start == nullptr)
       return MoxSobDiagOk;
+    // The chain traced from a pinched corner may leave the start edge out.
+    grown.Append(start);
 
     chain.RemoveAll(1);
     chainVertices.RemoveAll(1);
