@@ -1,10 +1,14 @@
 // MoxListPtr<T>: an ordered, 1-based list of element pointers that never owns what it points to.
-// Locate is amortised O(1): past a small size the list keeps a hash index from element to its
-// first position, extended on Append and rebuilt lazily after any other change.
+// Up to four entries live inside the list object itself, so the short lists of faces and
+// vertices (corner edges, incident faces and edges) allocate nothing. Locate is amortised O(1):
+// past a small size the list keeps an open-addressing hash index from element to its first
+// position, extended on Append and rebuilt lazily after any other change.
 #pragma once
 
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -18,38 +22,47 @@ public:
 
   explicit MoxListPtr(int iInitialCapacity = 0)
   {
-    if (iInitialCapacity > 0)
-      _Items.reserve(static_cast<size_t>(iInitialCapacity));
+    if (iInitialCapacity > kInline)
+      Grow(iInitialCapacity);
   }
-  MoxListPtr(const MoxListPtr& iOther) : _Items(iOther._Items) {}
+  MoxListPtr(const MoxListPtr& iOther) { CopyFrom(iOther); }
   MoxListPtr& operator=(const MoxListPtr& iOther)
   {
     if (this != &iOther) {
-      _Items = iOther._Items;
+      _Size = 0;
       InvalidateIndex();
+      CopyFrom(iOther);
     }
     return *this;
   }
-  MoxListPtr(MoxListPtr&&) noexcept = default;
-  MoxListPtr& operator=(MoxListPtr&&) noexcept = default;
+  MoxListPtr(MoxListPtr&& iOther) noexcept { StealFrom(iOther); }
+  MoxListPtr& operator=(MoxListPtr&& iOther) noexcept
+  {
+    if (this != &iOther) {
+      Release();
+      StealFrom(iOther);
+    }
+    return *this;
+  }
+  ~MoxListPtr() { Release(); }
 
-  int Size() const { return static_cast<int>(_Items.size()); }
+  int Size() const { return _Size; }
 
   // Entry i (1-based); null outside 1..Size().
   T* operator[](int i) const
   {
     assert(i >= 1 && i <= Size() && "MoxListPtr index out of range");
-    if (i < 1 || i > Size())
+    if (i < 1 || i > _Size)
       return nullptr;
-    return _Items[static_cast<size_t>(i - 1)];
+    return _Data[i - 1];
   }
 
   // Replaces entry i (1-based); returns 0 when i is out of range.
   int Set(int i, T* iElement)
   {
-    if (i < 1 || i > Size())
+    if (i < 1 || i > _Size)
       return 0;
-    _Items[static_cast<size_t>(i - 1)] = iElement;
+    _Data[i - 1] = iElement;
     InvalidateIndex();
     return 1;
   }
@@ -57,25 +70,37 @@ public:
   // Appends one entry (a null entry is legal); returns the new size.
   int Append(T* iElement)
   {
-    _Items.push_back(iElement);
-    if (_Index && _IndexValid)
-      _Index->emplace(iElement, Size());
-    return Size();
+    if (_Size == _Capacity)
+      Grow(_Capacity * 2);
+    _Data[_Size++] = iElement;
+    Index* index = GetIndex();
+    if (index != nullptr && index->valid)
+      index->Insert(iElement, _Size);
+    return _Size;
   }
 
   // Appends every entry of iOther, in order; returns the new size.
   int Append(const MoxListPtr& iOther)
   {
-    if (&iOther == this) {
-      std::vector<T*> copy(_Items);
-      for (T* element : copy)
-        Append(element);
-    } else {
-      _Items.reserve(_Items.size() + iOther._Items.size());
-      for (T* element : iOther._Items)
-        Append(element);
+    const int count = iOther._Size;
+    if (count == 0)
+      return _Size;
+    if (_Size + count > _Capacity) {
+      int capacity = _Capacity;
+      while (capacity < _Size + count)
+        capacity *= 2;
+      Grow(capacity);  // iOther may be this list: its entries stay at _Data
     }
-    return Size();
+    const T* const* source = iOther._Data;
+    for (int k = 0; k < count; ++k)
+      _Data[_Size + k] = const_cast<T*>(source[k]);
+    const int first = _Size;
+    _Size += count;
+    Index* index = GetIndex();
+    if (index != nullptr && index->valid)
+      for (int k = first; k < _Size; ++k)
+        index->Insert(_Data[k], k + 1);
+    return _Size;
   }
 
   // First position >= iFrom holding iElement, or 0.
@@ -83,21 +108,20 @@ public:
   {
     if (iFrom < 1)
       iFrom = 1;
-    const int n = Size();
+    const int n = _Size;
     if (n <= kIndexThreshold) {
       for (int i = iFrom; i <= n; ++i)
-        if (_Items[static_cast<size_t>(i - 1)] == iElement)
+        if (_Data[i - 1] == iElement)
           return i;
       return 0;
     }
-    EnsureIndex();
-    auto it = _Index->find(const_cast<T*>(iElement));
-    if (it == _Index->end())
+    const int first = EnsureIndex()->Find(iElement);
+    if (first == 0)
       return 0;
-    if (it->second >= iFrom)
-      return it->second;
+    if (first >= iFrom)
+      return first;
     for (int i = iFrom; i <= n; ++i)
-      if (_Items[static_cast<size_t>(i - 1)] == iElement)
+      if (_Data[i - 1] == iElement)
         return i;
     return 0;
   }
@@ -107,18 +131,23 @@ public:
   void RemoveAll(int iMemoryHandling = 1)
   {
     (void)iMemoryHandling;
-    _Items.clear();
-    if (_Index)
-      _Index->clear();
-    _IndexValid = true;
+    Index* index = GetIndex();
+    if (index != nullptr) {
+      if (index->valid && static_cast<size_t>(_Size) * 4 < index->slots.size())
+        index->ClearKeys(_Data, _Size);
+      else
+        index->Clear();
+    }
+    _Size = 0;
   }
 
   // Removes entry i (1-based), keeping the order of the others; returns 0 when out of range.
   int RemovePosition(int i)
   {
-    if (i < 1 || i > Size())
+    if (i < 1 || i > _Size)
       return 0;
-    _Items.erase(_Items.begin() + (i - 1));
+    std::memmove(_Data + (i - 1), _Data + i, static_cast<size_t>(_Size - i) * sizeof(T*));
+    --_Size;
     InvalidateIndex();
     return 1;
   }
@@ -126,64 +155,254 @@ public:
   // Keeps the first occurrence of every entry, in order (a null entry counts as a value too).
   void RemoveDuplicates(Comparator iCompare = nullptr)
   {
-    if (_Items.empty())
+    if (_Size == 0)
       return;
-    std::vector<T*> kept;
-    kept.reserve(_Items.size());
+    int kept = 0;
     if (iCompare == nullptr) {
-      std::unordered_map<T*, int> seen;
-      seen.reserve(_Items.size());
-      for (T* element : _Items)
-        if (seen.emplace(element, 1).second)
-          kept.push_back(element);
+      if (_Size <= kIndexThreshold) {
+        for (int k = 0; k < _Size; ++k) {
+          bool found = false;
+          for (int j = 0; j < kept; ++j)
+            if (_Data[j] == _Data[k]) {
+              found = true;
+              break;
+            }
+          if (!found)
+            _Data[kept++] = _Data[k];
+        }
+      } else {
+        Index seen;
+        seen.Reserve(_Size);
+        for (int k = 0; k < _Size; ++k)
+          if (seen.Insert(_Data[k], k + 1))
+            _Data[kept++] = _Data[k];
+      }
     } else {
-      for (T* element : _Items) {
+      for (int k = 0; k < _Size; ++k) {
         bool found = false;
-        for (T* k : kept)
-          if (iCompare(k, element) == 0) {
+        for (int j = 0; j < kept; ++j)
+          if (iCompare(_Data[j], _Data[k]) == 0) {
             found = true;
             break;
           }
         if (!found)
-          kept.push_back(element);
+          _Data[kept++] = _Data[k];
       }
     }
-    _Items.swap(kept);
+    _Size = kept;
     InvalidateIndex();
   }
 
   void Reserve(int iCapacity)
   {
-    if (iCapacity > 0)
-      _Items.reserve(static_cast<size_t>(iCapacity));
+    if (iCapacity > _Capacity)
+      Grow(iCapacity);
   }
 
   // Read-only iteration over the entries, for range-for loops.
-  typename std::vector<T*>::const_iterator begin() const { return _Items.begin(); }
-  typename std::vector<T*>::const_iterator end() const { return _Items.end(); }
+  T* const* begin() const { return _Data; }
+  T* const* end() const { return _Data + _Size; }
 
 private:
   static const int kIndexThreshold = 16;
+  static const int kInline = 4;
 
-  void InvalidateIndex() { _IndexValid = false; }
-
-  void EnsureIndex() const
+  // Open-addressing hash table from element to its first position (0 marks an empty slot).
+  struct Index
   {
-    if (!_Index)
-      _Index.reset(new std::unordered_map<T*, int>());
-    else if (_IndexValid)
-      return;
-    _Index->clear();
-    _Index->reserve(_Items.size());
-    for (size_t i = 0; i < _Items.size(); ++i)
-      _Index->emplace(_Items[i], static_cast<int>(i + 1));
-    _IndexValid = true;
+    struct Slot
+    {
+      const T* key;
+      int position;
+    };
+    std::vector<Slot> slots;
+    size_t mask = 0;
+    int count = 0;
+    bool valid = false;
+
+    static size_t Hash(const T* iKey)
+    {
+      const uint64_t bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(iKey));
+      return static_cast<size_t>((bits * 0x9E3779B97F4A7C15ull) >> 20);
+    }
+    void Reserve(int iCount)
+    {
+      size_t size = 16;
+      while (size < static_cast<size_t>(iCount) * 2)
+        size *= 2;
+      if (size <= slots.size() && count == 0)
+        return;
+      slots.assign(size, Slot{nullptr, 0});
+      mask = size - 1;
+      count = 0;
+    }
+    void Clear()
+    {
+      if (count > 0)
+        for (Slot& slot : slots)
+          slot.position = 0;
+      count = 0;
+      valid = true;
+    }
+    // Empties a valid index by its keys (the list's entries) instead of every slot: a long
+    // list's index stays cheap to clear once the list is reused for a few entries.
+    void ClearKeys(T* const* iKeys, int iCount)
+    {
+      std::vector<size_t> occupied;
+      occupied.reserve(static_cast<size_t>(iCount));
+      for (int k = 0; k < iCount; ++k)
+        for (size_t h = Hash(iKeys[k]) & mask;; h = (h + 1) & mask) {
+          if (slots[h].position == 0)
+            break;
+          if (slots[h].key == iKeys[k]) {
+            occupied.push_back(h);
+            break;
+          }
+        }
+      for (size_t h : occupied)
+        slots[h].position = 0;
+      count = 0;
+      valid = true;
+    }
+    // Adds the key with its position unless present; true when added.
+    bool Insert(const T* iKey, int iPosition)
+    {
+      if (slots.empty() || static_cast<size_t>(count + 1) * 2 > slots.size())
+        Rehash(slots.empty() ? 16 : slots.size() * 2);
+      for (size_t h = Hash(iKey) & mask;; h = (h + 1) & mask) {
+        Slot& slot = slots[h];
+        if (slot.position == 0) {
+          slot.key = iKey;
+          slot.position = iPosition;
+          ++count;
+          return true;
+        }
+        if (slot.key == iKey)
+          return false;
+      }
+    }
+    int Find(const T* iKey) const
+    {
+      if (count == 0)
+        return 0;
+      for (size_t h = Hash(iKey) & mask;; h = (h + 1) & mask) {
+        const Slot& slot = slots[h];
+        if (slot.position == 0)
+          return 0;
+        if (slot.key == iKey)
+          return slot.position;
+      }
+    }
+    void Rehash(size_t iSize)
+    {
+      std::vector<Slot> old;
+      old.swap(slots);
+      slots.assign(iSize, Slot{nullptr, 0});
+      mask = iSize - 1;
+      count = 0;
+      for (const Slot& slot : old)
+        if (slot.position != 0)
+          Insert(slot.key, slot.position);
+    }
+  };
+
+  bool IsInline() const { return _Data == _Inline.items; }
+  // The index lives in the inline area's place once the entries are on the heap.
+  Index* GetIndex() const { return IsInline() ? nullptr : _Inline.heap.index; }
+
+  void InvalidateIndex()
+  {
+    Index* index = GetIndex();
+    if (index != nullptr)
+      index->valid = false;
   }
 
-  std::vector<T*> _Items;
-  // Hash index from element to its first position; built on the first Locate of a long list.
-  mutable std::unique_ptr<std::unordered_map<T*, int>> _Index;
-  mutable bool _IndexValid = false;
+  const Index* EnsureIndex() const
+  {
+    // Only lists longer than the threshold get here, and those are on the heap.
+    Index*& index = const_cast<MoxListPtr*>(this)->_Inline.heap.index;
+    if (index == nullptr)
+      index = new Index();
+    else if (index->valid)
+      return index;
+    index->Reserve(_Size);
+    index->Clear();
+    for (int i = 0; i < _Size; ++i)
+      index->Insert(_Data[i], i + 1);
+    index->valid = true;
+    return index;
+  }
+
+  void Grow(int iCapacity)
+  {
+    if (iCapacity <= _Capacity)
+      return;
+    T** data = new T*[static_cast<size_t>(iCapacity)];
+    if (_Size > 0)
+      std::memcpy(data, _Data, static_cast<size_t>(_Size) * sizeof(T*));
+    if (IsInline()) {
+      _Inline.heap.index = nullptr;
+    } else {
+      delete[] _Data;
+    }
+    _Data = data;
+    _Capacity = iCapacity;
+  }
+
+  void CopyFrom(const MoxListPtr& iOther)
+  {
+    if (iOther._Size > _Capacity)
+      Grow(iOther._Size);
+    if (iOther._Size > 0)
+      std::memcpy(_Data, iOther._Data, static_cast<size_t>(iOther._Size) * sizeof(T*));
+    _Size = iOther._Size;
+  }
+
+  void Release()
+  {
+    if (!IsInline()) {
+      delete _Inline.heap.index;
+      delete[] _Data;
+    }
+    _Data = _Inline.items;
+    _Size = 0;
+    _Capacity = kInline;
+  }
+
+  // Takes over iOther's entries (and index); iOther is left empty.
+  void StealFrom(MoxListPtr& iOther)
+  {
+    if (iOther.IsInline()) {
+      _Data = _Inline.items;
+      _Capacity = kInline;
+      for (int k = 0; k < iOther._Size; ++k)
+        _Inline.items[k] = iOther._Inline.items[k];
+      _Size = iOther._Size;
+    } else {
+      _Data = iOther._Data;
+      _Size = iOther._Size;
+      _Capacity = iOther._Capacity;
+      _Inline.heap.index = iOther._Inline.heap.index;
+      iOther._Data = iOther._Inline.items;
+      iOther._Capacity = kInline;
+    }
+    iOther._Size = 0;
+  }
+
+  // While inline, the entries; once on the heap, the hash index (null until first needed).
+  union InlineArea
+  {
+    T* items[kInline];
+    struct
+    {
+      Index* index;
+    } heap;
+  };
+
+  T** _Data = _Inline.items;
+  int _Size = 0;
+  int _Capacity = kInline;
+  InlineArea _Inline;
 };
 
 class MoxSobFace;
