@@ -33,8 +33,10 @@ MoxSobVertex* MoxSobEdge::GetOtherVertex(const MoxSobVertex* iVertex) const
 
 short MoxSobEdge::GetSharpness() const
 {
-  if (GetNbFaces() == 1)
+  if ((_Faces[0] == nullptr) != (_Faces[1] == nullptr))
     return MoxSobFreeBoundarySharpness;
+  if (_Crease == 0.0)
+    return 0;  // smooth, the common case: no rounding needed
   // Creases are reported below the free-boundary value, whatever was read.
   if (!(_Crease < MoxSobFreeBoundarySharpness - 1))
     return MoxSobFreeBoundarySharpness - 1;
