@@ -4,6 +4,9 @@
 // shared edge in opposite directions. A fan lists the outgoing edge of each face in rotation
 // order; an open fan starts at the face whose incoming edge is free and ends with that incoming
 // free-boundary edge, so each fan ends with its outgoing and then its incoming boundary edge.
+// The usual vertex (a few faces) is ordered on the stack, without allocating.
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "MoxSobMesh.h"
@@ -33,6 +36,60 @@ MoxSobFace* OtherFace(const MoxSobEdge* iEdge, const MoxSobFace* iFace)
     return iEdge->GetFirstFace();
   return nullptr;
 }
+
+// Lists the fans of the faces[0..nbFaces) of a vertex into oEdges. iPrevious(k) and iNext(k)
+// give the index of the face across face k's incoming and outgoing edge, or -1.
+template <class Previous, class Next>
+void OrderFans(FaceAtVertex* iFaces, bool* ioListed, int iNbFaces, const Previous& iPrevious,
+               const Next& iNext, MoxListPtrMoxSobEdge& oEdges)
+{
+  for (int k = 0; k < iNbFaces; ++k) {
+    if (ioListed[k])
+      continue;
+    // Walk back to the start of the fan (the face whose incoming edge is free), or round to k.
+    int start = k;
+    for (int steps = 0; steps < iNbFaces; ++steps) {
+      const int previous = iPrevious(start);
+      if (previous < 0 || previous == k)
+        break;
+      start = previous;
+    }
+    int current = start;
+    bool open = false;
+    for (int steps = 0; steps < iNbFaces; ++steps) {
+      const FaceAtVertex& at = iFaces[current];
+      ioListed[current] = true;
+      oEdges.Append(at.out);
+      const int next = iNext(current);
+      if (next < 0) {
+        open = true;
+        break;
+      }
+      if (next == start || ioListed[next])
+        break;
+      current = next;
+    }
+    if (open)
+      oEdges.Append(iFaces[start].in);
+  }
+}
+
+// The face edges that end at and start from iVertex in iFace.
+FaceAtVertex AtVertex(MoxSobFace* iFace, const MoxSobVertex* iVertex)
+{
+  const int n = iFace->GetNbEdges();
+  int position = 0;  // as GetVertexPosition, scanned here without a call
+  for (int i = 1; i <= n; ++i)
+    if (iFace->GetVertex(i) == iVertex) {
+      position = i;
+      break;
+    }
+  return {iFace, iFace->GetEdge(position == 1 ? n : position - 1), iFace->GetEdge(position)};
+}
+
+// Up to this many faces the work arrays live on the stack and faces are found by a scan; a
+// vertex with more (the centre of a large fan) uses a hash map.
+const int kSmallFan = 16;
 }  // namespace
 
 void MoxSobVertex::RecomputeFanOrder() const
@@ -42,50 +99,53 @@ void MoxSobVertex::RecomputeFanOrder() const
   const int nbFaces = _Faces.Size();
   if (nbFaces == 0)
     return;
+  if (nbFaces <= kSmallFan) {
+    FaceAtVertex faces[kSmallFan];
+    bool listed[kSmallFan];
+    int filled = 0;
+    for (MoxSobFace* face : _Faces) {
+      faces[filled] = AtVertex(face, this);
+      listed[filled] = false;
+      ++filled;
+    }
+    // The face across an edge of face k is the other face at the vertex that has the edge,
+    // which it runs the other way: the face whose outgoing edge is k's incoming one, and the
+    // reverse. Matching the edges kept here spares a visit to every edge.
+    auto previous = [&](int k) -> int {
+      MoxSobEdge* in = faces[k].in;
+      for (int j = 0; j < nbFaces; ++j)
+        if (faces[j].out == in && j != k)
+          return j;
+      return -1;
+    };
+    auto next = [&](int k) -> int {
+      MoxSobEdge* out = faces[k].out;
+      for (int j = 0; j < nbFaces; ++j)
+        if (faces[j].in == out && j != k)
+          return j;
+      return -1;
+    };
+    OrderFans(faces, listed, nbFaces, previous, next, _Edges);
+    return;
+  }
   std::vector<FaceAtVertex> faces;
   faces.reserve(static_cast<size_t>(nbFaces));
+  std::unique_ptr<bool[]> listed(new bool[static_cast<size_t>(nbFaces)]());
+  std::unordered_map<const MoxSobFace*, int> index;
+  index.reserve(static_cast<size_t>(nbFaces));
   for (MoxSobFace* face : _Faces) {
-    const int position = face->GetVertexPosition(this);
-    const int n = face->GetNbEdges();
-    faces.push_back({face, face->GetEdge(position == 1 ? n : position - 1), face->GetEdge(position)});
+    index.emplace(face, static_cast<int>(faces.size()));  // the first occurrence, as a scan
+    faces.push_back(AtVertex(face, this));
   }
   auto indexOf = [&](const MoxSobFace* iFace) -> int {
-    for (int k = 0; k < nbFaces; ++k)
-      if (faces[static_cast<size_t>(k)].face == iFace)
-        return k;
-    return -1;
+    if (iFace == nullptr)
+      return -1;
+    auto it = index.find(iFace);
+    return it == index.end() ? -1 : it->second;
   };
-  std::vector<bool> listed(static_cast<size_t>(nbFaces), false);
-  for (int k = 0; k < nbFaces; ++k) {
-    if (listed[static_cast<size_t>(k)])
-      continue;
-    // Walk back to the start of the fan (the face whose incoming edge is free), or round to k.
-    int start = k;
-    for (int steps = 0; steps < nbFaces; ++steps) {
-      const FaceAtVertex& current = faces[static_cast<size_t>(start)];
-      const int previous = indexOf(OtherFace(current.in, current.face));
-      if (previous < 0 || previous == k)
-        break;
-      start = previous;
-    }
-    int current = start;
-    bool open = false;
-    for (int steps = 0; steps < nbFaces; ++steps) {
-      const FaceAtVertex& at = faces[static_cast<size_t>(current)];
-      listed[static_cast<size_t>(current)] = true;
-      _Edges.Append(at.out);
-      const int next = indexOf(OtherFace(at.out, at.face));
-      if (next < 0) {
-        open = true;
-        break;
-      }
-      if (next == start || listed[static_cast<size_t>(next)])
-        break;
-      current = next;
-    }
-    if (open)
-      _Edges.Append(faces[static_cast<size_t>(start)].in);
-  }
+  auto previous = [&](int k) { return indexOf(OtherFace(faces[k].in, faces[k].face)); };
+  auto next = [&](int k) { return indexOf(OtherFace(faces[k].out, faces[k].face)); };
+  OrderFans(faces.data(), listed.get(), nbFaces, previous, next, _Edges);
 }
 
 int MoxSobVertex::GetValence() const
