@@ -3,17 +3,21 @@
 
 int MoxSobFace::GetEdgePosition(const MoxSobEdge* iEdge) const
 {
-  for (int i = 1; i <= _EdgeList.Size(); ++i)
-    if (_EdgeList[i] == iEdge)
-      return i;
+  MoxSobEdge* const* edges = _EdgeList.begin();
+  const int n = _EdgeList.Size();
+  for (int i = 0; i < n; ++i)
+    if (edges[i] == iEdge)
+      return i + 1;
   return 0;
 }
 
 int MoxSobFace::GetVertexPosition(const MoxSobVertex* iVertex) const
 {
-  for (size_t i = 0; i < _Vertices.size(); ++i)
-    if (_Vertices[i] == iVertex)
-      return static_cast<int>(i + 1);
+  MoxSobVertex* const* vertices = _Vertices.begin();
+  const int n = _Vertices.Size();
+  for (int i = 0; i < n; ++i)
+    if (vertices[i] == iVertex)
+      return i + 1;
   return 0;
 }
 

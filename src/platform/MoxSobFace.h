@@ -11,13 +11,13 @@ class MoxSobVertex;
 class MoxSobFace
 {
 public:
-  int GetNbEdges() const { return static_cast<int>(_Vertices.size()); }
+  int GetNbEdges() const { return _Vertices.Size(); }
   int GetNbVertices() const { return GetNbEdges(); }
   // Edge i and vertex i, 1-based; null outside 1..GetNbEdges().
   MoxSobEdge* GetEdge(int i) const { return (i >= 1 && i <= _EdgeList.Size()) ? _EdgeList[i] : nullptr; }
   MoxSobVertex* GetVertex(int i) const
   {
-    return (i >= 1 && i <= GetNbEdges()) ? _Vertices[static_cast<size_t>(i - 1)] : nullptr;
+    return (i >= 1 && i <= GetNbEdges()) ? _Vertices[i] : nullptr;
   }
   // The face's own edge list (never a copy) and its size.
   int GetEdges(MoxListPtrMoxSobEdge*& oEdges) const
@@ -49,7 +49,8 @@ private:
   friend class MoxSobMesh;
 
   MoxListPtrMoxSobEdge _EdgeList;
-  std::vector<MoxSobVertex*> _Vertices;
+  // Corners in cycle order; a face of up to four corners keeps both lists inside the object.
+  MoxListPtr<MoxSobVertex> _Vertices;
   MoxSobMesh* _Mesh;
   int _Id;
   int _ListPosition = 0;  // 1-based position in the mesh's face list while alive

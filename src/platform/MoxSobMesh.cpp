@@ -53,59 +53,83 @@ MoxSobEdge* MoxSobMesh::NewEdge(MoxSobVertex* iStart, MoxSobVertex* iEnd)
   return edge;
 }
 
+namespace
+{
+// Cycles up to this length are checked and laid out on the stack, without allocating.
+const int kSmallCycle = 16;
+
+// True when two entries of iItems[0..iCount) are equal.
+template <class T>
+bool HasRepeat(T* const* iItems, int iCount)
+{
+  if (iCount <= kSmallCycle) {
+    for (int i = 1; i < iCount; ++i)
+      for (int j = 0; j < i; ++j)
+        if (iItems[i] == iItems[j])
+          return true;
+    return false;
+  }
+  std::unordered_set<const T*> seen;
+  seen.reserve(static_cast<size_t>(iCount));
+  for (int i = 0; i < iCount; ++i)
+    if (!seen.insert(iItems[i]).second)
+      return true;
+  return false;
+}
+}  // namespace
+
 MoxSobFace* MoxSobMesh::NewFace(const MoxListPtrMoxSobEdge& iEdges)
 {
   const int n = iEdges.Size();
   if (n < 3)
     return nullptr;
-  for (int i = 1; i <= n; ++i) {
-    MoxSobEdge* edge = iEdges[i];
+  MoxSobEdge* const* edges = iEdges.begin();
+  for (int i = 0; i < n; ++i) {
+    MoxSobEdge* edge = edges[i];
     if (edge == nullptr || !edge->IsAlive() || edge->GetMesh() != this || edge->GetNbFaces() >= 2)
       return nullptr;
     if (!edge->_Start->IsAlive() || !edge->_End->IsAlive())
       return nullptr;
   }
-  {
-    std::unordered_set<const MoxSobEdge*> seen;
-    for (int i = 1; i <= n; ++i)
-      if (!seen.insert(iEdges[i]).second)
-        return nullptr;
-  }
+  if (HasRepeat(edges, n))
+    return nullptr;
 
   // Vertex cycle in the order of the given edges: v1 is the end of edge 1 not shared with edge 2.
-  MoxSobEdge* first = iEdges[1];
-  MoxSobEdge* second = iEdges[2];
+  MoxSobEdge* first = edges[0];
+  MoxSobEdge* second = edges[1];
   const bool startShared = first->_Start == second->_Start || first->_Start == second->_End;
   const bool endShared = first->_End == second->_Start || first->_End == second->_End;
   if (startShared == endShared)
     return nullptr;  // not consecutive, or two edges joining the same two vertices
-  std::vector<MoxSobVertex*> cycle(static_cast<size_t>(n));
+  MoxSobVertex* smallCycle[kSmallCycle];
+  std::vector<MoxSobVertex*> largeCycle;
+  MoxSobVertex** cycle = smallCycle;
+  if (n > kSmallCycle) {
+    largeCycle.resize(static_cast<size_t>(n));
+    cycle = largeCycle.data();
+  }
   cycle[0] = endShared ? first->_Start : first->_End;
   cycle[1] = endShared ? first->_End : first->_Start;
   for (int i = 2; i <= n; ++i) {
-    MoxSobVertex* next = iEdges[i]->GetOtherVertex(cycle[static_cast<size_t>(i - 1)]);
+    MoxSobVertex* next = edges[i - 1]->GetOtherVertex(cycle[i - 1]);
     if (next == nullptr)
       return nullptr;
     if (i < n)
-      cycle[static_cast<size_t>(i)] = next;
+      cycle[i] = next;
     else if (next != cycle[0])
       return nullptr;  // the edges do not close a cycle
   }
-  {
-    std::unordered_set<const MoxSobVertex*> seen;
-    for (MoxSobVertex* vertex : cycle)
-      if (!seen.insert(vertex).second)
-        return nullptr;
-  }
+  if (HasRepeat(cycle, n))
+    return nullptr;
 
   // Direction: each edge that already has a face is run opposite to it; with no neighbour the
   // face follows the own orientation of its first edge. 0 = undecided, 1 = forward, -1 = reversed.
   int direction = 0;
-  for (int i = 1; i <= n; ++i) {
-    MoxSobEdge* edge = iEdges[i];
+  for (int i = 0; i < n; ++i) {
+    MoxSobEdge* edge = edges[i];
     if (edge->GetNbFaces() == 0)
       continue;
-    const int wanted = edge->_FaceStart[0] == cycle[static_cast<size_t>(i - 1)] ? -1 : 1;
+    const int wanted = edge->_FaceStart[0] == cycle[i] ? -1 : 1;
     if (direction != 0 && wanted != direction)
       return nullptr;  // neighbours demand opposite orientations
     direction = wanted;
@@ -115,27 +139,29 @@ MoxSobFace* MoxSobMesh::NewFace(const MoxListPtrMoxSobEdge& iEdges)
 
   _FaceStore.emplace_back(MoxSobFace::Key(), this, static_cast<int>(_FaceStore.size()));
   MoxSobFace* face = &_FaceStore.back();
-  face->_Vertices.reserve(static_cast<size_t>(n));
+  face->_Vertices.Reserve(n);
   face->_EdgeList.Reserve(n);
   if (direction == 1) {
-    for (int i = 1; i <= n; ++i) {
-      face->_EdgeList.Append(iEdges[i]);
-      face->_Vertices.push_back(cycle[static_cast<size_t>(i - 1)]);
+    for (int i = 0; i < n; ++i) {
+      face->_EdgeList.Append(edges[i]);
+      face->_Vertices.Append(cycle[i]);
     }
   } else {
     // Reversed: the first edge stays first; the others follow in reverse order.
-    face->_EdgeList.Append(iEdges[1]);
-    for (int i = n; i >= 2; --i)
-      face->_EdgeList.Append(iEdges[i]);
-    face->_Vertices.push_back(cycle[1]);
-    face->_Vertices.push_back(cycle[0]);
+    face->_EdgeList.Append(edges[0]);
+    for (int i = n - 1; i >= 1; --i)
+      face->_EdgeList.Append(edges[i]);
+    face->_Vertices.Append(cycle[1]);
+    face->_Vertices.Append(cycle[0]);
     for (int i = n - 1; i >= 2; --i)
-      face->_Vertices.push_back(cycle[static_cast<size_t>(i)]);
+      face->_Vertices.Append(cycle[i]);
   }
-  for (int i = 1; i <= n; ++i)
-    AttachFace(face->_EdgeList[i], face, face->_Vertices[static_cast<size_t>(i - 1)]);
-  for (MoxSobVertex* vertex : face->_Vertices)
-    AddVertexFace(vertex, face);
+  MoxSobEdge* const* faceEdges = face->_EdgeList.begin();
+  MoxSobVertex* const* faceVertices = face->_Vertices.begin();
+  for (int i = 0; i < n; ++i)
+    AttachFace(faceEdges[i], face, faceVertices[i]);
+  for (int i = 0; i < n; ++i)
+    AddVertexFace(faceVertices[i], face);
   face->_ListPosition = _Faces.Append(face);
   ++_NbAliveFaces;
   return face;
