@@ -3,6 +3,7 @@
 // it; building and destruction outside the measured part are not timed.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "BenchMeshes.h"
@@ -126,8 +127,24 @@ static void BM_OurPlatformAll(benchmark::State& ioState)
   SetFaceCounters(ioState, n);
 }
 
-#define MOX_GRID_SIZES ->Arg(16)->Arg(32)->Arg(64)->Arg(128)->Arg(256)->Arg(512)
-BENCHMARK(BM_OurBuildGrid) MOX_GRID_SIZES->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_OurTraceBoundary) MOX_GRID_SIZES->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_OurDeleteTenthAndUpdate) MOX_GRID_SIZES->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_OurPlatformAll) MOX_GRID_SIZES->Unit(benchmark::kMicrosecond);
+// Tracing and deletion take little time next to building their fresh mesh: a fixed number of
+// iterations (about a million faces in all per size) keeps the untimed building bounded.
+namespace
+{
+void RegisterPlatformBenchmarks()
+{
+  for (int n : {16, 32, 64, 128, 256, 512}) {
+    benchmark::RegisterBenchmark("BM_OurBuildGrid", BM_OurBuildGrid)
+      ->Arg(n)->Unit(benchmark::kMicrosecond);
+    const int iterations = std::max(3, (1 << 20) / (n * n));
+    benchmark::RegisterBenchmark("BM_OurTraceBoundary", BM_OurTraceBoundary)
+      ->Arg(n)->Iterations(iterations)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_OurDeleteTenthAndUpdate", BM_OurDeleteTenthAndUpdate)
+      ->Arg(n)->Iterations(iterations)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_OurPlatformAll", BM_OurPlatformAll)
+      ->Arg(n)->Unit(benchmark::kMicrosecond);
+  }
+}
+
+const int gRegistered = (RegisterPlatformBenchmarks(), 0);
+}  // namespace
