@@ -59,6 +59,8 @@ public:
   virtual int AddOneEdge(MoxListPtrMoxSobEdge& iLoop, MoxSobEdge*& ioStart);
   virtual MoxSobDiag RemoveValence2Faces();
   virtual MoxSobDiag RepairTwists();
+  // Deletes added faces with no path of shared edges to an input face.
+  virtual MoxSobDiag RemoveDetachedFaces();
 
   // Companion operators, each made for one use and deleted by the caller. Tests derive to watch
   // the calls made on them.

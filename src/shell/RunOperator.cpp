@@ -1,6 +1,7 @@
 // RunOperator: the whole run. Records the input faces and free boundary, decides regular-grid
 // mode, settles the length, grows five rings and a guide ring, then deletes the helper faces,
-// fills the holes, deletes the guide ring, removes valence-2 defects and repairs twisted faces.
+// fills the holes, deletes the guide ring, removes valence-2 defects, repairs twisted faces and
+// drops added pieces that no longer hang on the input by an edge.
 // Needs a mesh (42 otherwise). Early failures of the set-up stages are returned at once; a
 // failing growth step only shortens the growth (it is recorded in _GrowthStepsCompleted and
 // _GrowthDiag), and the clean-up stages run whatever the fill and valence-2 removal return.
@@ -142,7 +143,13 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RunOperator()
 
   RemoveValence2Faces();
 
-  if (_TwistRepair == 0)
+  // The last stage leaves no added piece hanging off the surface by a vertex; it never changes
+  // the run's result.
+  if (_TwistRepair == 0) {
+    RemoveDetachedFaces();
     return updateDiag;
-  return RepairTwists();
+  }
+  const MoxSobDiag repairDiag = RepairTwists();
+  RemoveDetachedFaces();
+  return repairDiag;
 }
