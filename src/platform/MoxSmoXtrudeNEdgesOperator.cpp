@@ -28,6 +28,11 @@ const double kMaxCornerAngle = 5.0 * MoxPI / 6.0;
 // grid the lines may twist the ring or point back over the faces, and the outward rail is used.
 const double kMinGridLineCos = 0.9;
 const double kMinCornerRailCos = 0.5;
+// A rail follows a crease only where the planes of the two loop edges at a vertex bend by more
+// than 30 degrees (below that the crease line is ill-defined and the tangent plane serves), and
+// only when it leaves each loop edge at more than about 20 degrees.
+const double kMinCreaseBend = MoxPI / 6.0;
+const double kMinCreaseSine = 0.34;
 // Below this many loop-edge lengths two points count as one when choosing directions.
 const double kRelativeTiny = 1e-9;
 
@@ -107,7 +112,7 @@ MoxMathVector FanNormal(const LoopCorner& iCorner)
 class RingBuilder
 {
 public:
-  explicit RingBuilder(const MoxSmoFreeLoop& iLoop) : _Loop(iLoop)
+  RingBuilder(const MoxSmoFreeLoop& iLoop, bool iRegular) : _Loop(iLoop), _Regular(iRegular)
   {
     const int n = Size();
     double perimeter = 0.0;
@@ -151,6 +156,14 @@ public:
   {
     const LoopCorner& corner = Corner(k);
     MoxMathVector normal = FanNormal(corner);
+    if (corner.faces.size() == 1 && !_Regular) {
+      // A corner of a single face: its rails share the face's plane with the rails of the
+      // vertices next to it (see FollowCrease), so a face that is not flat does not twist the
+      // ring quads along it a little further every ring. A grid keeps its corner's own plane.
+      MoxMathVector faceNormal = NormalFace(corner.faces[0]);
+      if (faceNormal.Normalize() != 0)
+        normal = faceNormal;
+    }
     if (normal.SquareNorm() == 0.0)
       normal = _LoopNormal;
     // Neighbours in the faces' direction: the loop walks forward or backward through them.
@@ -194,12 +207,57 @@ public:
     oDirection = e1 * std::cos(beta) + e2 * std::sin(beta);
     oFactor = 1.0 / std::max(std::sin(0.5 * angle), 1.0 / kMaxMitre);
     oAngle = angle;
-    return oDirection.Normalize() != 0;
+    if (oDirection.Normalize() == 0)
+      return false;
+    FollowCrease(corner, oDirection, oFactor);
+    return true;
   }
 
   double Tiny() const { return _Tiny; }
 
 private:
+  // Where the faces of the two loop edges at a vertex meet at an angle (a crease or a cone tip
+  // on the boundary), a rail in the fan's mean tangent plane leaves both their planes: the ring
+  // quads on either side twist out of their faces' planes and bend further apart with every
+  // ring. The rail then follows the crease, the line where the planes of the two loop edges meet
+  // (each the plane through the edge across its face's normal), so each ring quad continues its
+  // own edge's plane and the bend between the two stays that of the input.
+  void FollowCrease(const LoopCorner& iCorner, MoxMathVector& ioDirection, double& ioFactor) const
+  {
+    const MoxSobFace* outFace = iCorner.out->GetFirstFace();
+    const MoxSobFace* inFace = iCorner.in->GetFirstFace();
+    if (outFace == nullptr || inFace == nullptr || outFace == inFace)
+      return;
+    const MoxMathVector v = Position(iCorner.vertex);
+    MoxMathVector alongOut = Position(iCorner.out->GetEndVertex(nullptr)) - v;
+    MoxMathVector alongIn = Position(iCorner.in->GetStartVertex(nullptr)) - v;
+    if (alongOut.Normalize() == 0 || alongIn.Normalize() == 0)
+      return;
+    // The plane of each loop edge's face through the edge.
+    MoxMathVector outNormal = NormalFace(outFace);
+    MoxMathVector inNormal = NormalFace(inFace);
+    outNormal = outNormal - alongOut * outNormal.Dot(alongOut);
+    inNormal = inNormal - alongIn * inNormal.Dot(alongIn);
+    if (outNormal.Normalize() == 0 || inNormal.Normalize() == 0)
+      return;
+    const double inputBend = outNormal.GetAngleTo(inNormal);
+    if (!(inputBend > kMinCreaseBend))
+      return;
+    MoxMathVector crease = outNormal.Cross(inNormal);
+    if (crease.Normalize() == 0)
+      return;
+    if (crease.Dot(ioDirection) < 0.0)
+      crease = -crease;
+    // Share of the ring's width that the crease rail keeps across each loop edge: the sine of its
+    // angle to the edge, on the edge's outward side in the edge's plane.
+    const double outSine = crease.Dot(alongOut.Cross(outNormal));
+    const double inSine = crease.Dot(inNormal.Cross(alongIn));
+    if (!(outSine > kMinCreaseSine) || !(inSine > kMinCreaseSine))
+      return;
+    ioDirection = crease;
+    ioFactor = 1.0 / std::max(0.5 * (outSine + inSine), 1.0 / kMaxMitre);
+  }
+
   int Wrap(int k) const
   {
     const int n = Size();
@@ -223,6 +281,7 @@ private:
   }
 
   const MoxSmoFreeLoop& _Loop;
+  bool _Regular = false;
   double _Tiny = 0.0;
   MoxMathVector _LoopNormal;
   std::vector<LoopCorner> _Corners;
@@ -369,7 +428,7 @@ MoxSobDiag MoxSmoXtrudeNEdgesOperator::RunOperator()
   if (order != MoxSobDiagOk)
     return order;
 
-  const RingBuilder ring(loop);
+  const RingBuilder ring(loop, _Regular != 0);
   const int n = ring.Size();
 
   // With a plane, every rail runs along its normal; a zero normal leaves the default rails.

@@ -4,7 +4,9 @@
 // Run() refuses (non-zero, nothing created) a loop that is empty, not closed or not free, and a
 // length that is not finite and positive.
 // - Default: rails in the surface's tangent plane, perpendicular to the loop and away from the
-//   faces along it, with a bounded miter so the ring keeps its width.
+//   faces along it, with a bounded miter so the ring keeps its width. Where the faces of the
+//   two loop edges at a vertex meet at a crease or a cone tip, the rail follows the crease, so
+//   the ring quads on either side continue their faces' planes and bend no further apart.
 // - With a plane (SetPlane(plane, 0)): every rail runs parallel to the plane's normal, on the
 //   side the surface directions point to, so a steep loop such as a tube end grows as a prism.
 // - With the regular flag: rails continue the grid lines and each convex corner of the loop (a
