@@ -166,8 +166,9 @@ static void BM_OurRunCurved(benchmark::State& ioState)
   RunFull<BuildCurvedIrregularGrid>(ioState);
 }
 
-// The curved run again, each stage timed: counters share_<stage> are the stage's part of the run.
-static void BM_OurRunCurvedStages(benchmark::State& ioState)
+// A run again, each stage timed: counters share_<stage> are the stage's part of the run.
+template <bool (*Build)(int, BenchMesh&)>
+void RunStages(benchmark::State& ioState)
 {
   Silence();
   const int n = static_cast<int>(ioState.range(0));
@@ -178,7 +179,7 @@ static void BM_OurRunCurvedStages(benchmark::State& ioState)
   for (auto _ : ioState) {
     ioState.PauseTiming();
     std::unique_ptr<BenchMesh> grid(new BenchMesh());
-    if (!BuildCurvedIrregularGrid(n, *grid)) {
+    if (!Build(n, *grid)) {
       ioState.SkipWithError("grid refused");
       break;
     }
@@ -197,6 +198,16 @@ static void BM_OurRunCurvedStages(benchmark::State& ioState)
   for (int s = 0; s < kNbStages; ++s)
     ioState.counters[std::string("share_") + kStageNames[s]] =
       runSeconds > 0.0 ? gStageSeconds[s] / runSeconds : 0.0;
+}
+
+static void BM_OurRunCurvedStages(benchmark::State& ioState)
+{
+  RunStages<BuildCurvedIrregularGrid>(ioState);
+}
+
+static void BM_OurRunFlatStages(benchmark::State& ioState)
+{
+  RunStages<BuildFlatGrid>(ioState);
 }
 
 // The limit: the run's own counts of created vertices, edges and faces and of deleted faces
@@ -242,5 +253,6 @@ BENCHMARK(BM_OurRunCurved)->Arg(16)->Arg(32)->Arg(64)->Arg(128)->Arg(256)
   ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OurRunCurvedStages)->Arg(16)->Arg(32)->Arg(64)->Arg(128)->Arg(256)
   ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OurRunFlatStages)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OurLimitFlat)->Arg(16)->Arg(32)->Arg(64)->Arg(128)->Arg(256)->Arg(512)
   ->Unit(benchmark::kMillisecond);
