@@ -1,6 +1,7 @@
 // MoxListPtr<T>: an ordered, 1-based list of element pointers that never owns what it points to.
-// Up to four entries live inside the list object itself, so the short lists of faces and
-// vertices (corner edges, incident faces and edges) allocate nothing. Locate is amortised O(1):
+// Up to four entries live inside the list object itself (a list is five pointers in all), so
+// the short lists of faces and vertices (corner edges, incident faces and edges) allocate
+// nothing. Locate is amortised O(1):
 // past a small size the list keeps an open-addressing hash index from element to its first
 // position, extended on Append and rebuilt lazily after any other change.
 #pragma once
@@ -54,7 +55,7 @@ public:
     assert(i >= 1 && i <= Size() && "MoxListPtr index out of range");
     if (i < 1 || i > _Size)
       return nullptr;
-    return _Data[i - 1];
+    return Data()[i - 1];
   }
 
   // Replaces entry i (1-based); returns 0 when i is out of range.
@@ -62,7 +63,7 @@ public:
   {
     if (i < 1 || i > _Size)
       return 0;
-    _Data[i - 1] = iElement;
+    Data()[i - 1] = iElement;
     InvalidateIndex();
     return 1;
   }
@@ -72,7 +73,7 @@ public:
   {
     if (_Size == _Capacity)
       Grow(_Capacity * 2);
-    _Data[_Size++] = iElement;
+    Data()[_Size++] = iElement;
     Index* index = GetIndex();
     if (index != nullptr && index->valid)
       index->Insert(iElement, _Size);
@@ -89,17 +90,18 @@ public:
       int capacity = _Capacity;
       while (capacity < _Size + count)
         capacity *= 2;
-      Grow(capacity);  // iOther may be this list: its entries stay at _Data
+      Grow(capacity);  // iOther may be this list: its entries move along
     }
-    const T* const* source = iOther._Data;
+    const T* const* source = iOther.Data();
+    T** data = Data();
     for (int k = 0; k < count; ++k)
-      _Data[_Size + k] = const_cast<T*>(source[k]);
+      data[_Size + k] = const_cast<T*>(source[k]);
     const int first = _Size;
     _Size += count;
     Index* index = GetIndex();
     if (index != nullptr && index->valid)
       for (int k = first; k < _Size; ++k)
-        index->Insert(_Data[k], k + 1);
+        index->Insert(data[k], k + 1);
     return _Size;
   }
 
@@ -109,9 +111,10 @@ public:
     if (iFrom < 1)
       iFrom = 1;
     const int n = _Size;
+    T* const* data = Data();
     if (n <= kIndexThreshold) {
       for (int i = iFrom; i <= n; ++i)
-        if (_Data[i - 1] == iElement)
+        if (data[i - 1] == iElement)
           return i;
       return 0;
     }
@@ -121,7 +124,7 @@ public:
     if (first >= iFrom)
       return first;
     for (int i = iFrom; i <= n; ++i)
-      if (_Data[i - 1] == iElement)
+      if (data[i - 1] == iElement)
         return i;
     return 0;
   }
@@ -134,7 +137,7 @@ public:
     Index* index = GetIndex();
     if (index != nullptr) {
       if (index->valid && static_cast<size_t>(_Size) * 4 < index->slots.size())
-        index->ClearKeys(_Data, _Size);
+        index->ClearKeys(Data(), _Size);
       else
         index->Clear();
     }
@@ -146,7 +149,8 @@ public:
   {
     if (i < 1 || i > _Size)
       return 0;
-    std::memmove(_Data + (i - 1), _Data + i, static_cast<size_t>(_Size - i) * sizeof(T*));
+    T** data = Data();
+    std::memmove(data + (i - 1), data + i, static_cast<size_t>(_Size - i) * sizeof(T*));
     --_Size;
     InvalidateIndex();
     return 1;
@@ -157,36 +161,37 @@ public:
   {
     if (_Size == 0)
       return;
+    T** data = Data();
     int kept = 0;
     if (iCompare == nullptr) {
       if (_Size <= kIndexThreshold) {
         for (int k = 0; k < _Size; ++k) {
           bool found = false;
           for (int j = 0; j < kept; ++j)
-            if (_Data[j] == _Data[k]) {
+            if (data[j] == data[k]) {
               found = true;
               break;
             }
           if (!found)
-            _Data[kept++] = _Data[k];
+            data[kept++] = data[k];
         }
       } else {
         Index seen;
         seen.Reserve(_Size);
         for (int k = 0; k < _Size; ++k)
-          if (seen.Insert(_Data[k], k + 1))
-            _Data[kept++] = _Data[k];
+          if (seen.Insert(data[k], k + 1))
+            data[kept++] = data[k];
       }
     } else {
       for (int k = 0; k < _Size; ++k) {
         bool found = false;
         for (int j = 0; j < kept; ++j)
-          if (iCompare(_Data[j], _Data[k]) == 0) {
+          if (iCompare(data[j], data[k]) == 0) {
             found = true;
             break;
           }
         if (!found)
-          _Data[kept++] = _Data[k];
+          data[kept++] = data[k];
       }
     }
     _Size = kept;
@@ -200,8 +205,8 @@ public:
   }
 
   // Read-only iteration over the entries, for range-for loops.
-  T* const* begin() const { return _Data; }
-  T* const* end() const { return _Data + _Size; }
+  T* const* begin() const { return Data(); }
+  T* const* end() const { return Data() + _Size; }
 
 private:
   static const int kIndexThreshold = 16;
@@ -306,7 +311,9 @@ private:
     }
   };
 
-  bool IsInline() const { return _Data == _Inline.items; }
+  bool IsInline() const { return _Capacity == kInline; }
+  T** Data() { return IsInline() ? _Inline.items : _Inline.heap.data; }
+  T* const* Data() const { return IsInline() ? _Inline.items : _Inline.heap.data; }
   // The index lives in the inline area's place once the entries are on the heap.
   Index* GetIndex() const { return IsInline() ? nullptr : _Inline.heap.index; }
 
@@ -327,8 +334,9 @@ private:
       return index;
     index->Reserve(_Size);
     index->Clear();
+    T* const* data = Data();
     for (int i = 0; i < _Size; ++i)
-      index->Insert(_Data[i], i + 1);
+      index->Insert(data[i], i + 1);
     index->valid = true;
     return index;
   }
@@ -339,13 +347,13 @@ private:
       return;
     T** data = new T*[static_cast<size_t>(iCapacity)];
     if (_Size > 0)
-      std::memcpy(data, _Data, static_cast<size_t>(_Size) * sizeof(T*));
+      std::memcpy(data, Data(), static_cast<size_t>(_Size) * sizeof(T*));
     if (IsInline()) {
       _Inline.heap.index = nullptr;
     } else {
-      delete[] _Data;
+      delete[] _Inline.heap.data;
     }
-    _Data = data;
+    _Inline.heap.data = data;
     _Capacity = iCapacity;
   }
 
@@ -354,7 +362,7 @@ private:
     if (iOther._Size > _Capacity)
       Grow(iOther._Size);
     if (iOther._Size > 0)
-      std::memcpy(_Data, iOther._Data, static_cast<size_t>(iOther._Size) * sizeof(T*));
+      std::memcpy(Data(), iOther.Data(), static_cast<size_t>(iOther._Size) * sizeof(T*));
     _Size = iOther._Size;
   }
 
@@ -362,9 +370,8 @@ private:
   {
     if (!IsInline()) {
       delete _Inline.heap.index;
-      delete[] _Data;
+      delete[] _Inline.heap.data;
     }
-    _Data = _Inline.items;
     _Size = 0;
     _Capacity = kInline;
   }
@@ -372,37 +379,28 @@ private:
   // Takes over iOther's entries (and index); iOther is left empty.
   void StealFrom(MoxListPtr& iOther)
   {
-    if (iOther.IsInline()) {
-      _Data = _Inline.items;
-      _Capacity = kInline;
-      for (int k = 0; k < iOther._Size; ++k)
-        _Inline.items[k] = iOther._Inline.items[k];
-      _Size = iOther._Size;
-    } else {
-      _Data = iOther._Data;
-      _Size = iOther._Size;
-      _Capacity = iOther._Capacity;
-      _Inline.heap.index = iOther._Inline.heap.index;
-      iOther._Data = iOther._Inline.items;
-      iOther._Capacity = kInline;
-    }
+    _Inline = iOther._Inline;
+    _Size = iOther._Size;
+    _Capacity = iOther._Capacity;
     iOther._Size = 0;
+    iOther._Capacity = kInline;
   }
 
-  // While inline, the entries; once on the heap, the hash index (null until first needed).
+  // While the capacity is the inline one, the entries themselves; past it, the heap array and
+  // the hash index (null until first needed).
   union InlineArea
   {
     T* items[kInline];
     struct
     {
+      T** data;
       Index* index;
     } heap;
   };
 
-  T** _Data = _Inline.items;
+  InlineArea _Inline;
   int _Size = 0;
   int _Capacity = kInline;
-  InlineArea _Inline;
 };
 
 class MoxSobFace;
