@@ -1,6 +1,5 @@
 // Replays the inputs saved from fuzzing (fuzz/regressions/fuzz_extrapolate) through the same
-// decoding and after-run checks as the fuzz target, each under a deadline. Inputs of findings
-// not fixed yet wait in fuzz/regressions/open and are replayed only by the disabled test.
+// decoding and after-run checks as the fuzz target, each under a deadline.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -44,11 +43,5 @@ void Replay(const std::string& iFolder)
 TEST(FuzzRegressions, SavedRunInputsPassEveryCheck)
 {
   Replay("fuzz_extrapolate");
-}
-
-// Findings waiting for their fix (see the comment in each test that pins them by name).
-TEST(FuzzRegressions, DISABLED_OpenFindingsPassEveryCheck)
-{
-  Replay("open/fuzz_extrapolate");
 }
 }  // namespace
