@@ -6,11 +6,10 @@
 // a face list, 41 when no twist analysis can be made, otherwise the result of the fill.
 #include <memory>
 
-#include "MoxLnoOutput.h"
 #include "MoxSmaMeshExtrapoleCx2.h"
 #include "MoxSmoTwistAnalysis.h"
 #include "MoxSobMesh.h"
-#include "MoxTimers.h"
+#include "StageTimer.h"
 
 MoxSobDiag MoxSmaMeshExtrapoleCx2::RepairTwists()
 {
@@ -41,11 +40,7 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RepairTwists()
   if (!analysis)
     return MoxSobDiagOperatorNotCreated;
 
-  MoxStartLibServices();
-  int twistElapsed = 0;
-  int twistProcessor = 0;
-  const int twistTimer = MoxResetTimes(-1);
-  MoxGetTimes(twistTimer, twistElapsed, twistProcessor);
+  StageTimer twistTimer;
 
   analysis->SetProceedOnlyThoseFaces(&candidates);
   analysis->SetRecordMaxCurvature();
@@ -96,22 +91,10 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RepairTwists()
   }
   _Mesh->Update();
 
-  MoxGetTimes(twistTimer, twistElapsed, twistProcessor);
-  MoxLnoOutput::GetOut() << "\n";
-  MoxLnoOutput::GetOut() << " Time for Twists Analysis  = "
-                         << static_cast<unsigned int>(twistElapsed) / 1000.0 << "\n";
-  MoxLnoOutput::GetOut() << "\n";
+  twistTimer.WriteElapsed(" Time for Twists Analysis  = ");
 
-  MoxStartLibServices();
-  int fillElapsed = 0;
-  int fillProcessor = 0;
-  const int fillTimer = MoxResetTimes(-1);
-  MoxGetTimes(fillTimer, fillElapsed, fillProcessor);
+  StageTimer fillTimer;
   const MoxSobDiag result = FillFaces();
-  MoxGetTimes(fillTimer, fillElapsed, fillProcessor);
-  MoxLnoOutput::GetOut() << "\n";
-  MoxLnoOutput::GetOut() << " Time for Fill Faces  = "
-                         << static_cast<unsigned int>(fillElapsed) / 1000.0 << "\n";
-  MoxLnoOutput::GetOut() << "\n";
+  fillTimer.WriteElapsed(" Time for Fill Faces  = ");
   return result;
 }

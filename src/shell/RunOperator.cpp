@@ -10,7 +10,7 @@
 #include "MoxLnoOutput.h"
 #include "MoxSmaMeshExtrapoleCx2.h"
 #include "MoxSobMesh.h"
-#include "MoxTimers.h"
+#include "StageTimer.h"
 
 namespace
 {
@@ -126,17 +126,11 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RunOperator()
   DeleteListedFaces(*_Mesh, _CapFaces);
   _Mesh->Update();
 
-  MoxStartLibServices();
-  int elapsed = 0;
-  int processor = 0;
-  const int timer = MoxResetTimes(-1);
-  MoxGetTimes(timer, elapsed, processor);
-  FillFaces();
-  MoxGetTimes(timer, elapsed, processor);
-  MoxLnoOutput::GetOut() << "\n";
-  MoxLnoOutput::GetOut() << " Time for Fill Faces  = " << static_cast<unsigned int>(elapsed) / 1000.0
-                         << "\n";
-  MoxLnoOutput::GetOut() << "\n";
+  {
+    StageTimer fillTimer;
+    FillFaces();
+    fillTimer.WriteElapsed(" Time for Fill Faces  = ");
+  }
 
   DeleteListedFaces(*_Mesh, _LastRingFaces);
   const MoxSobDiag updateDiag = _Mesh->Update();
