@@ -1,5 +1,7 @@
 // FillFaces: closes every free-boundary loop of the mesh that must not stay open. A loop stays
-// open when it has an edge in _BoundaryLoops (the outer rim, also after a notch changed it).
+// open when it has an edge in _BoundaryLoops (the outer rim, also after a notch changed it), and
+// when it runs along input faces only: that is the user's own boundary (laid bare when all the
+// rings over it were removed), which the operator never covers.
 // A 3-edge hole gets one triangle; any other hole goes to the fill operator, and when that fails
 // an odd hole first has its longest edge split, then every failed hole is tried once more.
 // Failed fills are counted and reported in one message; they do not fail the routine.
@@ -32,6 +34,16 @@ FillOutcome TryFill(MoxSmaMeshExtrapoleCx2& iOperator, MoxListPtrMoxSobEdge& iLo
   const MoxSobDiag diag = fill->Run();
   delete fill;
   return diag == MoxSobDiagOk ? FillOutcome::Filled : FillOutcome::Failed;
+}
+
+bool RunsAlongInputFacesOnly(const MoxListPtrMoxSobEdge& iLoop, const MoxListPtrMoxSobFace& iInput)
+{
+  if (iInput.Size() == 0)
+    return false;
+  for (MoxSobEdge* edge : iLoop)
+    if (edge != nullptr && iInput.Locate(edge->GetFirstFace(), 1) == 0)
+      return false;
+  return true;
 }
 
 bool TouchesRegisteredLoop(const MoxListPtrMoxSobEdge& iLoop, const MoxListPtrMoxSobEdge& iRegistry)
@@ -87,7 +99,7 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::FillFaces()
     if (diag != MoxSobDiagOk)
       return diag;
 
-    if (!TouchesRegisteredLoop(loop, _BoundaryLoops)) {
+    if (!TouchesRegisteredLoop(loop, _BoundaryLoops) && !RunsAlongInputFacesOnly(loop, _InitialFaces)) {
       const int n = loop.Size();
       if (n == 3) {
         MoxSobFace* face = nullptr;

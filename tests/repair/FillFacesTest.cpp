@@ -171,3 +171,29 @@ TEST(FillFaces, EndsWhenATraceLeavesOutItsStartEdge)
   EXPECT_EQ(op.FillFaces(), MoxSobDiagOk);
   EXPECT_LE(op.traces, 8);
 }
+
+// A loop along input faces only is the user's own boundary: it stays open even when it is not
+// registered (the rings over it may all have been removed). A hole with one added face on its
+// border is filled as before.
+TEST(FillFaces, NeverCoversALoopThatRunsAlongInputFacesOnly)
+{
+  auto grid = GridWithHoles(3, 3, {{1, 1}});
+  {
+    RepairOperator op(*grid);
+    for (MoxSobFace* face : LiveFaces(*grid))
+      op._InitialFaces.Append(face);
+    EXPECT_EQ(op.FillFaces(), MoxSobDiagOk);
+    EXPECT_EQ(op.fillsCreated, 0);
+    EXPECT_EQ(grid->NbFaces(), 8);
+    EXPECT_EQ(CountBoundaryLoops(grid->mesh), 2);
+  }
+  RepairOperator op(*grid);
+  for (MoxSobFace* face : LiveFaces(*grid))
+    if (face != GridFace(*grid, 3, 1, 0))  // below the hole: an added face
+      op._InitialFaces.Append(face);
+  op.RegisterLoop(RimEdge(*grid));
+  EXPECT_EQ(op.FillFaces(), MoxSobDiagOk);
+  EXPECT_EQ(op.fills.loopSizes, std::vector<int>({4}));
+  EXPECT_EQ(CountBoundaryLoops(grid->mesh), 1);
+  EXPECT_EQ(grid->Integrity(), "");
+}
