@@ -53,22 +53,6 @@ MoxSobEdge* EdgeOf(MoxSobMesh& iMesh, int iA, int iB)
   return nullptr;
 }
 
-// "" when every edge bounds one or two faces and two faces run their edge opposite ways.
-std::string ManifoldEdgeFault(MoxSobMesh& iMesh)
-{
-  MoxListPtrMoxSobEdge* edges = nullptr;
-  iMesh.GetEdges(edges);
-  for (MoxSobEdge* edge : *edges) {
-    MoxSobFace* first = edge->GetFirstFace();
-    MoxSobFace* second = edge->GetSecondFace();
-    if (first == nullptr)
-      return "edge " + std::to_string(edge->GetId()) + " bounds no face";
-    if (second != nullptr && edge->GetStartVertex(first) == edge->GetStartVertex(second))
-      return "edge " + std::to_string(edge->GetId()) + " runs the same way in both faces";
-  }
-  return "";
-}
-
 // A folder of its own under the build tree, removed with its content at the end.
 class ScratchFolder
 {

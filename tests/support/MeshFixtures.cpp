@@ -213,6 +213,21 @@ int CountBoundaryLoops(MoxSobMesh& iMesh)
   return loops;
 }
 
+std::string ManifoldEdgeFault(MoxSobMesh& iMesh)
+{
+  MoxListPtrMoxSobEdge* edges = nullptr;
+  iMesh.GetEdges(edges);
+  for (MoxSobEdge* edge : *edges) {
+    MoxSobFace* first = edge->GetFirstFace();
+    MoxSobFace* second = edge->GetSecondFace();
+    if (first == nullptr)
+      return "edge " + std::to_string(edge->GetId()) + " bounds no face";
+    if (second != nullptr && edge->GetStartVertex(first) == edge->GetStartVertex(second))
+      return "edge " + std::to_string(edge->GetId()) + " runs the same way in both faces";
+  }
+  return "";
+}
+
 std::string TestDataPath(const std::string& iRelative)
 {
   const std::string path = std::string(MOX_TESTDATA_DIR) + "/" + iRelative;

@@ -79,5 +79,7 @@ private:
 
 // Number of free-boundary loops (closed chains of edges with one face) of a mesh.
 int CountBoundaryLoops(MoxSobMesh& iMesh);
+// "" when every edge bounds one or two faces and two faces run their edge opposite ways.
+std::string ManifoldEdgeFault(MoxSobMesh& iMesh);
 // Path of a file of the shared test data, or "" when that folder is missing.
 std::string TestDataPath(const std::string& iRelative);

@@ -98,21 +98,6 @@ ProgramResult RunProgram(const std::vector<std::string>& iArguments, const std::
   return result;
 }
 
-std::string ManifoldEdgeFault(MoxSobMesh& iMesh)
-{
-  MoxListPtrMoxSobEdge* edges = nullptr;
-  iMesh.GetEdges(edges);
-  for (MoxSobEdge* edge : *edges) {
-    MoxSobFace* first = edge->GetFirstFace();
-    MoxSobFace* second = edge->GetSecondFace();
-    if (first == nullptr)
-      return "edge " + std::to_string(edge->GetId()) + " bounds no face";
-    if (second != nullptr && edge->GetStartVertex(first) == edge->GetStartVertex(second))
-      return "edge " + std::to_string(edge->GetId()) + " runs the same way in both faces";
-  }
-  return "";
-}
-
 namespace {
 
 // Positions of the vertices that belong to a face, in vertex-list order: the numbering the mesh

@@ -34,8 +34,6 @@ public:
 // Runs the program with iArguments in iFolder (no shell is involved).
 ProgramResult RunProgram(const std::vector<std::string>& iArguments, const std::string& iFolder);
 std::string ReadWhole(const std::string& iPath);
-// "" when every edge bounds one or two faces and two faces run their edge opposite ways.
-std::string ManifoldEdgeFault(MoxSobMesh& iMesh);
 // "" when the output keeps the input: the input's vertices first with equal coordinates, and its
 // faces first with the same corners.
 std::string InputKeptFault(MoxSobMesh& iInput, MoxSobMesh& iOutput);
