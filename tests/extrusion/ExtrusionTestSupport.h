@@ -4,51 +4,24 @@
 
 #include <vector>
 
+#include "FailingCreations.h"
 #include "MeshFixtures.h"
 #include "MoxSmaMeshExtrapoleCx2.h"
 
 // The operator on a test mesh. Set failFaceAt / failEdgeAt / failVertexAt to k to make the k-th
 // creation of that kind (counted from the object's construction) return no element, and
 // failPlaneFitAt to k to make the k-th plane fit fail.
-class TestOperator : public MoxSmaMeshExtrapoleCx2
+class TestOperator : public FailingCreations<MoxSmaMeshExtrapoleCx2>
 {
 public:
-  explicit TestOperator(TestMesh& ioMesh) : MoxSmaMeshExtrapoleCx2(&ioMesh.mesh, AddRefTo(ioMesh.topo))
-  {
-    _NbRegularRings = 5;
-  }
+  explicit TestOperator(TestMesh& ioMesh) : FailingCreations(ioMesh) { _NbRegularRings = 5; }
   // On a mesh without a topology operator of its own (one is made for the operator).
   explicit TestOperator(MoxSobMesh& ioMesh)
-    : MoxSmaMeshExtrapoleCx2(&ioMesh, new MoxSmoMeshTopoModifOperator(&ioMesh))
+    : FailingCreations(&ioMesh, new MoxSmoMeshTopoModifOperator(&ioMesh))
   {
     _NbRegularRings = 5;
   }
 
-  MoxSobDiag CreateFace(MoxListPtrMoxSobEdge& iEdges, MoxSobFace*& oFace) override
-  {
-    if (++facesAsked == failFaceAt) {
-      oFace = nullptr;
-      return MoxSobDiagFaceNotCreated;
-    }
-    return MoxSmaMeshExtrapoleCx2::CreateFace(iEdges, oFace);
-  }
-  MoxSobDiag CreateEdge(MoxSobVertex* iStart, MoxSobVertex* iEnd, MoxSobEdge*& oEdge) override
-  {
-    if (++edgesAsked == failEdgeAt) {
-      oEdge = nullptr;
-      return MoxSobDiagFailed;
-    }
-    return MoxSmaMeshExtrapoleCx2::CreateEdge(iStart, iEnd, oEdge);
-  }
-  MoxSobDiag CreateVertex(const double* iCoords, MoxSobVertex*& oVertex) override
-  {
-    if (++verticesAsked == failVertexAt) {
-      oVertex = nullptr;
-      return MoxSobDiagFailed;
-    }
-    return MoxSmaMeshExtrapoleCx2::CreateVertex(iCoords, oVertex);
-  }
-  using MoxSmaMeshExtrapoleCx2::CreateVertex;
   MoxSobDiag ComputeMeanPlane(MoxListPtrMoxSobVertex& iVertices, MoxMathPlane& oPlane) override
   {
     if (++planeFits == failPlaneFitAt)
@@ -56,15 +29,8 @@ public:
     return MoxSmaMeshExtrapoleCx2::ComputeMeanPlane(iVertices, oPlane);
   }
 
-  int facesAsked = 0, edgesAsked = 0, verticesAsked = 0, planeFits = 0;
-  int failFaceAt = 0, failEdgeAt = 0, failVertexAt = 0, failPlaneFitAt = 0;
-
-private:
-  static MoxSmoMeshTopoModifOperator* AddRefTo(MoxSmoMeshTopoModifOperator* iTopo)
-  {
-    iTopo->AddRef();
-    return iTopo;
-  }
+  int planeFits = 0;
+  int failPlaneFitAt = 0;
 };
 
 // The free-boundary loop through iStart, in walking order (edges running head to tail).

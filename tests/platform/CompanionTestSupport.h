@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "FailingCreations.h"
 #include "MeshFixtures.h"
 
 // Every free-boundary loop of the mesh, each in walking order (edges running head to tail).
@@ -44,50 +45,6 @@ inline MoxListPtrMoxSobEdge Reversed(const MoxListPtrMoxSobEdge& iLoop)
     reversed.Append(iLoop[i]);
   return reversed;
 }
-
-// An operator whose k-th vertex, edge or face creation (counted from its construction) fails.
-template <class Operator>
-class FailingCreations : public Operator
-{
-public:
-  explicit FailingCreations(TestMesh& ioMesh) : Operator(&ioMesh.mesh, AddRefTo(ioMesh.topo)) {}
-
-  MoxSobDiag CreateFace(MoxListPtrMoxSobEdge& iEdges, MoxSobFace*& oFace) override
-  {
-    if (++facesAsked == failFaceAt) {
-      oFace = nullptr;
-      return MoxSobDiagFaceNotCreated;
-    }
-    return Operator::CreateFace(iEdges, oFace);
-  }
-  MoxSobDiag CreateEdge(MoxSobVertex* iStart, MoxSobVertex* iEnd, MoxSobEdge*& oEdge) override
-  {
-    if (++edgesAsked == failEdgeAt) {
-      oEdge = nullptr;
-      return MoxSobDiagFailed;
-    }
-    return Operator::CreateEdge(iStart, iEnd, oEdge);
-  }
-  MoxSobDiag CreateVertex(const double* iCoords, MoxSobVertex*& oVertex) override
-  {
-    if (++verticesAsked == failVertexAt) {
-      oVertex = nullptr;
-      return MoxSobDiagFailed;
-    }
-    return Operator::CreateVertex(iCoords, oVertex);
-  }
-  using Operator::CreateVertex;
-
-  int facesAsked = 0, edgesAsked = 0, verticesAsked = 0;
-  int failFaceAt = 0, failEdgeAt = 0, failVertexAt = 0;
-
-private:
-  static MoxSmoMeshTopoModifOperator* AddRefTo(MoxSmoMeshTopoModifOperator* iTopo)
-  {
-    iTopo->AddRef();
-    return iTopo;
-  }
-};
 
 // Element counts, to show that a refused run left the mesh as it was.
 struct MeshCounts
