@@ -31,12 +31,8 @@ MoxSobVertex* MoxSobEdge::GetOtherVertex(const MoxSobVertex* iVertex) const
   return nullptr;
 }
 
-short MoxSobEdge::GetSharpness() const
+short MoxSobEdge::GetCreaseSharpness() const
 {
-  if ((_Faces[0] == nullptr) != (_Faces[1] == nullptr))
-    return MoxSobFreeBoundarySharpness;
-  if (_Crease == 0.0)
-    return 0;  // smooth, the common case: no rounding needed
   // Creases are reported below the free-boundary value, whatever was read.
   if (!(_Crease < MoxSobFreeBoundarySharpness - 1))
     return MoxSobFreeBoundarySharpness - 1;

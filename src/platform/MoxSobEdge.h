@@ -23,7 +23,16 @@ public:
   // The end that is not iVertex (null when iVertex is not an end).
   MoxSobVertex* GetOtherVertex(const MoxSobVertex* iVertex) const;
 
-  short GetSharpness() const;
+  // 999 on a free-boundary edge, 0 on a smooth edge, else the rounded crease (inline: the
+  // boundary searches ask every edge).
+  short GetSharpness() const
+  {
+    if ((_Faces[0] == nullptr) != (_Faces[1] == nullptr))
+      return MoxSobFreeBoundarySharpness;
+    if (_Crease == 0.0)
+      return 0;
+    return GetCreaseSharpness();
+  }
   // Crease value as read from a file (0 = smooth); kept on every edge, reported by
   // GetSharpness only on edges that are not free-boundary edges.
   double GetCrease() const { return _Crease; }
@@ -47,6 +56,9 @@ public:
 
 private:
   friend class MoxSobMesh;
+
+  // The crease rounded and kept below the free-boundary value.
+  short GetCreaseSharpness() const;
 
   MoxSobVertex* _Start;
   MoxSobVertex* _End;

@@ -3,6 +3,7 @@
 // invariants; on refusal nothing changes.
 #include "MoxSobMesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_set>
 
@@ -48,6 +49,8 @@ MoxSobEdge* MoxSobMesh::NewEdge(MoxSobVertex* iStart, MoxSobVertex* iEnd)
   _EdgeStore.emplace_back(MoxSobEdge::Key(), this, static_cast<int>(_EdgeStore.size()), iStart,
                           iEnd);
   MoxSobEdge* edge = &_EdgeStore.back();
+  if (static_cast<size_t>(edge->_Id) / 64 >= _FreeBoundaryBits.size())
+    _FreeBoundaryBits.push_back(0);
   _Edges.Append(edge);
   _UpdateCandidateEdges.push_back(edge);
   return edge;
@@ -167,11 +170,47 @@ MoxSobFace* MoxSobMesh::NewFace(const MoxListPtrMoxSobEdge& iEdges)
   return face;
 }
 
+void MoxSobMesh::SetFreeBoundaryBit(const MoxSobEdge* iEdge, bool iFree)
+{
+  const size_t id = static_cast<size_t>(iEdge->_Id);
+  const uint64_t bit = uint64_t(1) << (id % 64);
+  if (iFree)
+    _FreeBoundaryBits[id / 64] |= bit;
+  else
+    _FreeBoundaryBits[id / 64] &= ~bit;
+}
+
+MoxSobEdge* MoxSobMesh::GetFirstFreeBoundaryEdge(int iFromId)
+{
+  if (iFromId < 0)
+    iFromId = 0;
+  size_t word = static_cast<size_t>(iFromId) / 64;
+  if (word >= _FreeBoundaryBits.size())
+    return nullptr;
+  uint64_t bits = _FreeBoundaryBits[word] & (~uint64_t(0) << (static_cast<size_t>(iFromId) % 64));
+  while (bits == 0) {
+    if (++word == _FreeBoundaryBits.size())
+      return nullptr;
+    bits = _FreeBoundaryBits[word];
+  }
+  return &_EdgeStore[word * 64 + static_cast<size_t>(__builtin_ctzll(bits))];
+}
+
+int MoxSobMesh::GetLastEdgeIdBeforeNullEntry()
+{
+  MoxSobEdge* const* first = _Edges.begin();
+  MoxSobEdge* const* null = std::find(first, _Edges.end(), nullptr);
+  if (null == _Edges.end())
+    return kMoxSobNoNullEntry;
+  return null == first ? -1 : null[-1]->GetId();
+}
+
 void MoxSobMesh::AttachFace(MoxSobEdge* iEdge, MoxSobFace* iFace, MoxSobVertex* iStartInFace)
 {
   const int before = iEdge->GetNbFaces();
   iEdge->_Faces[before] = iFace;
   iEdge->_FaceStart[before] = iStartInFace;
+  SetFreeBoundaryBit(iEdge, before == 0);
   if (before == 0) {
     ++_NbFreeBoundaryEdges;
     // Left with one face: the edge takes that face's direction.
@@ -195,6 +234,7 @@ void MoxSobMesh::DetachFace(MoxSobEdge* iEdge, MoxSobFace* iFace)
   }
   iEdge->_Faces[1] = nullptr;
   iEdge->_FaceStart[1] = nullptr;
+  SetFreeBoundaryBit(iEdge, before == 2);
   if (before == 2) {
     ++_NbFreeBoundaryEdges;
     // Left with one face: the edge takes that face's direction.

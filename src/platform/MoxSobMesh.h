@@ -12,12 +12,16 @@
 //   direction as its own orientation, so free-boundary edges of a loop run head to tail.
 // - GetSharpness() is 999 exactly on an edge with one face.
 // - IsClosed() is O(1): the mesh counts its edges with exactly one face as faces come and go.
+// - The mesh also keeps one bit per edge creation number, set exactly on the edges with one
+//   face, so its free-boundary edges are found in edge-list order without reading every edge.
 // - A vertex lists the edges that bound at least one face, fan by fan (see MoxSobVertex); the
 //   order is recomputed lazily when the vertex's faces changed.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "MoxListPtr.h"
 #include "MoxSobDiag.h"
@@ -26,6 +30,9 @@
 #include "MoxSobVertex.h"
 
 class MoxSmoMeshTopoModifOperator;
+
+// GetLastEdgeIdBeforeNullEntry of an edge list without a null entry.
+const int kMoxSobNoNullEntry = 0x7fffffff;
 
 class MoxSobMesh
 {
@@ -48,6 +55,16 @@ public:
   // Non-zero when no edge has exactly one face.
   int IsClosed() const { return _NbFreeBoundaryEdges == 0 ? 1 : 0; }
   int GetNbFreeBoundaryEdges() const { return _NbFreeBoundaryEdges; }
+  // The free-boundary edge of smallest creation number at least iFromId, or null when there is
+  // none. Creation numbers grow along the edge list, so starting from 0 and then from the id
+  // after the edge found visits the free-boundary edges in edge-list order; each call costs one
+  // bit test per 64 edges passed over.
+  MoxSobEdge* GetFirstFreeBoundaryEdge(int iFromId = 0);
+  // For searches that stop at a null entry of the edge list (one a caller wrote there): the
+  // creation number of the last edge ahead of the first null entry, -1 when the first entry is
+  // null, kMoxSobNoNullEntry when there is none. The edges such a search reads are exactly those
+  // of creation number up to this value. One pass over the list's pointers.
+  int GetLastEdgeIdBeforeNullEntry();
   // Flag a caller may set to keep operators out of regular-grid mode; 0 by default.
   int IsNonRegular() const { return _NonRegular; }
   void SetNonRegular(int iNonRegular) { _NonRegular = iNonRegular; }
@@ -63,6 +80,9 @@ public:
 private:
   friend class MoxSmoMeshTopoModifOperator;
 
+// GetLastEdgeIdBeforeNullEntry of an edge list without a null entry.
+const int kMoxSobNoNullEntry = 0x7fffffff;
+
   // Element creation, reached through MoxSmoMeshTopoModifOperator. Each returns null on refusal.
   MoxSobVertex* NewVertex(const double iCoords[3]);
   MoxSobEdge* NewEdge(MoxSobVertex* iStart, MoxSobVertex* iEnd);
@@ -71,6 +91,7 @@ private:
   bool RemoveFacelessEdge(MoxSobEdge* iEdge);
   bool RemoveFacelessVertex(MoxSobVertex* iVertex);
 
+  void SetFreeBoundaryBit(const MoxSobEdge* iEdge, bool iFree);
   void AttachFace(MoxSobEdge* iEdge, MoxSobFace* iFace, MoxSobVertex* iStartInFace);
   void DetachFace(MoxSobEdge* iEdge, MoxSobFace* iFace);
   static void AddVertexFace(MoxSobVertex* iVertex, MoxSobFace* iFace);
@@ -83,6 +104,8 @@ private:
   MoxListPtrMoxSobEdge _Edges;
   MoxListPtrMoxSobFace _Faces;
   int _NbFreeBoundaryEdges = 0;
+  // Bit (id % 64) of word id / 64 is set exactly when edge id has one face.
+  std::vector<uint64_t> _FreeBoundaryBits;
   int _NbAliveFaces = 0;
   int _NonRegular = 0;
   int _NbNullFaceEntries = 0;

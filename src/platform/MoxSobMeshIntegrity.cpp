@@ -117,9 +117,24 @@ bool MoxSobMesh::CheckIntegrity(std::string* oMessage) const
     } else if (edge->GetSharpness() >= MoxSobFreeBoundarySharpness) {
       return Fail(oMessage, "an edge that is not free reports 999");
     }
+    const size_t id = static_cast<size_t>(edge->GetId());
+    const bool marked =
+        id / 64 < _FreeBoundaryBits.size() && ((_FreeBoundaryBits[id / 64] >> (id % 64)) & 1) != 0;
+    if (marked != (edge->GetNbFaces() == 1)) {
+      what << "edge " << edge->GetId() << " is " << (marked ? "" : "not ")
+           << "marked free-boundary in the mesh's index against its face count";
+      return Fail(oMessage, what.str());
+    }
   }
   if (freeEdges != _NbFreeBoundaryEdges)
     return Fail(oMessage, "free-boundary edge count does not match");
+  // The index marks listed edges only: as many bits as free-boundary edges, one word per 64
+  // creation numbers.
+  int marks = 0;
+  for (uint64_t word : _FreeBoundaryBits)
+    marks += __builtin_popcountll(word);
+  if (marks != _NbFreeBoundaryEdges || _FreeBoundaryBits.size() != (_EdgeStore.size() + 63) / 64)
+    return Fail(oMessage, "the free-boundary edge index marks edges that are not free-boundary edges");
 
   // Vertices: no null entry, creation order, live faces that contain them, and an edge order
   // that lists each edge of the vertex's faces once, fan by fan.

@@ -150,9 +150,28 @@ void MoxSobVertex::RecomputeFanOrder() const
 
 int MoxSobVertex::GetValence() const
 {
-  if (_OrderDirty)
+  if (!_OrderDirty)
+    return _Edges.Size();
+  const int nbFaces = _Faces.Size();
+  if (nbFaces > kSmallFan) {
     RecomputeFanOrder();
-  return _Edges.Size();
+    return _Edges.Size();
+  }
+  // The ordered list holds each corner edge of the vertex's faces once, so counting the distinct
+  // corner edges gives its size without ordering the fans (the order stays to be made when asked).
+  const MoxSobEdge* seen[2 * kSmallFan];
+  int count = 0;
+  for (MoxSobFace* face : _Faces) {
+    const FaceAtVertex at = AtVertex(face, this);
+    for (const MoxSobEdge* edge : {at.in, at.out}) {
+      bool known = false;
+      for (int k = 0; k < count && !known; ++k)
+        known = seen[k] == edge;
+      if (!known)
+        seen[count++] = edge;
+    }
+  }
+  return count;
 }
 
 int MoxSobVertex::GetEdges(MoxListPtrMoxSobEdge*& oEdges) const
