@@ -2,7 +2,9 @@
 // which the mesh's edge list first meets one of its free-boundary edges.
 // CollectBoundaryLoops: the boundary-loop registry, every free-boundary loop as a run of edges
 // in walking order closed by a null entry, loops in the order of their start edges.
-// Both read the mesh only. On failure the output keeps what was found before it.
+// Both read the mesh only, and visit its free-boundary edges through the mesh's index, which gives
+// them in edge-list order without reading the other edges. On failure the output keeps what was
+// found before it.
 #include "MoxSmaMeshExtrapoleCx2.h"
 
 #include "MoxSobEdge.h"
@@ -14,22 +16,21 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::CollectBoundaryFaces(MoxListPtrMoxSobFace& oF
   if (_Mesh == nullptr)
     return MoxSobDiagBadMesh;
   MoxListPtrMoxSobEdge* edges = nullptr;
-  const int n = _Mesh->GetEdges(edges);
+  _Mesh->GetEdges(edges);
   if (edges == nullptr)
     return MoxSobDiagNullElement;
-  for (int i = 1; i <= n; ++i) {
-    const MoxSobEdge* edge = (*edges)[i];
-    if (edge == nullptr)
-      return MoxSobDiagNullElement;
-    if (edge->GetSharpness() != MoxSobFreeBoundarySharpness)
-      continue;
+  // A null entry in the edge list ends the collection there, with 44.
+  const int lastId = _Mesh->GetLastEdgeIdBeforeNullEntry();
+  for (const MoxSobEdge* edge = _Mesh->GetFirstFreeBoundaryEdge(0);
+       edge != nullptr && edge->GetId() <= lastId;
+       edge = _Mesh->GetFirstFreeBoundaryEdge(edge->GetId() + 1)) {
     MoxSobFace* face = edge->GetFirstFace();
     if (face == nullptr)
       return MoxSobDiagNullElement;
     if (oFaces.Locate(face, 1) == 0)
       oFaces.Append(face);
   }
-  return MoxSobDiagOk;
+  return lastId == kMoxSobNoNullEntry ? MoxSobDiagOk : MoxSobDiagNullElement;
 }
 
 MoxSobDiag MoxSmaMeshExtrapoleCx2::CollectBoundaryLoops(MoxListPtrMoxSobEdge& oLoops)
@@ -40,7 +41,7 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::CollectBoundaryLoops(MoxListPtrMoxSobEdge& oL
   if (_Mesh->IsClosed())
     return MoxSobDiagOk;
   MoxListPtrMoxSobEdge* edges = nullptr;
-  const int n = _Mesh->GetEdges(edges);
+  _Mesh->GetEdges(edges);
   if (edges == nullptr)
     return MoxSobDiagNoEdgeList;
 
@@ -50,26 +51,25 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::CollectBoundaryLoops(MoxListPtrMoxSobEdge& oL
   MoxListPtrMoxSobEdge passedOver;
   MoxListPtrMoxSobEdge chain;
   MoxListPtrMoxSobVertex vertices;
-  // Every entry before the last start edge is non-null and is either not free, registered or
-  // passed over for good, so each search resumes there: the same start edge as a search from
-  // position 1, found in one pass over the edge list for the whole collection.
-  int from = 1;
+  // Every edge before the last start edge is either not free, registered or passed over for
+  // good, so each search resumes there: the same start edge as a search from the start of the
+  // edge list, found in one pass over the free-boundary edges for the whole collection.
+  // A search that reaches a null entry of the edge list ends the collection with 44.
+  const int lastId = _Mesh->GetLastEdgeIdBeforeNullEntry();
+  int fromId = 0;
   for (;;) {
-    if (n < 1)
-      return MoxSobDiagOk;
     MoxSobEdge* start = nullptr;
-    for (int i = from; i <= n && start == nullptr; ++i) {
-      MoxSobEdge* edge = (*edges)[i];
-      if (edge == nullptr)
-        return MoxSobDiagNullElement;
-      if (edge->GetSharpness() == MoxSobFreeBoundarySharpness && oLoops.Locate(edge, 1) == 0 &&
-          passedOver.Locate(edge, 1) == 0) {
+    for (MoxSobEdge* edge = _Mesh->GetFirstFreeBoundaryEdge(fromId);
+         edge != nullptr && edge->GetId() <= lastId;
+         edge = _Mesh->GetFirstFreeBoundaryEdge(edge->GetId() + 1)) {
+      if (oLoops.Locate(edge, 1) == 0 && passedOver.Locate(edge, 1) == 0) {
         start = edge;
-        from = i;
+        fromId = edge->GetId();
+        break;
       }
     }
     if (start == nullptr)
-      return MoxSobDiagOk;
+      return lastId == kMoxSobNoNullEntry ? MoxSobDiagOk : MoxSobDiagNullElement;
 
     const MoxSobDiag diag = TraceBoundaryChain(start, chain, vertices);
     if (diag != MoxSobDiagOk)

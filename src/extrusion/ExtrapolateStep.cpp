@@ -28,24 +28,26 @@ const double kOrientationBound = 0.001;
 const int kMaxBridgingPasses = 10;
 
 // Start edge of the next loop to grow: the first free-boundary edge of the mesh's edge list that
-// was free when the call began and is in neither list. Null with 0 when there is none; 44 on a
-// null entry met before it.
-MoxSobDiag FindStartEdge(const MoxListPtrMoxSobEdge& iMeshEdges, int iCount,
-                         const MoxListPtrMoxSobEdge& iFreeAtStart, const MoxListPtrMoxSobEdge& iGrown,
-                         const MoxListPtrMoxSobEdge& iFailed, MoxSobEdge*& oStart)
+// was free when the call began and is in neither list; null when there is none. iFreeAtStart
+// holds the edges free at the start in edge-list order, and edges created since come after all
+// of them in that list, so its first entry that is free now and in neither list is that edge.
+// Entries before ioFirstOpen are in iGrown or iFailed, which only grow during the call: they are
+// never taken again, so the search starts there and moves the mark past them.
+MoxSobEdge* FindStartEdge(const MoxListPtrMoxSobEdge& iFreeAtStart, const MoxListPtrMoxSobEdge& iGrown,
+                          const MoxListPtrMoxSobEdge& iFailed, int& ioFirstOpen)
 {
-  oStart = nullptr;
-  for (int i = 1; i <= iCount; ++i) {
-    MoxSobEdge* edge = iMeshEdges[i];
-    if (edge == nullptr)
-      return MoxSobDiagNullElement;
-    if (edge->GetSharpness() == MoxSobFreeBoundarySharpness && iGrown.Locate(edge, 1) == 0 &&
-        iFailed.Locate(edge, 1) == 0 && iFreeAtStart.Locate(edge, 1) != 0) {
-      oStart = edge;
-      return MoxSobDiagOk;
-    }
+  const int n = iFreeAtStart.Size();
+  auto taken = [&](const MoxSobEdge* iEdge) {
+    return iGrown.Locate(iEdge, 1) != 0 || iFailed.Locate(iEdge, 1) != 0;
+  };
+  while (ioFirstOpen <= n && taken(iFreeAtStart[ioFirstOpen]))
+    ++ioFirstOpen;
+  for (int i = ioFirstOpen; i <= n; ++i) {
+    MoxSobEdge* edge = iFreeAtStart[i];
+    if (edge->GetNbFaces() == 1 && !taken(edge))
+      return edge;
   }
-  return MoxSobDiagOk;
+  return nullptr;
 }
 
 }  // namespace
@@ -70,31 +72,27 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::ExtrapolateStep(int iStep, double iStepLength
   MoxListPtrMoxSobFace created;
   // Only loops that exist now are grown, each once: a start edge is taken from the edges free
   // now and never taken twice, so the call ends whatever the rings and their repair do.
-  MoxListPtrMoxSobEdge freeAtStart;
-  const int nbAtStart = _Mesh->GetEdges(meshEdges);
-  for (int i = 1; i <= nbAtStart; ++i) {
-    MoxSobEdge* edge = (*meshEdges)[i];
-    if (edge != nullptr && edge->GetSharpness() == MoxSobFreeBoundarySharpness)
-      freeAtStart.Append(edge);
-  }
+  // The mesh's index gives them in edge-list order without reading the other edges.
+  MoxListPtrMoxSobEdge freeAtStart(_Mesh->GetNbFreeBoundaryEdges());
+  for (MoxSobEdge* edge = _Mesh->GetFirstFreeBoundaryEdge(0); edge != nullptr;
+       edge = _Mesh->GetFirstFreeBoundaryEdge(edge->GetId() + 1))
+    freeAtStart.Append(edge);
+  int firstOpen = 1;
+  // A search that reaches a null entry of the edge list ends the call with 44.
+  const int lastId = _Mesh->GetLastEdgeIdBeforeNullEntry();
 
   for (;;) {
-    meshEdges = nullptr;
-    const int count = _Mesh->GetEdges(meshEdges);
-    if (meshEdges == nullptr)
-      return MoxSobDiagNoEdgeList;
-    MoxSobEdge* start = nullptr;
-    MoxSobDiag diag = FindStartEdge(*meshEdges, count, freeAtStart, grown, failed, start);
-    if (diag != MoxSobDiagOk)
-      return diag;
+    MoxSobEdge* start = FindStartEdge(freeAtStart, grown, failed, firstOpen);
+    if (start != nullptr && start->GetId() > lastId)
+      start = nullptr;
     if (start == nullptr)
-      return MoxSobDiagOk;
+      return lastId == kMoxSobNoNullEntry ? MoxSobDiagOk : MoxSobDiagNullElement;
     // The chain traced from a pinched corner may leave the start edge out.
     grown.Append(start);
 
     chain.RemoveAll(1);
     chainVertices.RemoveAll(1);
-    diag = TraceBoundaryChain(start, chain, chainVertices);
+    MoxSobDiag diag = TraceBoundaryChain(start, chain, chainVertices);
     if (diag != MoxSobDiagOk)
       return diag;
     MoxMathPlane plane;

@@ -70,23 +70,22 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::FillFaces()
 
   MoxListPtrMoxSobEdge handled;
   int nbFailures = 0;
+  // A search that reaches a null entry of the edge list ends the fill with 44.
+  const int lastId = _Mesh->GetLastEdgeIdBeforeNullEntry();
   for (;;) {
-    edges = nullptr;
-    const int nbEdges = _Mesh->GetEdges(edges);
-    if (edges == nullptr)
-      return MoxSobDiagNoEdgeList;
-
+    // The first free-boundary edge of the edge list that is neither registered nor handled;
+    // the mesh's index gives the free-boundary edges in edge-list order.
     MoxSobEdge* start = nullptr;
-    for (int i = 1; i <= nbEdges; ++i) {
-      MoxSobEdge* edge = (*edges)[i];
-      if (edge == nullptr)
-        return MoxSobDiagNullElement;
-      if (edge->GetSharpness() == MoxSobFreeBoundarySharpness &&
-          _BoundaryLoops.Locate(edge, 1) == 0 && handled.Locate(edge, 1) == 0) {
+    for (MoxSobEdge* edge = _Mesh->GetFirstFreeBoundaryEdge(0);
+         edge != nullptr && edge->GetId() <= lastId;
+         edge = _Mesh->GetFirstFreeBoundaryEdge(edge->GetId() + 1)) {
+      if (_BoundaryLoops.Locate(edge, 1) == 0 && handled.Locate(edge, 1) == 0) {
         start = edge;
         break;
       }
     }
+    if (start == nullptr && lastId != kMoxSobNoNullEntry)
+      return MoxSobDiagNullElement;
     if (start == nullptr)
       break;
     // The start edge counts as handled whatever the trace gives, so a walk that closes without
