@@ -198,6 +198,24 @@ public:
     InvalidateIndex();
   }
 
+  // Drops, from position iFrom on, every entry for which iKeep(entry, position) is false, keeping
+  // the order; position is where the entry stays when kept. Entries before iFrom stay untouched.
+  template <class Keep>
+  void KeepFrom(int iFrom, const Keep& iKeep)
+  {
+    if (iFrom < 1)
+      iFrom = 1;
+    if (iFrom > _Size)
+      return;
+    T** data = Data();
+    int kept = iFrom - 1;
+    for (int k = iFrom - 1; k < _Size; ++k)
+      if (iKeep(data[k], kept + 1))
+        data[kept++] = data[k];
+    _Size = kept;
+    InvalidateIndex();
+  }
+
   void Reserve(int iCapacity)
   {
     if (iCapacity > _Capacity)

@@ -279,6 +279,8 @@ MoxSobDiag MoxSobMesh::DeleteFace(MoxSobFace*& ioFace)
       _UpdateCandidateVertices.push_back(vertex);
   }
   _Faces.Set(face->_ListPosition, nullptr);
+  if (_NbNullFaceEntries == 0 || face->_ListPosition < _FirstNullFaceEntry)
+    _FirstNullFaceEntry = face->_ListPosition;
   face->_ListPosition = 0;
   face->_Alive = false;
   --_NbAliveFaces;
@@ -310,43 +312,51 @@ bool MoxSobMesh::RemoveFacelessVertex(MoxSobVertex* iVertex)
 
 MoxSobDiag MoxSobMesh::Update()
 {
+  // Every list is compacted in place from its first entry to go: the entries ahead of it keep
+  // their positions and are not read.
   if (_NbNullFaceEntries > 0) {
-    MoxListPtrMoxSobFace kept(_NbAliveFaces);
-    for (MoxSobFace* face : _Faces)
-      if (face != nullptr)
-        face->_ListPosition = kept.Append(face);
-    _Faces = std::move(kept);
+    _Faces.KeepFrom(_FirstNullFaceEntry, [](MoxSobFace* iFace, int iPosition) {
+      if (iFace == nullptr)
+        return false;
+      iFace->_ListPosition = iPosition;
+      return true;
+    });
     _NbNullFaceEntries = 0;
+    _FirstNullFaceEntry = 0;
   }
 
-  bool dropEdges = false;
+  // The edge and vertex lists are in creation order, so the first dropped entry is found by its
+  // creation number.
+  int firstDroppedEdge = -1;
   for (MoxSobEdge* edge : _UpdateCandidateEdges)
     if (edge->IsAlive() && edge->GetNbFaces() == 0) {
       edge->_Alive = false;
-      dropEdges = true;
+      if (firstDroppedEdge < 0 || edge->_Id < firstDroppedEdge)
+        firstDroppedEdge = edge->_Id;
     }
   _UpdateCandidateEdges.clear();
-  if (dropEdges) {
-    MoxListPtrMoxSobEdge kept(_Edges.Size());
-    for (MoxSobEdge* edge : _Edges)
-      if (edge->IsAlive())
-        kept.Append(edge);
-    _Edges = std::move(kept);
+  if (firstDroppedEdge >= 0) {
+    MoxSobEdge* const* first = std::lower_bound(
+        _Edges.begin(), _Edges.end(), firstDroppedEdge,
+        [](const MoxSobEdge* iEdge, int iId) { return iEdge->_Id < iId; });
+    _Edges.KeepFrom(static_cast<int>(first - _Edges.begin()) + 1,
+                    [](MoxSobEdge* iEdge, int) { return iEdge->IsAlive(); });
   }
 
-  bool dropVertices = false;
+  int firstDroppedVertex = -1;
   for (MoxSobVertex* vertex : _UpdateCandidateVertices)
     if (vertex->IsAlive() && vertex->_Faces.Size() == 0) {
       vertex->_Alive = false;
-      dropVertices = true;
+      if (firstDroppedVertex < 0 || vertex->_Id < firstDroppedVertex)
+        firstDroppedVertex = vertex->_Id;
     }
   _UpdateCandidateVertices.clear();
-  if (dropVertices) {
-    MoxListPtrMoxSobVertex kept(_Vertices.Size());
-    for (MoxSobVertex* vertex : _Vertices)
-      if (vertex->IsAlive())
-        kept.Append(vertex);
-    _Vertices = std::move(kept);
+  if (firstDroppedVertex >= 0) {
+    MoxSobVertex* const* first = std::lower_bound(
+        _Vertices.begin(), _Vertices.end(), firstDroppedVertex,
+        [](const MoxSobVertex* iVertex, int iId) { return iVertex->_Id < iId; });
+    _Vertices.KeepFrom(static_cast<int>(first - _Vertices.begin()) + 1,
+                       [](MoxSobVertex* iVertex, int) { return iVertex->IsAlive(); });
   }
   return MoxSobDiagOk;
 }

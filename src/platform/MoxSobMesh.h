@@ -109,6 +109,8 @@ const int kMoxSobNoNullEntry = 0x7fffffff;
   int _NbAliveFaces = 0;
   int _NonRegular = 0;
   int _NbNullFaceEntries = 0;
+  // Smallest position of a null face entry while there is one: Update() compacts from there.
+  int _FirstNullFaceEntry = 0;
   // Edges and vertices that may bound no face at the next Update(): new ones and those of
   // deleted faces. Update() looks only at these, so an Update() with nothing to drop is cheap.
   std::vector<MoxSobEdge*> _UpdateCandidateEdges;
