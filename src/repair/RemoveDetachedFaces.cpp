@@ -17,24 +17,51 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RemoveDetachedFaces()
   if (faces == nullptr)
     return MoxSobDiagNullElement;
 
-  // Faces reached from the input faces across shared edges, marked by face id.
+  // Faces reached from the input faces across shared edges, marked by face id: 1 for an input
+  // face, 2 for an added face reached. Every live input face is reached at once, so the walk
+  // needs to cross added faces only: it starts from the added faces that share an edge with an
+  // input face and never reads the input surface beyond its rim.
   std::vector<char> reached;
-  std::vector<MoxSobFace*> front;
-  auto reach = [&](MoxSobFace* iFace) {
-    if (iFace == nullptr || !iFace->IsAlive())
-      return;
+  auto state = [&](const MoxSobFace* iFace) -> char {
+    const size_t id = static_cast<size_t>(iFace->GetId());
+    return id < reached.size() ? reached[id] : 0;
+  };
+  auto mark = [&](const MoxSobFace* iFace, char iState) {
     const size_t id = static_cast<size_t>(iFace->GetId());
     if (id >= reached.size())
       reached.resize(id + 1, 0);
-    if (reached[id] == 0) {
-      reached[id] = 1;
+    reached[id] = iState;
+  };
+  bool anyInput = false;
+  for (const MoxSobFace* face : _InitialFaces)
+    if (face != nullptr && face->IsAlive()) {
+      mark(face, 1);
+      anyInput = true;
+    }
+  if (!anyInput)
+    return _Mesh->Update();
+
+  std::vector<MoxSobFace*> front;
+  for (MoxSobFace* face : *faces) {
+    if (face == nullptr || state(face) != 0)
+      continue;
+    for (int i = 1; i <= face->GetNbEdges(); ++i) {
+      const MoxSobEdge* edge = face->GetEdge(i);
+      const MoxSobFace* other =
+          edge->GetFirstFace() == face ? edge->GetSecondFace() : edge->GetFirstFace();
+      if (other != nullptr && state(other) == 1) {
+        mark(face, 2);
+        front.push_back(face);
+        break;
+      }
+    }
+  }
+  auto reach = [&](MoxSobFace* iFace) {
+    if (iFace != nullptr && state(iFace) == 0) {
+      mark(iFace, 2);
       front.push_back(iFace);
     }
   };
-  for (MoxSobFace* face : _InitialFaces)
-    reach(face);
-  if (front.empty())
-    return _Mesh->Update();
   while (!front.empty()) {
     MoxSobFace* face = front.back();
     front.pop_back();

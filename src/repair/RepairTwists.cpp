@@ -5,11 +5,47 @@
 // stream. Returns 42 without a mesh, the diagnostic of a failing boundary collection, 44 without
 // a face list, 41 when no twist analysis can be made, otherwise the result of the fill.
 #include <memory>
+#include <vector>
 
 #include "MoxSmaMeshExtrapoleCx2.h"
 #include "MoxSmoTwistAnalysis.h"
 #include "MoxSobMesh.h"
 #include "StageTimer.h"
+
+namespace
+{
+// The faces of a long list marked by creation number, which names a face within its mesh: the
+// marks answer for the mesh's faces what Locate on the list would, reading the faces in order
+// instead of probing a hash index at random.
+class FaceMarks
+{
+public:
+  FaceMarks(const MoxListPtrMoxSobFace& iFaces, const MoxSobMesh* iMesh)
+  {
+    for (const MoxSobFace* face : iFaces)
+      if (face == nullptr)
+        _HasNull = true;
+      else if (face->GetMesh() == iMesh) {
+        const size_t id = static_cast<size_t>(face->GetId());
+        if (id >= _Marks.size())
+          _Marks.resize(id + 1, 0);
+        _Marks[id] = 1;
+      }
+  }
+  // For a face of the mesh, or null.
+  bool Has(const MoxSobFace* iFace) const
+  {
+    if (iFace == nullptr)
+      return _HasNull;
+    const size_t id = static_cast<size_t>(iFace->GetId());
+    return id < _Marks.size() && _Marks[id] != 0;
+  }
+
+private:
+  std::vector<char> _Marks;
+  bool _HasNull = false;
+};
+}  // namespace
 
 MoxSobDiag MoxSmaMeshExtrapoleCx2::RepairTwists()
 {
@@ -29,10 +65,11 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RepairTwists()
   const int nbFaces = _Mesh->GetFaces(faces);
   if (faces == nullptr)
     return MoxSobDiagNullElement;
+  const FaceMarks initial(_InitialFaces, _Mesh);
   MoxListPtrMoxSobFace candidates;
   for (int i = 1; i <= nbFaces; ++i) {
     MoxSobFace* face = (*faces)[i];
-    if (face != nullptr && _InitialFaces.Locate(face, 1) == 0)
+    if (face != nullptr && !initial.Has(face))
       candidates.Append(face);
   }
 
@@ -52,7 +89,7 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RepairTwists()
 
   // Input faces are never deleted, however the analysis judges them.
   for (int i = 1; i <= doomed.Size();) {
-    if (_InitialFaces.Locate(doomed[i], 1) != 0)
+    if (initial.Has(doomed[i]))
       doomed.RemovePosition(i);
     else
       ++i;
@@ -78,7 +115,7 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RepairTwists()
       continue;
     vertex->GetFaces(around);
     for (MoxSobFace* face : around)
-      if (face != nullptr && doomed.Locate(face, 1) == 0 && _InitialFaces.Locate(face, 1) == 0 &&
+      if (face != nullptr && doomed.Locate(face, 1) == 0 && !initial.Has(face) &&
           boundaryFaces.Locate(face, 1) == 0)
         doomed.Append(face);
   }
