@@ -9,8 +9,10 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -359,19 +361,27 @@ private:
     return index;
   }
 
+  // Heap entries are grown with realloc: a long list (the mesh's own) then grows in place or by
+  // remapping its pages, without a second copy resident beside the first.
   void Grow(int iCapacity)
   {
     if (iCapacity <= _Capacity)
       return;
-    T** data = new T*[static_cast<size_t>(iCapacity)];
-    if (_Size > 0)
-      std::memcpy(data, Data(), static_cast<size_t>(_Size) * sizeof(T*));
+    const size_t bytes = static_cast<size_t>(iCapacity) * sizeof(T*);
     if (IsInline()) {
+      T** data = static_cast<T**>(std::malloc(bytes));
+      if (data == nullptr)
+        throw std::bad_alloc();
+      if (_Size > 0)
+        std::memcpy(data, _Inline.items, static_cast<size_t>(_Size) * sizeof(T*));
       _Inline.heap.index = nullptr;
+      _Inline.heap.data = data;
     } else {
-      delete[] _Inline.heap.data;
+      T** data = static_cast<T**>(std::realloc(_Inline.heap.data, bytes));
+      if (data == nullptr)
+        throw std::bad_alloc();
+      _Inline.heap.data = data;
     }
-    _Inline.heap.data = data;
     _Capacity = iCapacity;
   }
 
@@ -388,7 +398,7 @@ private:
   {
     if (!IsInline()) {
       delete _Inline.heap.index;
-      delete[] _Inline.heap.data;
+      std::free(_Inline.heap.data);
     }
     _Size = 0;
     _Capacity = kInline;

@@ -13,12 +13,27 @@ int MoxSobFace::GetEdgePosition(const MoxSobEdge* iEdge) const
 
 int MoxSobFace::GetVertexPosition(const MoxSobVertex* iVertex) const
 {
-  MoxSobVertex* const* vertices = _Vertices.begin();
-  const int n = _Vertices.Size();
+  const int n = _EdgeList.Size();
+  if (_Alive == 0) {
+    for (int i = 1; i <= n; ++i)
+      if (GetCornerFromCycle(i) == iVertex)
+        return i;
+    return 0;
+  }
+  MoxSobEdge* const* edges = _EdgeList.begin();
   for (int i = 0; i < n; ++i)
-    if (vertices[i] == iVertex)
+    if (edges[i]->GetStartVertex(this) == iVertex)
       return i + 1;
   return 0;
+}
+
+MoxSobVertex* MoxSobFace::GetCornerFromCycle(int i) const
+{
+  // Consecutive edges of a cycle of at least three distinct corners share exactly one end.
+  const MoxSobEdge* edge = _EdgeList[i];
+  const MoxSobEdge* previous = _EdgeList[i == 1 ? _EdgeList.Size() : i - 1];
+  MoxSobVertex* start = edge->GetStartVertex();
+  return previous->GetOtherVertex(start) != nullptr ? start : edge->GetEndVertex();
 }
 
 MoxSobEdge* MoxSobFace::GetNextEdge(const MoxSobEdge* iEdge) const

@@ -1,23 +1,29 @@
 // MoxSobFace: a mesh face, a cycle of n >= 3 edges. Face edge i joins face vertex i to vertex
 // i + 1 (cyclically), both 1-based; vertex 1 is where the first edge starts in the face's direction.
+// The face keeps only its edges: corner i is read off edge i, which knows where each of its faces
+// starts it; a deleted face, no longer on its edges, reads corner i as the end edge i shares with
+// edge i - 1. Its mesh and creation number come from the place the mesh built it in.
 #pragma once
 
 #include "MoxListPtr.h"
+#include "MoxSobEdge.h"
+#include "MoxSobElementStore.h"
 
 class MoxSobMesh;
-class MoxSobEdge;
 class MoxSobVertex;
 
 class MoxSobFace
 {
 public:
-  int GetNbEdges() const { return _Vertices.Size(); }
+  int GetNbEdges() const { return _EdgeList.Size(); }
   int GetNbVertices() const { return GetNbEdges(); }
   // Edge i and vertex i, 1-based; null outside 1..GetNbEdges().
   MoxSobEdge* GetEdge(int i) const { return (i >= 1 && i <= _EdgeList.Size()) ? _EdgeList[i] : nullptr; }
   MoxSobVertex* GetVertex(int i) const
   {
-    return (i >= 1 && i <= GetNbEdges()) ? _Vertices[i] : nullptr;
+    if (i < 1 || i > GetNbEdges())
+      return nullptr;
+    return _Alive != 0 ? _EdgeList[i]->GetStartVertex(this) : GetCornerFromCycle(i);
   }
   // The face's own edge list (never a copy) and its size.
   int GetEdges(MoxListPtrMoxSobEdge*& oEdges) const
@@ -32,10 +38,10 @@ public:
   MoxSobEdge* GetNextEdge(const MoxSobEdge* iEdge) const;
   MoxSobEdge* GetPreviousEdge(const MoxSobEdge* iEdge) const;
 
-  bool IsAlive() const { return _Alive; }
-  bool IsDeleted() const { return !_Alive; }
-  MoxSobMesh* GetMesh() const { return _Mesh; }
-  int GetId() const { return _Id; }
+  bool IsAlive() const { return _Alive != 0; }
+  bool IsDeleted() const { return !IsAlive(); }
+  MoxSobMesh* GetMesh() const { return MoxSobChunkMesh(this); }
+  int GetId() const { return MoxSobChunkId(this, sizeof(MoxSobFace)); }
 
   // Only the mesh can make the key, so only the mesh creates elements.
   class Key
@@ -43,16 +49,23 @@ public:
     friend class MoxSobMesh;
     Key() {}
   };
-  MoxSobFace(Key, MoxSobMesh* iMesh, int iId) : _Mesh(iMesh), _Id(iId) {}
+  // The mesh and creation number are those of the place the mesh builds the face in.
+  MoxSobFace(Key, MoxSobMesh* iMesh, int iId)
+  {
+    (void)iMesh;
+    (void)iId;
+  }
+  MoxSobFace(const MoxSobFace&) = delete;
+  MoxSobFace& operator=(const MoxSobFace&) = delete;
 
 private:
   friend class MoxSobMesh;
 
+  // Corner i (in range) as the end edge i shares with the edge before it in the cycle.
+  MoxSobVertex* GetCornerFromCycle(int i) const;
+
+  // A face of up to four edges keeps them inside the object.
   MoxListPtrMoxSobEdge _EdgeList;
-  // Corners in cycle order; a face of up to four corners keeps both lists inside the object.
-  MoxListPtr<MoxSobVertex> _Vertices;
-  MoxSobMesh* _Mesh;
-  int _Id;
   int _ListPosition = 0;  // 1-based position in the mesh's face list while alive
-  bool _Alive = true;
+  int _Alive = 1;
 };

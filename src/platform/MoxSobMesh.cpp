@@ -33,11 +33,9 @@ MoxSobVertex* MoxSobMesh::NewVertex(const double iCoords[3])
   if (iCoords == nullptr || !std::isfinite(iCoords[0]) || !std::isfinite(iCoords[1]) ||
       !std::isfinite(iCoords[2]))
     return nullptr;
-  _VertexStore.emplace_back(MoxSobVertex::Key(), this, static_cast<int>(_VertexStore.size()),
-                            iCoords);
-  MoxSobVertex* vertex = &_VertexStore.back();
+  MoxSobVertex* vertex = _VertexStore.Emplace(
+      MoxSobVertex::Key(), this, static_cast<int>(_VertexStore.size()), iCoords);
   _Vertices.Append(vertex);
-  _UpdateCandidateVertices.push_back(vertex);
   return vertex;
 }
 
@@ -46,18 +44,26 @@ MoxSobEdge* MoxSobMesh::NewEdge(MoxSobVertex* iStart, MoxSobVertex* iEnd)
   if (iStart == nullptr || iEnd == nullptr || iStart == iEnd || !iStart->IsAlive() ||
       !iEnd->IsAlive() || iStart->GetMesh() != this || iEnd->GetMesh() != this)
     return nullptr;
-  _EdgeStore.emplace_back(MoxSobEdge::Key(), this, static_cast<int>(_EdgeStore.size()), iStart,
-                          iEnd);
-  MoxSobEdge* edge = &_EdgeStore.back();
-  if (static_cast<size_t>(edge->_Id) / 64 >= _FreeBoundaryBits.size())
+  const int id = static_cast<int>(_EdgeStore.size());
+  MoxSobEdge* edge = _EdgeStore.Emplace(MoxSobEdge::Key(), this, id, iStart, iEnd);
+  if (static_cast<size_t>(id) / 64 >= _FreeBoundaryBits.size())
     _FreeBoundaryBits.push_back(0);
   _Edges.Append(edge);
-  _UpdateCandidateEdges.push_back(edge);
   return edge;
 }
 
 namespace
 {
+// Empties a candidate list; a long one (a mass deletion) gives its memory back.
+template <class T>
+void ReleaseCandidates(std::vector<T*>& ioCandidates)
+{
+  if (ioCandidates.capacity() > 1024)
+    std::vector<T*>().swap(ioCandidates);
+  else
+    ioCandidates.clear();
+}
+
 // Cycles up to this length are checked and laid out on the stack, without allocating.
 const int kSmallCycle = 16;
 
@@ -91,7 +97,7 @@ MoxSobFace* MoxSobMesh::NewFace(const MoxListPtrMoxSobEdge& iEdges)
     MoxSobEdge* edge = edges[i];
     if (edge == nullptr || !edge->IsAlive() || edge->GetMesh() != this || edge->GetNbFaces() >= 2)
       return nullptr;
-    if (!edge->_Start->IsAlive() || !edge->_End->IsAlive())
+    if (!edge->End(0)->IsAlive() || !edge->End(1)->IsAlive())
       return nullptr;
   }
   if (HasRepeat(edges, n))
@@ -100,8 +106,10 @@ MoxSobFace* MoxSobMesh::NewFace(const MoxListPtrMoxSobEdge& iEdges)
   // Vertex cycle in the order of the given edges: v1 is the end of edge 1 not shared with edge 2.
   MoxSobEdge* first = edges[0];
   MoxSobEdge* second = edges[1];
-  const bool startShared = first->_Start == second->_Start || first->_Start == second->_End;
-  const bool endShared = first->_End == second->_Start || first->_End == second->_End;
+  MoxSobVertex* firstStart = first->OwnStart();
+  MoxSobVertex* firstEnd = first->OwnEnd();
+  const bool startShared = second->GetOtherVertex(firstStart) != nullptr;
+  const bool endShared = second->GetOtherVertex(firstEnd) != nullptr;
   if (startShared == endShared)
     return nullptr;  // not consecutive, or two edges joining the same two vertices
   MoxSobVertex* smallCycle[kSmallCycle];
@@ -111,8 +119,8 @@ MoxSobFace* MoxSobMesh::NewFace(const MoxListPtrMoxSobEdge& iEdges)
     largeCycle.resize(static_cast<size_t>(n));
     cycle = largeCycle.data();
   }
-  cycle[0] = endShared ? first->_Start : first->_End;
-  cycle[1] = endShared ? first->_End : first->_Start;
+  cycle[0] = endShared ? firstStart : firstEnd;
+  cycle[1] = endShared ? firstEnd : firstStart;
   for (int i = 2; i <= n; ++i) {
     MoxSobVertex* next = edges[i - 1]->GetOtherVertex(cycle[i - 1]);
     if (next == nullptr)
@@ -132,39 +140,34 @@ MoxSobFace* MoxSobMesh::NewFace(const MoxListPtrMoxSobEdge& iEdges)
     MoxSobEdge* edge = edges[i];
     if (edge->GetNbFaces() == 0)
       continue;
-    const int wanted = edge->_FaceStart[0] == cycle[i] ? -1 : 1;
+    const int wanted = edge->End(edge->FaceStartEnd(0)) == cycle[i] ? -1 : 1;
     if (direction != 0 && wanted != direction)
       return nullptr;  // neighbours demand opposite orientations
     direction = wanted;
   }
   if (direction == 0)
-    direction = first->_Start == cycle[0] ? 1 : -1;
+    direction = firstStart == cycle[0] ? 1 : -1;
 
-  _FaceStore.emplace_back(MoxSobFace::Key(), this, static_cast<int>(_FaceStore.size()));
-  MoxSobFace* face = &_FaceStore.back();
-  face->_Vertices.Reserve(n);
+  MoxSobFace* face =
+      _FaceStore.Emplace(MoxSobFace::Key(), this, static_cast<int>(_FaceStore.size()));
   face->_EdgeList.Reserve(n);
   if (direction == 1) {
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i)
       face->_EdgeList.Append(edges[i]);
-      face->_Vertices.Append(cycle[i]);
-    }
   } else {
     // Reversed: the first edge stays first; the others follow in reverse order.
     face->_EdgeList.Append(edges[0]);
     for (int i = n - 1; i >= 1; --i)
       face->_EdgeList.Append(edges[i]);
-    face->_Vertices.Append(cycle[1]);
-    face->_Vertices.Append(cycle[0]);
-    for (int i = n - 1; i >= 2; --i)
-      face->_Vertices.Append(cycle[i]);
+    // Corners in the face's order: cycle[1], cycle[0], cycle[n - 1], ..., cycle[2].
+    std::swap(cycle[0], cycle[1]);
+    std::reverse(cycle + 2, cycle + n);
   }
   MoxSobEdge* const* faceEdges = face->_EdgeList.begin();
-  MoxSobVertex* const* faceVertices = face->_Vertices.begin();
   for (int i = 0; i < n; ++i)
-    AttachFace(faceEdges[i], face, faceVertices[i]);
+    AttachFace(faceEdges[i], face, cycle[i]);
   for (int i = 0; i < n; ++i)
-    AddVertexFace(faceVertices[i], face);
+    AddVertexFace(cycle[i], face);
   face->_ListPosition = _Faces.Append(face);
   ++_NbAliveFaces;
   return face;
@@ -172,7 +175,7 @@ MoxSobFace* MoxSobMesh::NewFace(const MoxListPtrMoxSobEdge& iEdges)
 
 void MoxSobMesh::SetFreeBoundaryBit(const MoxSobEdge* iEdge, bool iFree)
 {
-  const size_t id = static_cast<size_t>(iEdge->_Id);
+  const size_t id = static_cast<size_t>(iEdge->GetId());
   const uint64_t bit = uint64_t(1) << (id % 64);
   if (iFree)
     _FreeBoundaryBits[id / 64] |= bit;
@@ -208,15 +211,15 @@ int MoxSobMesh::GetLastEdgeIdBeforeNullEntry()
 void MoxSobMesh::AttachFace(MoxSobEdge* iEdge, MoxSobFace* iFace, MoxSobVertex* iStartInFace)
 {
   const int before = iEdge->GetNbFaces();
+  const bool startIsEnd1 = iStartInFace == iEdge->End(1);
   iEdge->_Faces[before] = iFace;
-  iEdge->_FaceStart[before] = iStartInFace;
+  iEdge->SetFlag(1, before == 0 ? MoxSobEdge::kFace0StartIsEnd1 : MoxSobEdge::kFace1StartIsEnd1,
+                 startIsEnd1);
   SetFreeBoundaryBit(iEdge, before == 0);
   if (before == 0) {
     ++_NbFreeBoundaryEdges;
     // Left with one face: the edge takes that face's direction.
-    MoxSobVertex* end = iEdge->GetOtherVertex(iStartInFace);
-    iEdge->_Start = iStartInFace;
-    iEdge->_End = end;
+    iEdge->SetFlag(0, MoxSobEdge::kOwnStartIsEnd1, startIsEnd1);
   } else {
     --_NbFreeBoundaryEdges;
   }
@@ -230,18 +233,15 @@ void MoxSobMesh::DetachFace(MoxSobEdge* iEdge, MoxSobFace* iFace)
   const int before = iEdge->GetNbFaces();
   if (slot == 0) {
     iEdge->_Faces[0] = iEdge->_Faces[1];
-    iEdge->_FaceStart[0] = iEdge->_FaceStart[1];
+    iEdge->SetFlag(1, MoxSobEdge::kFace0StartIsEnd1, iEdge->FaceStartEnd(1) == 1);
   }
   iEdge->_Faces[1] = nullptr;
-  iEdge->_FaceStart[1] = nullptr;
+  iEdge->SetFlag(1, MoxSobEdge::kFace1StartIsEnd1, false);
   SetFreeBoundaryBit(iEdge, before == 2);
   if (before == 2) {
     ++_NbFreeBoundaryEdges;
     // Left with one face: the edge takes that face's direction.
-    MoxSobVertex* start = iEdge->_FaceStart[0];
-    MoxSobVertex* end = iEdge->GetOtherVertex(start);
-    iEdge->_Start = start;
-    iEdge->_End = end;
+    iEdge->SetFlag(0, MoxSobEdge::kOwnStartIsEnd1, iEdge->FaceStartEnd(0) == 1);
   } else {
     --_NbFreeBoundaryEdges;
   }
@@ -250,7 +250,7 @@ void MoxSobMesh::DetachFace(MoxSobEdge* iEdge, MoxSobFace* iFace)
 void MoxSobMesh::AddVertexFace(MoxSobVertex* iVertex, MoxSobFace* iFace)
 {
   iVertex->_Faces.Append(iFace);
-  iVertex->_OrderDirty = true;
+  iVertex->MarkOrderDirty();
 }
 
 void MoxSobMesh::RemoveVertexFace(MoxSobVertex* iVertex, MoxSobFace* iFace)
@@ -258,7 +258,7 @@ void MoxSobMesh::RemoveVertexFace(MoxSobVertex* iVertex, MoxSobFace* iFace)
   const int position = iVertex->_Faces.Locate(iFace, 1);
   if (position > 0)
     iVertex->_Faces.RemovePosition(position);
-  iVertex->_OrderDirty = true;
+  iVertex->MarkOrderDirty();
 }
 
 MoxSobDiag MoxSobMesh::DeleteFace(MoxSobFace*& ioFace)
@@ -273,7 +273,9 @@ MoxSobDiag MoxSobMesh::DeleteFace(MoxSobFace*& ioFace)
     if (edge->GetNbFaces() == 0)
       _UpdateCandidateEdges.push_back(edge);
   }
-  for (MoxSobVertex* vertex : face->_Vertices) {
+  for (int i = 1; i <= face->GetNbEdges(); ++i) {
+    // The face is off its edges now: its corners are read off its cycle.
+    MoxSobVertex* vertex = face->GetCornerFromCycle(i);
     RemoveVertexFace(vertex, face);
     if (vertex->_Faces.Size() == 0)
       _UpdateCandidateVertices.push_back(vertex);
@@ -282,7 +284,7 @@ MoxSobDiag MoxSobMesh::DeleteFace(MoxSobFace*& ioFace)
   if (_NbNullFaceEntries == 0 || face->_ListPosition < _FirstNullFaceEntry)
     _FirstNullFaceEntry = face->_ListPosition;
   face->_ListPosition = 0;
-  face->_Alive = false;
+  face->_Alive = 0;
   --_NbAliveFaces;
   ++_NbNullFaceEntries;
   return MoxSobDiagOk;
@@ -292,7 +294,7 @@ bool MoxSobMesh::RemoveFacelessEdge(MoxSobEdge* iEdge)
 {
   if (iEdge == nullptr || !iEdge->IsAlive() || iEdge->GetMesh() != this || iEdge->GetNbFaces() != 0)
     return false;
-  iEdge->_Alive = false;
+  iEdge->SetFlag(0, MoxSobEdge::kAlive, false);
   _Edges.RemovePosition(_Edges.Locate(iEdge, 1));
   return true;
 }
@@ -303,9 +305,9 @@ bool MoxSobMesh::RemoveFacelessVertex(MoxSobVertex* iVertex)
       iVertex->_Faces.Size() != 0)
     return false;
   for (MoxSobEdge* edge : _Edges)
-    if (edge->_Start == iVertex || edge->_End == iVertex)
+    if (edge->End(0) == iVertex || edge->End(1) == iVertex)
       return false;  // a faceless edge still ends there
-  iVertex->_Alive = false;
+  iVertex->_EdgeOrder &= ~MoxSobVertex::kAlive;
   _Vertices.RemovePosition(_Vertices.Locate(iVertex, 1));
   return true;
 }
@@ -328,33 +330,47 @@ MoxSobDiag MoxSobMesh::Update()
   // The edge and vertex lists are in creation order, so the first dropped entry is found by its
   // creation number.
   int firstDroppedEdge = -1;
-  for (MoxSobEdge* edge : _UpdateCandidateEdges)
-    if (edge->IsAlive() && edge->GetNbFaces() == 0) {
-      edge->_Alive = false;
-      if (firstDroppedEdge < 0 || edge->_Id < firstDroppedEdge)
-        firstDroppedEdge = edge->_Id;
+  auto dropEdge = [&](MoxSobEdge* iEdge) {
+    if (iEdge->IsAlive() && iEdge->GetNbFaces() == 0) {
+      iEdge->SetFlag(0, MoxSobEdge::kAlive, false);
+      const int id = iEdge->GetId();
+      if (firstDroppedEdge < 0 || id < firstDroppedEdge)
+        firstDroppedEdge = id;
     }
-  _UpdateCandidateEdges.clear();
+  };
+  for (size_t id = _FirstNewEdgeId; id < _EdgeStore.size(); ++id)
+    dropEdge(&_EdgeStore[id]);
+  for (MoxSobEdge* edge : _UpdateCandidateEdges)
+    dropEdge(edge);
+  _FirstNewEdgeId = _EdgeStore.size();
+  ReleaseCandidates(_UpdateCandidateEdges);
   if (firstDroppedEdge >= 0) {
     MoxSobEdge* const* first = std::lower_bound(
         _Edges.begin(), _Edges.end(), firstDroppedEdge,
-        [](const MoxSobEdge* iEdge, int iId) { return iEdge->_Id < iId; });
+        [](const MoxSobEdge* iEdge, int iId) { return iEdge->GetId() < iId; });
     _Edges.KeepFrom(static_cast<int>(first - _Edges.begin()) + 1,
                     [](MoxSobEdge* iEdge, int) { return iEdge->IsAlive(); });
   }
 
   int firstDroppedVertex = -1;
-  for (MoxSobVertex* vertex : _UpdateCandidateVertices)
-    if (vertex->IsAlive() && vertex->_Faces.Size() == 0) {
-      vertex->_Alive = false;
-      if (firstDroppedVertex < 0 || vertex->_Id < firstDroppedVertex)
-        firstDroppedVertex = vertex->_Id;
+  auto dropVertex = [&](MoxSobVertex* iVertex) {
+    if (iVertex->IsAlive() && iVertex->_Faces.Size() == 0) {
+      iVertex->_EdgeOrder &= ~MoxSobVertex::kAlive;
+      const int id = iVertex->GetId();
+      if (firstDroppedVertex < 0 || id < firstDroppedVertex)
+        firstDroppedVertex = id;
     }
-  _UpdateCandidateVertices.clear();
+  };
+  for (size_t id = _FirstNewVertexId; id < _VertexStore.size(); ++id)
+    dropVertex(&_VertexStore[id]);
+  for (MoxSobVertex* vertex : _UpdateCandidateVertices)
+    dropVertex(vertex);
+  _FirstNewVertexId = _VertexStore.size();
+  ReleaseCandidates(_UpdateCandidateVertices);
   if (firstDroppedVertex >= 0) {
     MoxSobVertex* const* first = std::lower_bound(
         _Vertices.begin(), _Vertices.end(), firstDroppedVertex,
-        [](const MoxSobVertex* iVertex, int iId) { return iVertex->_Id < iId; });
+        [](const MoxSobVertex* iVertex, int iId) { return iVertex->GetId() < iId; });
     _Vertices.KeepFrom(static_cast<int>(first - _Vertices.begin()) + 1,
                        [](MoxSobVertex* iVertex, int) { return iVertex->IsAlive(); });
   }

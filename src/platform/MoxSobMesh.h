@@ -19,13 +19,14 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "MoxListPtr.h"
 #include "MoxSobDiag.h"
 #include "MoxSobEdge.h"
+#include "MoxSobElementStore.h"
 #include "MoxSobFace.h"
 #include "MoxSobVertex.h"
 
@@ -79,9 +80,7 @@ public:
 
 private:
   friend class MoxSmoMeshTopoModifOperator;
-
-// GetLastEdgeIdBeforeNullEntry of an edge list without a null entry.
-const int kMoxSobNoNullEntry = 0x7fffffff;
+  friend class MoxSobEdge;  // its crease lives in _Creases
 
   // Element creation, reached through MoxSmoMeshTopoModifOperator. Each returns null on refusal.
   MoxSobVertex* NewVertex(const double iCoords[3]);
@@ -97,9 +96,11 @@ const int kMoxSobNoNullEntry = 0x7fffffff;
   static void AddVertexFace(MoxSobVertex* iVertex, MoxSobFace* iFace);
   static void RemoveVertexFace(MoxSobVertex* iVertex, MoxSobFace* iFace);
 
-  std::deque<MoxSobVertex> _VertexStore;
-  std::deque<MoxSobEdge> _EdgeStore;
-  std::deque<MoxSobFace> _FaceStore;
+  // Element stores: an element's address names its mesh and creation number (see
+  // MoxSobElementStore), so elements store neither.
+  MoxSobElementStore<MoxSobVertex> _VertexStore{this};
+  MoxSobElementStore<MoxSobEdge> _EdgeStore{this};
+  MoxSobElementStore<MoxSobFace> _FaceStore{this};
   MoxListPtrMoxSobVertex _Vertices;
   MoxListPtrMoxSobEdge _Edges;
   MoxListPtrMoxSobFace _Faces;
@@ -111,8 +112,13 @@ const int kMoxSobNoNullEntry = 0x7fffffff;
   int _NbNullFaceEntries = 0;
   // Smallest position of a null face entry while there is one: Update() compacts from there.
   int _FirstNullFaceEntry = 0;
-  // Edges and vertices that may bound no face at the next Update(): new ones and those of
-  // deleted faces. Update() looks only at these, so an Update() with nothing to drop is cheap.
+  // Edges and vertices that may bound no face at the next Update(): those created since the
+  // last Update() (creation numbers from the two marks on) and those left faceless by a deleted
+  // face. Update() looks only at these, so an Update() with nothing to drop is cheap.
+  size_t _FirstNewEdgeId = 0;
+  size_t _FirstNewVertexId = 0;
   std::vector<MoxSobEdge*> _UpdateCandidateEdges;
   std::vector<MoxSobVertex*> _UpdateCandidateVertices;
+  // Crease values of the edges that have one (creation number to value); rare, read from files.
+  std::unordered_map<int, double> _Creases;
 };

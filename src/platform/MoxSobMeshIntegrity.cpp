@@ -45,21 +45,27 @@ bool MoxSobMesh::CheckIntegrity(std::string* oMessage) const
       return Fail(oMessage, what.str());
     }
     const int n = face->GetNbEdges();
-    if (n < 3 || face->_EdgeList.Size() != n) {
+    if (n < 3) {
       what << "face " << face->GetId() << " has " << n << " corners";
       return Fail(oMessage, what.str());
+    }
+    for (int k = 1; k <= n; ++k) {
+      const MoxSobEdge* edge = face->GetEdge(k);
+      if (edge == nullptr || !edge->IsAlive() ||
+          (edge->GetFirstFace() != face && edge->GetSecondFace() != face)) {
+        what << "face " << face->GetId() << " edge " << k << " is dead or does not know the face";
+        return Fail(oMessage, what.str());
+      }
     }
     std::unordered_set<const MoxSobVertex*> corners;
     for (int k = 1; k <= n; ++k) {
       const MoxSobEdge* edge = face->GetEdge(k);
       const MoxSobVertex* from = face->GetVertex(k);
       const MoxSobVertex* to = face->GetVertex(k == n ? 1 : k + 1);
-      if (edge == nullptr || !edge->IsAlive() ||
-          (edge->GetFirstFace() != face && edge->GetSecondFace() != face)) {
-        what << "face " << face->GetId() << " edge " << k << " is dead or does not know the face";
-        return Fail(oMessage, what.str());
-      }
-      if (edge->GetStartVertex(face) != from || edge->GetEndVertex(face) != to) {
+      // Corners are read off the edges' face directions; they must also be the ends that
+      // consecutive edges share, as a deleted face reads them.
+      if (edge->GetStartVertex(face) != from || edge->GetEndVertex(face) != to ||
+          face->GetCornerFromCycle(k) != from) {
         what << "face " << face->GetId() << " edge " << k << " does not join vertex " << k
              << " to the next";
         return Fail(oMessage, what.str());
@@ -86,8 +92,8 @@ bool MoxSobMesh::CheckIntegrity(std::string* oMessage) const
     if (edge->GetId() <= previousId)
       return Fail(oMessage, "edge list is not in creation order");
     previousId = edge->GetId();
-    if (edge->_Start == nullptr || edge->_End == nullptr || edge->_Start == edge->_End ||
-        !edge->_Start->IsAlive() || !edge->_End->IsAlive()) {
+    if (edge->End(0) == nullptr || edge->End(1) == nullptr || edge->End(0) == edge->End(1) ||
+        !edge->End(0)->IsAlive() || !edge->End(1)->IsAlive()) {
       what << "edge " << edge->GetId() << " has bad ends";
       return Fail(oMessage, what.str());
     }
@@ -102,13 +108,13 @@ bool MoxSobMesh::CheckIntegrity(std::string* oMessage) const
         return Fail(oMessage, what.str());
       }
     }
-    if (edge->GetNbFaces() == 2 && edge->_FaceStart[0] == edge->_FaceStart[1]) {
+    if (edge->GetNbFaces() == 2 && edge->FaceStartEnd(0) == edge->FaceStartEnd(1)) {
       what << "edge " << edge->GetId() << " is run the same way by both faces";
       return Fail(oMessage, what.str());
     }
     if (edge->GetNbFaces() == 1) {
       ++freeEdges;
-      if (edge->_Start != edge->_FaceStart[0]) {
+      if (edge->OwnStart() != edge->End(edge->FaceStartEnd(0))) {
         what << "free-boundary edge " << edge->GetId() << " does not run in its face's direction";
         return Fail(oMessage, what.str());
       }
@@ -166,9 +172,9 @@ bool MoxSobMesh::CheckIntegrity(std::string* oMessage) const
     for (int i = 1; i <= n; ++i) {
       const MoxSobEdge* a = (*order)[i];
       const MoxSobEdge* b = (*order)[i == n ? 1 : i + 1];
-      const bool aIncomingFree = a->GetNbFaces() == 1 && a->_End == vertex;
-      const bool aOutgoingFree = a->GetNbFaces() == 1 && a->_Start == vertex;
-      const bool bIncomingFree = b->GetNbFaces() == 1 && b->_End == vertex;
+      const bool aIncomingFree = a->GetNbFaces() == 1 && a->OwnEnd() == vertex;
+      const bool aOutgoingFree = a->GetNbFaces() == 1 && a->OwnStart() == vertex;
+      const bool bIncomingFree = b->GetNbFaces() == 1 && b->OwnEnd() == vertex;
       if (aOutgoingFree && !bIncomingFree) {
         what << "vertex " << vertex->GetId() << ": an outgoing boundary edge is not followed by "
              << "an incoming one";

@@ -1,9 +1,14 @@
 // MoxSobVertex: a mesh vertex, handled by pointer and never moved while its mesh lives.
 // Its edge list holds the edges that bound at least one face, kept fan by fan in rotation order;
 // a fan with free-boundary edges ends with its outgoing and then its incoming free-boundary edge.
+// That list is made the first time it is asked for (most vertices never are) and kept up to date
+// from then on. The vertex's mesh and creation number come from the place the mesh built it in.
 #pragma once
 
+#include <cstdint>
+
 #include "MoxListPtr.h"
+#include "MoxSobElementStore.h"
 
 class MoxSobMesh;
 
@@ -27,11 +32,11 @@ public:
   // Replaces the content of oFaces with the incident faces; returns their count.
   int GetFaces(MoxListPtrMoxSobFace& oFaces) const;
 
-  bool IsAlive() const { return _Alive; }
-  bool IsDeleted() const { return !_Alive; }
-  MoxSobMesh* GetMesh() const { return _Mesh; }
+  bool IsAlive() const { return (_EdgeOrder & kAlive) != 0; }
+  bool IsDeleted() const { return !IsAlive(); }
+  MoxSobMesh* GetMesh() const { return MoxSobChunkMesh(this); }
   // Creation number in the mesh, from 0; stable for the life of the mesh.
-  int GetId() const { return _Id; }
+  int GetId() const { return MoxSobChunkId(this, sizeof(MoxSobVertex)); }
 
   // Only the mesh can make the key, so only the mesh creates elements.
   class Key
@@ -39,18 +44,32 @@ public:
     friend class MoxSobMesh;
     Key() {}
   };
+  // The mesh and creation number are those of the place the mesh builds the vertex in.
   MoxSobVertex(Key, MoxSobMesh* iMesh, int iId, const double iCoords[3]);
+  ~MoxSobVertex();
+  MoxSobVertex(const MoxSobVertex&) = delete;
+  MoxSobVertex& operator=(const MoxSobVertex&) = delete;
 
 private:
   friend class MoxSobMesh;
 
+  // Flag bits in the low bits of _EdgeOrder (the list is at least 8-byte aligned).
+  static const uintptr_t kAlive = 1;
+  static const uintptr_t kOrderDirty = 2;  // the faces changed since the list was ordered
+  static const uintptr_t kFlagBits = 3;
+
+  // The ordered edge list, or null while it has never been asked for.
+  MoxListPtrMoxSobEdge* OrderedEdges() const
+  {
+    return reinterpret_cast<MoxListPtrMoxSobEdge*>(_EdgeOrder & ~kFlagBits);
+  }
+  void MarkOrderDirty() { _EdgeOrder |= kOrderDirty; }
+  // The ordered edge list, made (and ordered) when missing or out of date.
+  MoxListPtrMoxSobEdge* EnsureFanOrder() const;
   void RecomputeFanOrder() const;
 
   double _Coords[3];
-  MoxSobMesh* _Mesh;
-  int _Id;
-  bool _Alive = true;
-  mutable bool _OrderDirty = false;
-  mutable MoxListPtrMoxSobEdge _Edges;
   MoxListPtrMoxSobFace _Faces;
+  // Owned ordered edge list (null until first asked for) with the flag bits above.
+  mutable uintptr_t _EdgeOrder = kAlive;
 };

@@ -1,4 +1,4 @@
-// The vertex's ordered edge list, rebuilt lazily from its faces.
+// The vertex's ordered edge list, made on first request and rebuilt lazily from its faces.
 // Rotation: from a face f at the vertex to the face across f's outgoing edge (the face edge that
 // starts at the vertex); in that face the same edge is the incoming one, since neighbours run a
 // shared edge in opposite directions. A fan lists the outgoing edge of each face in rotation
@@ -12,11 +12,29 @@
 #include "MoxSobMesh.h"
 
 MoxSobVertex::MoxSobVertex(Key, MoxSobMesh* iMesh, int iId, const double iCoords[3])
-  : _Mesh(iMesh), _Id(iId)
 {
+  (void)iMesh;
+  (void)iId;
   _Coords[0] = iCoords[0];
   _Coords[1] = iCoords[1];
   _Coords[2] = iCoords[2];
+}
+
+MoxSobVertex::~MoxSobVertex()
+{
+  delete OrderedEdges();
+}
+
+MoxListPtrMoxSobEdge* MoxSobVertex::EnsureFanOrder() const
+{
+  MoxListPtrMoxSobEdge* edges = OrderedEdges();
+  if (edges == nullptr) {
+    edges = new MoxListPtrMoxSobEdge();
+    _EdgeOrder = reinterpret_cast<uintptr_t>(edges) | (_EdgeOrder & kFlagBits) | kOrderDirty;
+  }
+  if ((_EdgeOrder & kOrderDirty) != 0)
+    RecomputeFanOrder();
+  return edges;
 }
 
 namespace
@@ -94,8 +112,9 @@ const int kSmallFan = 16;
 
 void MoxSobVertex::RecomputeFanOrder() const
 {
-  _OrderDirty = false;
-  _Edges.RemoveAll(1);
+  _EdgeOrder &= ~kOrderDirty;
+  MoxListPtrMoxSobEdge& ordered = *OrderedEdges();
+  ordered.RemoveAll(1);
   const int nbFaces = _Faces.Size();
   if (nbFaces == 0)
     return;
@@ -125,7 +144,7 @@ void MoxSobVertex::RecomputeFanOrder() const
           return j;
       return -1;
     };
-    OrderFans(faces, listed, nbFaces, previous, next, _Edges);
+    OrderFans(faces, listed, nbFaces, previous, next, ordered);
     return;
   }
   std::vector<FaceAtVertex> faces;
@@ -145,18 +164,17 @@ void MoxSobVertex::RecomputeFanOrder() const
   };
   auto previous = [&](int k) { return indexOf(OtherFace(faces[k].in, faces[k].face)); };
   auto next = [&](int k) { return indexOf(OtherFace(faces[k].out, faces[k].face)); };
-  OrderFans(faces.data(), listed.get(), nbFaces, previous, next, _Edges);
+  OrderFans(faces.data(), listed.get(), nbFaces, previous, next, ordered);
 }
 
 int MoxSobVertex::GetValence() const
 {
-  if (!_OrderDirty)
-    return _Edges.Size();
+  const MoxListPtrMoxSobEdge* ordered = OrderedEdges();
+  if (ordered != nullptr && (_EdgeOrder & kOrderDirty) == 0)
+    return ordered->Size();
   const int nbFaces = _Faces.Size();
-  if (nbFaces > kSmallFan) {
-    RecomputeFanOrder();
-    return _Edges.Size();
-  }
+  if (nbFaces > kSmallFan)
+    return EnsureFanOrder()->Size();
   // The ordered list holds each corner edge of the vertex's faces once, so counting the distinct
   // corner edges gives its size without ordering the fans (the order stays to be made when asked).
   const MoxSobEdge* seen[2 * kSmallFan];
@@ -176,10 +194,8 @@ int MoxSobVertex::GetValence() const
 
 int MoxSobVertex::GetEdges(MoxListPtrMoxSobEdge*& oEdges) const
 {
-  if (_OrderDirty)
-    RecomputeFanOrder();
-  oEdges = &_Edges;
-  return _Edges.Size();
+  oEdges = EnsureFanOrder();
+  return oEdges->Size();
 }
 
 int MoxSobVertex::GetFaces(MoxListPtrMoxSobFace*& oFaces) const
