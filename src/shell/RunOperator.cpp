@@ -6,6 +6,7 @@
 // failing growth step only shortens the growth (it is recorded in _GrowthStepsCompleted and
 // _GrowthDiag), and the clean-up stages run whatever the fill and valence-2 removal return.
 #include <cmath>
+#include <vector>
 
 #include "MoxLnoOutput.h"
 #include "MoxSmaMeshExtrapoleCx2.h"
@@ -26,25 +27,28 @@ void DeleteListedFaces(MoxSobMesh& ioMesh, MoxListPtrMoxSobFace& ioFaces)
   }
 }
 
-// A vertex that keeps the mesh a regular grid: valence 2 or 4, or 3 on the free boundary.
-bool IsRegularGridVertex(const MoxSobVertex& iVertex)
+// A vertex that keeps the mesh a regular grid: valence 2 or 4, or 3 with two free-boundary
+// edges (the valence is the number of edges that bound at least one face at the vertex).
+bool IsRegularGridVertex(int iValence, int iNbFreeEdges)
 {
-  const int valence = iVertex.GetValence();
-  if (valence == 2 || valence == 4)
-    return true;
-  if (valence != 3)
-    return false;
-  MoxListPtrMoxSobEdge* edges = nullptr;
-  iVertex.GetEdges(edges);
-  if (edges == nullptr)
-    return true;
-  int nbFree = 0;
-  for (int j = 1; j <= edges->Size(); ++j) {
-    MoxSobEdge* edge = (*edges)[j];
-    if (edge != nullptr && edge->GetSharpness() == MoxSobFreeBoundarySharpness)
-      ++nbFree;
+  return iValence == 2 || iValence == 4 || (iValence == 3 && iNbFreeEdges == 2);
+}
+
+// Number of free-boundary edges at each vertex, by creation number (iNbVertexIds of them), from
+// the mesh's index of its free-boundary edges.
+std::vector<int> CountFreeBoundaryEdges(MoxSobMesh& iMesh, size_t iNbVertexIds)
+{
+  std::vector<int> counts(iNbVertexIds, 0);
+  for (MoxSobEdge* edge = iMesh.GetFirstFreeBoundaryEdge(0); edge != nullptr;
+       edge = iMesh.GetFirstFreeBoundaryEdge(edge->GetId() + 1)) {
+    for (const MoxSobVertex* end : {edge->GetStartVertex(nullptr), edge->GetEndVertex(nullptr)}) {
+      const size_t id = static_cast<size_t>(end->GetId());
+      if (id >= counts.size())
+        counts.resize(id + 1, 0);
+      ++counts[id];
+    }
   }
-  return nbFree == 2;
+  return counts;
 }
 }  // namespace
 
@@ -79,21 +83,38 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RunOperator()
   const int nbVertices = _Mesh->GetVertices(vertices);
   if (vertices == nullptr)
     return MoxSobDiagNullVertex;
-  int nbCounted = 0;
-  for (int i = 1; i <= nbVertices; ++i) {
-    MoxSobVertex* vertex = (*vertices)[i];
-    if (vertex == nullptr)
-      continue;
-    ++nbCounted;
-    if (!IsRegularGridVertex(*vertex)) {
-      _RegularMesh = 0;
-      break;
+  // A mesh flagged non-regular is never taken for a grid, whatever its vertices.
+  if (_Mesh->IsNonRegular() != 0) {
+    _RegularMesh = 0;
+  } else {
+    // Vertex creation numbers are below that of the last vertex of the list (creation order).
+    size_t nbIds = 0;
+    for (int i = nbVertices; i >= 1 && nbIds == 0; --i)
+      if ((*vertices)[i] != nullptr)
+        nbIds = static_cast<size_t>((*vertices)[i]->GetId()) + 1;
+    // The valence of a vertex (its edges that bound a face) is its face count plus the number
+    // of its open fans: each face has two edges at the vertex, an edge between two faces is met
+    // twice, and a fan that does not close ends in two free-boundary edges. Counting this way
+    // reads each vertex once instead of every face around it.
+    const std::vector<int> nbFree = CountFreeBoundaryEdges(*_Mesh, nbIds);
+    int nbCounted = 0;
+    for (int i = 1; i <= nbVertices; ++i) {
+      MoxSobVertex* vertex = (*vertices)[i];
+      if (vertex == nullptr)
+        continue;
+      ++nbCounted;
+      MoxListPtrMoxSobFace* vertexFaces = nullptr;
+      const int nbFaces = vertex->GetFaces(vertexFaces);
+      const size_t id = static_cast<size_t>(vertex->GetId());
+      const int free = id < nbFree.size() ? nbFree[id] : 0;
+      if (!IsRegularGridVertex(nbFaces + free / 2, free)) {
+        _RegularMesh = 0;
+        break;
+      }
     }
+    if (nbCounted == 0)
+      _RegularMesh = 0;
   }
-  if (nbCounted == 0)
-    _RegularMesh = 0;
-  if (_Mesh->IsNonRegular() != 0)
-    _RegularMesh = 0;
 
   // Length: a value too small to use asks for the default.
   if (std::fabs(_Length) < 0.001)

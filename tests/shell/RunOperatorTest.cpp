@@ -281,6 +281,30 @@ TEST(RunOperator, DecidesRegularGridMode)
     {"grid flagged non-regular", [] { return MakeGrid(3, 2); }, true, 0},
     {"interior valence 3", [] { return MakeDisc(3); }, false, 0},
     {"valence 5", [] { return MakeDisc(5); }, false, 0},
+    // Four faces round the centre but one fan left open: five edges there.
+    {"open fan of four faces",
+     [] {
+       auto disc = MakeDisc(5);
+       MoxListPtrMoxSobFace* faces = nullptr;
+       disc->mesh.GetFaces(faces);
+       MoxSobFace* gone = (*faces)[1];
+       disc->mesh.DeleteFace(gone);
+       disc->mesh.Update();
+       return disc;
+     },
+     false, 0},
+    // Two faces touching at one corner: two fans there, four edges.
+    {"two quads sharing a corner",
+     [] {
+       auto mesh = std::make_unique<TestMesh>();
+       const double corners[7][2] = {{-1, -1}, {0, -1}, {0, 0}, {-1, 0}, {1, 0}, {1, 1}, {0, 1}};
+       for (const auto& c : corners)
+         mesh->AddVertex(c[0], c[1], 0.0);
+       mesh->AddFace({0, 1, 2, 3});
+       mesh->AddFace({2, 4, 5, 6});
+       return mesh;
+     },
+     false, 1},
     {"no vertex", [] { return std::unique_ptr<TestMesh>(new TestMesh()); }, false, 0},
   };
   for (const Case& c : cases) {
