@@ -4,12 +4,28 @@
 // valence-2 end of the edge is reported on the debug stream. Faces of the input mesh
 // (_InitialFaces) are reported but never deleted. Returns 42 without a mesh, 49 without an edge
 // list, otherwise the result of the final Update().
+#include <optional>
+
+#include "InputFaces.h"
 #include "MoxLnoOutput.h"
 #include "MoxSmaMeshExtrapoleCx2.h"
 #include "MoxSobMesh.h"
 
 namespace
 {
+// The edge after iEdge in iFace's cycle, null when iEdge is not on the face (GetNextEdge, read
+// off the face's own edge list in place).
+const MoxSobEdge* NextEdge(const MoxSobFace& iFace, const MoxSobEdge* iEdge)
+{
+  MoxListPtrMoxSobEdge* edges = nullptr;
+  const int n = iFace.GetEdges(edges);
+  MoxSobEdge* const* cycle = edges->begin();
+  for (int i = 0; i < n; ++i)
+    if (cycle[i] == iEdge)
+      return cycle[i + 1 < n ? i + 1 : 0];
+  return nullptr;
+}
+
 void ReportValence2(const MoxSobVertex* iVertex)
 {
   if (iVertex->GetValence() != 2)
@@ -26,20 +42,24 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RemoveValence2Faces()
   if (_Mesh == nullptr)
     return MoxSobDiagBadMesh;
   MoxListPtrMoxSobEdge* edges = nullptr;
-  const int nbEdges = _Mesh->GetEdges(edges);
+  _Mesh->GetEdges(edges);
   if (edges == nullptr)
     return MoxSobDiagNoEdgeList;
+  MoxListPtrMoxSobFace* faces = nullptr;
+  _Mesh->GetFaces(faces);
+  const MoxListPtrMoxSobFace noFaces;
 
   MoxListPtrMoxSobFace doomed;
-  for (int i = 1; i <= nbEdges; ++i) {
-    MoxSobEdge* edge = (*edges)[i];
+  // Made at the first qualifying edge: most meshes have none, and the input list is long.
+  std::optional<InputFaces> input;
+  for (MoxSobEdge* edge : *edges) {
     if (edge == nullptr)
       continue;
     MoxSobFace* first = edge->GetFirstFace();
     MoxSobFace* second = edge->GetSecondFace();
     if (first == nullptr || second == nullptr)
       continue;
-    MoxSobEdge* next = first->GetNextEdge(edge);
+    const MoxSobEdge* next = NextEdge(*first, edge);
     if (next == nullptr || next->GetFirstFace() == nullptr)
       continue;
     const bool samePair = (next->GetFirstFace() == first && next->GetSecondFace() == second) ||
@@ -47,7 +67,9 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RemoveValence2Faces()
     if (!samePair)
       continue;
     // The user's own surface keeps its faces: an input face is reported, not deleted.
-    if (_InitialFaces.Locate(second, 1) == 0)
+    if (!input)
+      input.emplace(_InitialFaces, faces != nullptr ? *faces : noFaces, _Mesh);
+    if (!input->Has(second))
       doomed.Append(second);
     MoxSobVertex* start = edge->GetStartVertex(nullptr);
     MoxSobVertex* end = edge->GetEndVertex(nullptr);

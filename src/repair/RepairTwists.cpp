@@ -5,47 +5,13 @@
 // stream. Returns 42 without a mesh, the diagnostic of a failing boundary collection, 44 without
 // a face list, 41 when no twist analysis can be made, otherwise the result of the fill.
 #include <memory>
-#include <vector>
 
+#include "InputFaces.h"
 #include "MoxSmaMeshExtrapoleCx2.h"
 #include "MoxSmoTwistAnalysis.h"
 #include "MoxSobMesh.h"
 #include "StageTimer.h"
 
-namespace
-{
-// The faces of a long list marked by creation number, which names a face within its mesh: the
-// marks answer for the mesh's faces what Locate on the list would, reading the faces in order
-// instead of probing a hash index at random.
-class FaceMarks
-{
-public:
-  FaceMarks(const MoxListPtrMoxSobFace& iFaces, const MoxSobMesh* iMesh)
-  {
-    for (const MoxSobFace* face : iFaces)
-      if (face == nullptr)
-        _HasNull = true;
-      else if (face->GetMesh() == iMesh) {
-        const size_t id = static_cast<size_t>(face->GetId());
-        if (id >= _Marks.size())
-          _Marks.resize(id + 1, 0);
-        _Marks[id] = 1;
-      }
-  }
-  // For a face of the mesh, or null.
-  bool Has(const MoxSobFace* iFace) const
-  {
-    if (iFace == nullptr)
-      return _HasNull;
-    const size_t id = static_cast<size_t>(iFace->GetId());
-    return id < _Marks.size() && _Marks[id] != 0;
-  }
-
-private:
-  std::vector<char> _Marks;
-  bool _HasNull = false;
-};
-}  // namespace
 
 MoxSobDiag MoxSmaMeshExtrapoleCx2::RepairTwists()
 {
@@ -65,9 +31,10 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RepairTwists()
   const int nbFaces = _Mesh->GetFaces(faces);
   if (faces == nullptr)
     return MoxSobDiagNullElement;
-  const FaceMarks initial(_InitialFaces, _Mesh);
+  const InputFaces initial(_InitialFaces, *faces, _Mesh);
   MoxListPtrMoxSobFace candidates;
-  for (int i = 1; i <= nbFaces; ++i) {
+  // Past the input at the head of the face list, no face is an input face.
+  for (int i = initial.GetHeadSize() + 1; i <= nbFaces; ++i) {
     MoxSobFace* face = (*faces)[i];
     if (face != nullptr && !initial.Has(face))
       candidates.Append(face);
