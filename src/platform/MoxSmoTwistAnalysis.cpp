@@ -16,17 +16,36 @@
 
 namespace
 {
-MoxMathVector Position(const MoxSobFace* iFace, int i)
+// The corner coordinates of a face in cycle order, read once (each corner is read off the
+// face's edges).
+class Corners
 {
-  return MoxMathVector(iFace->GetVertex(i)->GetCoords());
-}
+public:
+  explicit Corners(const MoxSobFace* iFace) : _Size(iFace->GetNbVertices())
+  {
+    if (_Size > kOnStack) {
+      _OnHeap.resize(static_cast<size_t>(_Size));
+      _Coords = _OnHeap.data();
+    }
+    for (int i = 1; i <= _Size; ++i)
+      _Coords[i - 1] = iFace->GetVertex(i)->GetCoords();
+  }
+  int Size() const { return _Size; }
+  const double* const* Data() const { return _Coords; }
+  // Corner i, 1-based as the face's.
+  MoxMathVector operator()(int i) const { return MoxMathVector(_Coords[i - 1]); }
 
-// Two directions point more than 90 degrees apart (false when either is zero).
-bool Opposed(const MoxMathVector& iA, const MoxMathVector& iB)
-{
-  const double angle = iA.GetAngleTo(iB);
-  return std::isfinite(angle) && angle > 0.5 * MoxPI;
-}
+private:
+  static const int kOnStack = 16;
+  int _Size;
+  const double* _OnStack[kOnStack];
+  std::vector<const double*> _OnHeap;
+  const double** _Coords = _OnStack;
+};
+
+// Two directions point more than 90 degrees apart, from their angle (false when either is zero:
+// the angle is then not a number).
+bool Opposed(double iAngle) { return std::isfinite(iAngle) && iAngle > 0.5 * MoxPI; }
 
 // Two triangles of a flat quad that face exactly apart across a diagonal only say that the quad
 // is not convex (a dart): within this angle of a half turn, one such split is not a fold.
@@ -35,31 +54,30 @@ const double kFlatDartAngle = 175.0 * MoxPI / 180.0;
 // A quad folds over itself when, for either diagonal, its two triangles face apart, unless it is
 // a flat dart (one split exactly opposed, the other agreeing); a bow tie folds on both. A larger
 // face folds when a triangle of its fan around the centroid faces away from the face's normal.
-bool FoldsOverItself(const MoxSobFace* iFace)
+bool FoldsOverItself(const Corners& iCorners, const MoxMathVector& iNormal)
 {
-  const int n = iFace->GetNbVertices();
+  const int n = iCorners.Size();
   if (n < 4)
     return false;
   if (n == 4) {
-    const MoxMathVector a = Position(iFace, 1), b = Position(iFace, 2);
-    const MoxMathVector c = Position(iFace, 3), d = Position(iFace, 4);
+    const MoxMathVector a = iCorners(1), b = iCorners(2);
+    const MoxMathVector c = iCorners(3), d = iCorners(4);
     const double acAngle = ((b - a).Cross(c - a)).GetAngleTo((c - a).Cross(d - a));
     const double bdAngle = ((c - b).Cross(d - b)).GetAngleTo((d - b).Cross(a - b));
-    const bool acFold = Opposed((b - a).Cross(c - a), (c - a).Cross(d - a));
-    const bool bdFold = Opposed((c - b).Cross(d - b), (d - b).Cross(a - b));
+    const bool acFold = Opposed(acAngle);
+    const bool bdFold = Opposed(bdAngle);
     if (acFold && bdFold)
       return true;
     return (acFold && acAngle < kFlatDartAngle) || (bdFold && bdAngle < kFlatDartAngle);
   }
-  const MoxMathVector normal = NormalFace(iFace);
   MoxMathVector centre;
   for (int i = 1; i <= n; ++i)
-    centre += Position(iFace, i);
+    centre += iCorners(i);
   centre *= 1.0 / n;
   for (int i = 1; i <= n; ++i) {
-    const MoxMathVector p = Position(iFace, i) - centre;
-    const MoxMathVector q = Position(iFace, i == n ? 1 : i + 1) - centre;
-    if (Opposed(p.Cross(q), normal))
+    const MoxMathVector p = iCorners(i) - centre;
+    const MoxMathVector q = iCorners(i == n ? 1 : i + 1) - centre;
+    if (Opposed(p.Cross(q).GetAngleTo(iNormal)))
       return true;
   }
   return false;
@@ -67,14 +85,14 @@ bool FoldsOverItself(const MoxSobFace* iFace)
 
 // No area: the face's area is at most half its longest edge times the length epsilon, so it is
 // thinner than the epsilon everywhere (a point or a line counts).
-bool HasNoArea(const MoxSobFace* iFace, double iEpsilon)
+bool HasNoArea(const Corners& iCorners, double iEpsilon)
 {
-  const int n = iFace->GetNbVertices();
+  const int n = iCorners.Size();
   MoxMathVector newell;
   double longest = 0.0;
   for (int i = 1; i <= n; ++i) {
-    const MoxMathVector a = Position(iFace, i);
-    const MoxMathVector b = Position(iFace, i == n ? 1 : i + 1);
+    const MoxMathVector a = iCorners(i);
+    const MoxMathVector b = iCorners(i == n ? 1 : i + 1);
     newell += a.Cross(b);
     longest = std::max(longest, (b - a).Norm());
   }
@@ -91,35 +109,87 @@ MoxSobFace* Across(const MoxSobEdge* iEdge, const MoxSobFace* iFace)
   return nullptr;
 }
 
-MoxMathVector Centroid(const MoxSobFace* iFace)
+MoxMathVector Centroid(const Corners& iCorners)
 {
   MoxMathVector centre;
-  const int n = iFace->GetNbVertices();
+  const int n = iCorners.Size();
   for (int i = 1; i <= n; ++i)
-    centre += Position(iFace, i);
+    centre += iCorners(i);
   return centre * (1.0 / n);
 }
+
+// Normal and centroid of a face, each made once per run for the faces whose creation number lies
+// in the range of the analysed set's: a face is read as the one analysed and again as a
+// neighbour of each analysed face around it. Other faces (beyond the range, or of another mesh)
+// are computed when asked.
+class FaceGeometry
+{
+public:
+  struct Entry
+  {
+    MoxMathVector normal;
+    MoxMathVector centre;
+    bool known = false;
+  };
+
+  FaceGeometry(const MoxSobMesh* iMesh, int iFirstId, int iLastId) : _Mesh(iMesh), _FirstId(iFirstId)
+  {
+    if (iMesh != nullptr && iLastId >= iFirstId)
+      _Entries.resize(static_cast<size_t>(iLastId - iFirstId + 1));
+  }
+
+  // The reference holds until the next call.
+  const Entry& Get(const MoxSobFace* iFace)
+  {
+    const int id = iFace->GetId();
+    if (id < _FirstId || static_cast<size_t>(id - _FirstId) >= _Entries.size() ||
+        iFace->GetMesh() != _Mesh) {
+      _Other = Make(iFace);
+      return _Other;
+    }
+    Entry& entry = _Entries[static_cast<size_t>(id - _FirstId)];
+    if (!entry.known)
+      entry = Make(iFace);
+    return entry;
+  }
+
+private:
+  static Entry Make(const MoxSobFace* iFace)
+  {
+    const Corners corners(iFace);
+    Entry entry;
+    entry.normal = NormalOfCorners(corners.Data(), corners.Size());
+    entry.centre = Centroid(corners);
+    entry.known = true;
+    return entry;
+  }
+
+  const MoxSobMesh* _Mesh;
+  int _FirstId;
+  std::vector<Entry> _Entries;
+  Entry _Other;
+};
 
 // Folded back: the face has at least one edge neighbour with a normal, and its normal points
 // more than 90 degrees away from all of them. oCurvature: the largest normal angle to an edge
 // neighbour (angles below iAngularEpsilon count as 0) over the distance between the centroids.
-bool FoldedBack(const MoxSobFace* iFace, double iAngularEpsilon, double& oCurvature)
+bool FoldedBack(const MoxSobFace* iFace, const MoxMathVector& iNormal, const MoxMathVector& iCentre,
+                FaceGeometry& ioGeometry, double iAngularEpsilon, double& oCurvature)
 {
   oCurvature = 0.0;
-  const MoxMathVector normal = NormalFace(iFace);
-  const MoxMathVector centre = Centroid(iFace);
   int judged = 0, opposed = 0;
   for (int i = 1; i <= iFace->GetNbEdges(); ++i) {
     const MoxSobFace* other = Across(iFace->GetEdge(i), iFace);
     if (other == nullptr || !other->IsAlive())
       continue;
-    const double angle = normal.GetAngleTo(NormalFace(other));
+    const FaceGeometry::Entry& across = ioGeometry.Get(other);
+    const double angle = iNormal.GetAngleTo(across.normal);
     if (!std::isfinite(angle))
       continue;
     ++judged;
     if (angle > 0.5 * MoxPI)
       ++opposed;
-    const double distance = (Centroid(other) - centre).Norm();
+    const double distance = (across.centre - iCentre).Norm();
     if (angle > iAngularEpsilon && distance > 0.0)
       oCurvature = std::max(oCurvature, angle / distance);
   }
@@ -165,17 +235,47 @@ MoxSobDiag MoxSmoTwistAnalysis::Run()
   };
   std::vector<Analysed> analysed;
   analysed.reserve(static_cast<size_t>(faces->Size()));
-  std::unordered_set<const MoxSobFace*> seen;
+  // Each face once: faces of the mesh are marked by creation number, others kept in a set.
+  std::vector<char> seen;
+  std::unordered_set<const MoxSobFace*> seenOther;
+  auto firstTime = [&](const MoxSobFace* iFace) {
+    if (_Mesh == nullptr || iFace->GetMesh() != _Mesh)
+      return seenOther.insert(iFace).second;
+    const size_t id = static_cast<size_t>(iFace->GetId());
+    if (id >= seen.size())
+      seen.resize(std::max(id + 1, 2 * seen.size()), 0);
+    if (seen[id] != 0)
+      return false;
+    seen[id] = 1;
+    return true;
+  };
+  int firstId = 0, lastId = -1;
+  for (const MoxSobFace* face : *faces)
+    if (face != nullptr && face->GetMesh() == _Mesh) {
+      const int id = face->GetId();
+      if (lastId < firstId) {
+        firstId = id;
+        lastId = id;
+      } else {
+        firstId = std::min(firstId, id);
+        lastId = std::max(lastId, id);
+      }
+    }
+  FaceGeometry geometry(_Mesh, firstId, lastId);
   for (MoxSobFace* face : *faces) {
     if (face == nullptr || !face->IsAlive() || face->GetNbVertices() < 3)
       continue;
     if (_MaxCorners > 0 && face->GetNbVertices() > _MaxCorners)
       continue;
-    if (!seen.insert(face).second)
+    if (!firstTime(face))
       continue;
+    const FaceGeometry::Entry own = geometry.Get(face);
     double curvature = 0.0;
-    const bool folded = FoldedBack(face, _Tolerance.GetAngularEpsilon(), curvature);
-    const bool twisted = HasNoArea(face, _Tolerance.GetEpsilon()) || FoldsOverItself(face) || folded;
+    const bool folded =
+        FoldedBack(face, own.normal, own.centre, geometry, _Tolerance.GetAngularEpsilon(), curvature);
+    const Corners corners(face);
+    const bool twisted = HasNoArea(corners, _Tolerance.GetEpsilon()) ||
+                         FoldsOverItself(corners, own.normal) || folded;
     analysed.push_back({face, curvature, twisted});
     if (_RecordMaxCurvature)
       _MaxCurvature = std::max(_MaxCurvature, curvature);
