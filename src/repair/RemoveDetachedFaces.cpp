@@ -19,93 +19,58 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RemoveDetachedFaces()
   if (faces == nullptr)
     return MoxSobDiagNullElement;
 
-  // Faces reached from the input faces across shared edges, marked by face id: 1 for an input
-  // face, 2 for an added face reached. Every live input face is reached at once, so the walk
-  // needs to cross added faces only: it starts from the added faces that share an edge with an
-  // input face and never reads the input surface beyond its rim.
-  // When the input is the head of the face list (no input face deleted), the input faces are
-  // told by creation number and only the faces after the head are read or marked; otherwise
-  // every live input face is marked first.
+  // Added faces reached from the input across shared edges, marked by creation number. Every
+  // live input face counts as reached, so the walk crosses added faces only: it starts from the
+  // added faces that share an edge with an input face. When the input is the head of the face
+  // list (no input face deleted), only the faces after the head are read.
   const InputFaces input(_InitialFaces, *faces, _Mesh);
   const int head = input.GetHeadSize();
+  if (head == 0 && std::none_of(_InitialFaces.begin(), _InitialFaces.end(), [&](const MoxSobFace* iFace) {
+        return iFace != nullptr && iFace->IsAlive() && input.Has(iFace);
+      }))
+    return _Mesh->Update();
   int lastId = -1;
   for (int i = faces->Size(); i >= 1 && lastId < 0; --i)
     if ((*faces)[i] != nullptr)
       lastId = (*faces)[i]->GetId();
-  // Marks are kept for creation numbers from firstMarked on.
-  int firstMarked = 0;
-  std::vector<char> reached;
-  auto state = [&](const MoxSobFace* iFace) -> char {
-    if (head > 0 && input.Has(iFace))
-      return 1;
-    const int id = iFace->GetId();
-    if (id < firstMarked)
-      return 0;
-    const size_t at = static_cast<size_t>(id - firstMarked);
-    return at < reached.size() ? reached[at] : 0;
-  };
-  auto mark = [&](const MoxSobFace* iFace, char iState) {
-    const size_t at = static_cast<size_t>(iFace->GetId() - firstMarked);
-    if (at >= reached.size())
-      reached.resize(std::max(at + 1, 2 * reached.size()), 0);
-    reached[at] = iState;
-  };
-  if (head > 0) {
-    firstMarked = _InitialFaces[head]->GetId() + 1;
-    reached.assign(static_cast<size_t>(std::max(lastId + 1 - firstMarked, 0)), 0);
-  } else {
-    bool anyInput = false;
-    int largest = lastId;
-    for (const MoxSobFace* face : _InitialFaces)
-      if (face != nullptr && face->IsAlive())
-        largest = std::max(largest, face->GetId());
-    reached.assign(static_cast<size_t>(largest + 1), 0);
-    for (const MoxSobFace* face : _InitialFaces)
-      if (face != nullptr && face->IsAlive()) {
-        mark(face, 1);
-        anyInput = true;
-      }
-    if (!anyInput)
-      return _Mesh->Update();
-  }
-
+  std::vector<char> reached(static_cast<size_t>(lastId + 1), 0);
   std::vector<MoxSobFace*> front;
+  auto isNew = [&](const MoxSobFace* iFace) {
+    return iFace != nullptr && !input.Has(iFace) && reached[static_cast<size_t>(iFace->GetId())] == 0;
+  };
+  auto reach = [&](MoxSobFace* iFace) {
+    reached[static_cast<size_t>(iFace->GetId())] = 1;
+    front.push_back(iFace);
+  };
+
   for (int k = head + 1; k <= faces->Size(); ++k) {
     MoxSobFace* face = (*faces)[k];
-    if (face == nullptr || state(face) != 0)
+    if (!isNew(face))
       continue;
     for (int i = 1; i <= face->GetNbEdges(); ++i) {
       const MoxSobEdge* edge = face->GetEdge(i);
-      const MoxSobFace* other =
-          edge->GetFirstFace() == face ? edge->GetSecondFace() : edge->GetFirstFace();
-      if (other != nullptr && state(other) == 1) {
-        mark(face, 2);
-        front.push_back(face);
+      const MoxSobFace* other = edge->GetFirstFace() == face ? edge->GetSecondFace() : edge->GetFirstFace();
+      if (other != nullptr && input.Has(other)) {
+        reach(face);
         break;
       }
     }
   }
-  auto reach = [&](MoxSobFace* iFace) {
-    if (iFace != nullptr && state(iFace) == 0) {
-      mark(iFace, 2);
-      front.push_back(iFace);
-    }
-  };
   while (!front.empty()) {
     MoxSobFace* face = front.back();
     front.pop_back();
     for (int i = 1; i <= face->GetNbEdges(); ++i) {
-      const MoxSobEdge* edge = face->GetEdge(i);
-      reach(edge->GetFirstFace());
-      reach(edge->GetSecondFace());
+      MoxSobEdge* edge = face->GetEdge(i);
+      for (MoxSobFace* neighbour : {edge->GetFirstFace(), edge->GetSecondFace()})
+        if (isNew(neighbour))
+          reach(neighbour);
     }
   }
 
   for (int i = head + 1; i <= faces->Size(); ++i) {
     MoxSobFace* face = (*faces)[i];
-    if (face == nullptr || state(face) != 0)
-      continue;
-    _Mesh->DeleteFace(face);
+    if (isNew(face))
+      _Mesh->DeleteFace(face);
   }
   return _Mesh->Update();
 }
