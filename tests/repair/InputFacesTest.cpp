@@ -10,20 +10,6 @@
 #include "MeshFixtures.h"
 #include "MoxSobMesh.h"
 
-namespace
-{
-std::vector<MoxSobFace*> LiveFaces(MoxSobMesh& iMesh)
-{
-  MoxListPtrMoxSobFace* faces = nullptr;
-  iMesh.GetFaces(faces);
-  std::vector<MoxSobFace*> live;
-  for (MoxSobFace* face : *faces)
-    if (face != nullptr)
-      live.push_back(face);
-  return live;
-}
-}  // namespace
-
 TEST(InputFaces, AnswersAsLocateOnTheInputList)
 {
   struct Case

@@ -7,18 +7,6 @@
 
 #include "MeshFixtures.h"
 
-// The live faces of a mesh in the order of its face list.
-inline std::vector<MoxSobFace*> LiveFaces(TestMesh& iMesh)
-{
-  MoxListPtrMoxSobFace* faces = nullptr;
-  iMesh.mesh.GetFaces(faces);
-  std::vector<MoxSobFace*> live;
-  for (MoxSobFace* face : *faces)
-    if (face != nullptr)
-      live.push_back(face);
-  return live;
-}
-
 // Face (i, j) of MakeGrid(iN, iM), looked up before any face was deleted.
 inline MoxSobFace* GridFace(TestMesh& iGrid, int iN, int iI, int iJ)
 {

@@ -32,23 +32,6 @@ Box BoundingBox(MoxSobMesh& iMesh)
   return box;
 }
 
-std::vector<MoxSobFace*> Faces(MoxSobMesh& iMesh)
-{
-  MoxListPtrMoxSobFace* faces = nullptr;
-  iMesh.GetFaces(faces);
-  std::vector<MoxSobFace*> live;
-  for (MoxSobFace* face : *faces)
-    if (face != nullptr)
-      live.push_back(face);
-  return live;
-}
-
-double AngleBetween(const MoxMathVector& iA, const MoxMathVector& iB)
-{
-  const double dot = iA.x * iB.x + iA.y * iB.y + iA.z * iB.z;
-  return std::acos(std::max(-1.0, std::min(1.0, dot))) * 180.0 / MoxPI;
-}
-
 MoxSobFace* OtherFace(MoxSobEdge* iEdge, MoxSobFace* iFace)
 {
   return iEdge->GetFirstFace() == iFace ? iEdge->GetSecondFace() : iEdge->GetFirstFace();
@@ -58,10 +41,10 @@ MoxSobFace* OtherFace(MoxSobEdge* iEdge, MoxSobFace* iFace)
 double SharpestFold(MoxSobMesh& iMesh)
 {
   double sharpest = 0.0;
-  for (MoxSobFace* face : Faces(iMesh))
+  for (MoxSobFace* face : LiveFaces(iMesh))
     for (int i = 1; i <= face->GetNbEdges(); ++i)
       if (MoxSobFace* other = OtherFace(face->GetEdge(i), face))
-        sharpest = std::max(sharpest, AngleBetween(NormalFace(face), NormalFace(other)));
+        sharpest = std::max(sharpest, NormalFace(face).GetAngleTo(NormalFace(other)) * 180.0 / MoxPI);
   return sharpest;
 }
 
@@ -71,7 +54,7 @@ std::string Folds(MoxSobMesh& iMesh, const std::set<MoxSobFace*>& iInput, double
 {
   const double limit = std::max(90.0, iInputSharpest + 1.0);
   std::ostringstream out;
-  for (MoxSobFace* face : Faces(iMesh)) {
+  for (MoxSobFace* face : LiveFaces(iMesh)) {
     if (iInput.count(face) != 0)
       continue;
     const MoxMathVector normal = NormalFace(face);
@@ -83,7 +66,7 @@ std::string Folds(MoxSobMesh& iMesh, const std::set<MoxSobFace*>& iInput, double
       MoxSobFace* other = OtherFace(face->GetEdge(i), face);
       if (other == nullptr)
         continue;
-      const double angle = AngleBetween(normal, NormalFace(other));
+      const double angle = normal.GetAngleTo(NormalFace(other)) * 180.0 / MoxPI;
       if (angle > limit)
         out << "face " << face->GetId() << " folds " << angle << " degrees over face "
             << other->GetId() << "\n";
@@ -97,7 +80,7 @@ std::string Folds(MoxSobMesh& iMesh, const std::set<MoxSobFace*>& iInput, double
 MoxSobDiag RunAndCheck(MoxSobMesh& iMesh, double iLength, const std::string& iName,
                        bool iCheckFolds = true)
 {
-  const std::vector<MoxSobFace*> inputFaces = Faces(iMesh);
+  const std::vector<MoxSobFace*> inputFaces = LiveFaces(iMesh);
   const std::set<MoxSobFace*> input(inputFaces.begin(), inputFaces.end());
   const double inputSharpest = SharpestFold(iMesh);
   MoxSmaMeshExtrapole* op = MoxSmaCreateExtrapole(&iMesh, nullptr);
@@ -131,7 +114,7 @@ TEST(FullRun, AFlatGridGrowsIntoALargerRegularGrid)
   EXPECT_EQ(RunAndCheck(grid->mesh, 2.0, "grid"), MoxSobDiagOk);
   // Five rings on every side, the guide ring gone: (3 + 10) x (2 + 10) quads.
   EXPECT_EQ(grid->NbFaces(), 13 * 12);
-  for (MoxSobFace* face : Faces(grid->mesh))
+  for (MoxSobFace* face : LiveFaces(grid->mesh))
     EXPECT_EQ(face->GetNbEdges(), 4);
   MoxListPtrMoxSobVertex* vertices = nullptr;
   grid->mesh.GetVertices(vertices);

@@ -185,6 +185,17 @@ DebugCapture::~DebugCapture()
   MoxLnoOutput::SetSink(_Previous);
 }
 
+std::vector<MoxSobFace*> LiveFaces(MoxSobMesh& iMesh)
+{
+  MoxListPtrMoxSobFace* faces = nullptr;
+  iMesh.GetFaces(faces);
+  std::vector<MoxSobFace*> live;
+  for (MoxSobFace* face : *faces)
+    if (face != nullptr)
+      live.push_back(face);
+  return live;
+}
+
 int CountBoundaryLoops(MoxSobMesh& iMesh)
 {
   MoxListPtrMoxSobEdge* edges = nullptr;

@@ -77,6 +77,12 @@ private:
   std::ostream* _Previous;
 };
 
+// The live faces of a mesh in the order of its face list.
+std::vector<MoxSobFace*> LiveFaces(MoxSobMesh& iMesh);
+inline std::vector<MoxSobFace*> LiveFaces(TestMesh& iMesh)
+{
+  return LiveFaces(iMesh.mesh);
+}
 // Number of free-boundary loops (closed chains of edges with one face) of a mesh.
 int CountBoundaryLoops(MoxSobMesh& iMesh);
 // "" when every edge bounds one or two faces and two faces run their edge opposite ways.
