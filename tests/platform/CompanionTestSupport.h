@@ -9,35 +9,6 @@
 #include "FailingCreations.h"
 #include "MeshFixtures.h"
 
-// Every free-boundary loop of the mesh, each in walking order (edges running head to tail).
-inline std::vector<MoxListPtrMoxSobEdge> BoundaryLoops(MoxSobMesh& iMesh)
-{
-  std::vector<MoxListPtrMoxSobEdge> loops;
-  MoxListPtrMoxSobEdge* edges = nullptr;
-  iMesh.GetEdges(edges);
-  std::set<const MoxSobEdge*> seen;
-  for (MoxSobEdge* start : *edges) {
-    if (start->GetSharpness() != MoxSobFreeBoundarySharpness || seen.count(start))
-      continue;
-    MoxListPtrMoxSobEdge loop;
-    MoxSobEdge* edge = start;
-    for (int guard = 0; guard <= edges->Size(); ++guard) {
-      seen.insert(edge);
-      loop.Append(edge);
-      MoxSobVertex* end = edge->GetEndVertex(nullptr);
-      MoxListPtrMoxSobEdge* around = nullptr;
-      const int n = end->GetEdges(around);
-      const int p = around->Locate(edge, 1);
-      MoxSobEdge* next = p > 1 ? (*around)[p - 1] : (*around)[n];
-      if (next == nullptr || next == start || seen.count(next))
-        break;
-      edge = next;
-    }
-    loops.push_back(loop);
-  }
-  return loops;
-}
-
 inline MoxListPtrMoxSobEdge Reversed(const MoxListPtrMoxSobEdge& iLoop)
 {
   MoxListPtrMoxSobEdge reversed;

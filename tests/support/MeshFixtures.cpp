@@ -196,20 +196,22 @@ std::vector<MoxSobFace*> LiveFaces(MoxSobMesh& iMesh)
   return live;
 }
 
-int CountBoundaryLoops(MoxSobMesh& iMesh)
+std::vector<MoxListPtrMoxSobEdge> BoundaryLoops(MoxSobMesh& iMesh)
 {
+  std::vector<MoxListPtrMoxSobEdge> loops;
   MoxListPtrMoxSobEdge* edges = nullptr;
   iMesh.GetEdges(edges);
   std::set<const MoxSobEdge*> seen;
-  int loops = 0;
   for (MoxSobEdge* start : *edges) {
     if (start->GetSharpness() != MoxSobFreeBoundarySharpness || seen.count(start))
       continue;
-    ++loops;
-    // Walk head to tail: the next edge is a free edge leaving the end vertex, in the same fan.
+    // Walk head to tail: the next edge is the free edge before the incoming one at its end
+    // vertex, which stays in the same fan.
+    MoxListPtrMoxSobEdge loop;
     MoxSobEdge* edge = start;
-    for (int guard = 0; guard < edges->Size() + 1; ++guard) {
+    for (int guard = 0; guard <= edges->Size(); ++guard) {
       seen.insert(edge);
+      loop.Append(edge);
       MoxSobVertex* end = edge->GetEndVertex(nullptr);
       MoxListPtrMoxSobEdge* around = nullptr;
       const int n = end->GetEdges(around);
@@ -220,6 +222,7 @@ int CountBoundaryLoops(MoxSobMesh& iMesh)
         break;
       edge = next;
     }
+    loops.push_back(loop);
   }
   return loops;
 }

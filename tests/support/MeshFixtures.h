@@ -83,8 +83,13 @@ inline std::vector<MoxSobFace*> LiveFaces(TestMesh& iMesh)
 {
   return LiveFaces(iMesh.mesh);
 }
-// Number of free-boundary loops (closed chains of edges with one face) of a mesh.
-int CountBoundaryLoops(MoxSobMesh& iMesh);
+// Every free-boundary loop of the mesh (closed chains of edges with one face), each in walking
+// order (edges running head to tail), in the order of their first edge in the edge list.
+std::vector<MoxListPtrMoxSobEdge> BoundaryLoops(MoxSobMesh& iMesh);
+inline int CountBoundaryLoops(MoxSobMesh& iMesh)
+{
+  return static_cast<int>(BoundaryLoops(iMesh).size());
+}
 // "" when every edge bounds one or two faces and two faces run their edge opposite ways.
 std::string ManifoldEdgeFault(MoxSobMesh& iMesh);
 // Path of a file of the shared test data, or "" when that folder is missing.
