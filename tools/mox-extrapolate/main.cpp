@@ -16,13 +16,13 @@
 #include <CLI/CLI.hpp>
 
 #include "BuiltInSample.h"
-#include "CountFreeBoundaryLoops.h"
 #include "MoxLnoOutput.h"
 #include "MoxObjReader.h"
 #include "MoxObjWriter.h"
 #include "MoxSmaMeshExtrapole.h"
 #include "MoxSobMesh.h"
 #include "MoxSvgPicture.h"
+#include "RunSummary.h"
 #include "WriteRunReport.h"
 
 namespace {
@@ -113,13 +113,6 @@ int Run(const Options& iOptions)
   RunSummary summary;
   summary.input = inputName;
   summary.output = outputPath;
-  summary.lengthAsked = iOptions.length;
-  summary.defaultLength = std::fabs(iOptions.length) < 0.001;
-  summary.twistRepair = !iOptions.noTwistRepair;
-  summary.cornerBridging = iOptions.cornerBridging;
-  summary.verticesBefore = mesh->GetNbVertices();
-  summary.facesBefore = mesh->GetNbFaces();
-  summary.loopsBefore = CountFreeBoundaryLoops(*mesh);
 
   std::unordered_set<const MoxSobFace*> inputFaces;
   {
@@ -136,23 +129,17 @@ int Run(const Options& iOptions)
     return Error("the extrapolation operator could not be created (" +
                    DiagnosticText(MoxSobDiagOperatorNotCreated) + "); nothing written",
                  kExitDiagnostic);
-  op->SetExtrapolationLength(iOptions.length, iOptions.noTwistRepair ? 0 : 1);
-  op->SetCornerBridging(iOptions.cornerBridging ? 1 : 0);
+  RunSettings settings;
+  settings.length = iOptions.length;
+  settings.twistRepair = !iOptions.noTwistRepair;
+  settings.cornerBridging = iOptions.cornerBridging;
+  BeginRunSummary(*mesh, *op, settings, summary);
   const auto start = std::chrono::steady_clock::now();
   const MoxSobDiag diag = op->Run();
-  summary.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  summary.diagnostic = diag;
-  summary.lengthUsed = std::fabs(op->GetExtrapolationLength());  // the run uses the absolute value
-  summary.growthStepsCompleted = op->GetGrowthStepsCompleted();
-  summary.growthDiagnostic = op->GetGrowthDiag();
-  summary.regularGridMode = op->GetRegularMeshMode() != 0;
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EndRunSummary(*mesh, *op, diag, seconds, summary);
   delete op;
   std::cerr.flush();
-
-  mesh->Update();
-  summary.verticesAfter = mesh->GetNbVertices();
-  summary.facesAfter = mesh->GetNbFaces();
-  summary.loopsAfter = CountFreeBoundaryLoops(*mesh);
 
   std::string writeError;
   if (!MoxWriteObjFile(*mesh, outputPath, &writeError))
