@@ -1,0 +1,155 @@
+// Exact face intersection tests. Preconditions: live faces with at least three corners. Every
+// yes/no answer comes from CGAL's exact predicates (filtered, so exact also where points are
+// coplanar or nearly so); only the hit share of FirstHit is a rounded construction.
+// Triangles that share corners are judged on what lies beyond the shared part:
+// - one shared corner a of (a, b, c) and (a, d, e): they meet elsewhere exactly when the segment
+//   b-c meets the second triangle or the segment d-e meets the first (the common part is
+//   convex and contains a, so its far end lies on one of those segments);
+// - a shared edge a-b with third corners c and d: they overlap exactly when they are coplanar
+//   and c and d lie on the same side of a-b (not coplanar, the planes meet on the line a-b).
+#include "MoxMathFaceIntersection.h"
+
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/intersections.h>
+
+#include <algorithm>
+
+#include "MoxSobFace.h"
+#include "MoxSobVertex.h"
+
+namespace
+{
+using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+using Point = Kernel::Point_3;
+using Segment = Kernel::Segment_3;
+using Triangle3 = Kernel::Triangle_3;
+
+Point ToPoint(const double* iCoords)
+{
+  return Point(iCoords[0], iCoords[1], iCoords[2]);
+}
+}  // namespace
+
+void MoxMathFaceIntersection::Split(const MoxSobFace* iFace, std::vector<Triangle>& ioTriangles)
+{
+  ioTriangles.clear();
+  _Corners.clear();
+  const int n = iFace->GetNbVertices();
+  for (int i = 1; i <= n; ++i)
+    _Corners.push_back(iFace->GetVertex(i));
+  if (n < 3 || std::find(_Corners.begin(), _Corners.end(), nullptr) != _Corners.end())
+    return;
+  auto add = [&](int i, int j, int k) {
+    const Triangle t{{_Corners[i], _Corners[j], _Corners[k]},
+                     {_Corners[i]->GetCoords(), _Corners[j]->GetCoords(), _Corners[k]->GetCoords()}};
+    if (!CGAL::collinear(ToPoint(t.point[0]), ToPoint(t.point[1]), ToPoint(t.point[2])))
+      ioTriangles.push_back(t);
+  };
+  if (n == 4) {
+    add(0, 1, 2);
+    add(0, 2, 3);
+    if (ioTriangles.size() == 2)
+      return;
+    const size_t first = ioTriangles.size();
+    std::vector<Triangle> kept(ioTriangles);
+    ioTriangles.clear();
+    add(1, 2, 3);
+    add(1, 3, 0);
+    if (ioTriangles.size() < first)
+      ioTriangles = kept;
+    return;
+  }
+  for (int k = 1; k + 1 < n; ++k)
+    add(0, k, k + 1);
+}
+
+bool MoxMathFaceIntersection::TrianglesIntersect(const Triangle& iA, const Triangle& iB)
+{
+  int sharedA[3], sharedB[3];
+  int nbShared = 0;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      if (iA.corner[i] == iB.corner[j]) {
+        sharedA[nbShared] = i;
+        sharedB[nbShared] = j;
+        ++nbShared;
+      }
+  const Triangle3 a(ToPoint(iA.point[0]), ToPoint(iA.point[1]), ToPoint(iA.point[2]));
+  const Triangle3 b(ToPoint(iB.point[0]), ToPoint(iB.point[1]), ToPoint(iB.point[2]));
+  switch (nbShared) {
+  case 0:
+    return CGAL::do_intersect(a, b);
+  case 1: {
+    const int i = sharedA[0], j = sharedB[0];
+    const Segment farA(ToPoint(iA.point[(i + 1) % 3]), ToPoint(iA.point[(i + 2) % 3]));
+    const Segment farB(ToPoint(iB.point[(j + 1) % 3]), ToPoint(iB.point[(j + 2) % 3]));
+    return CGAL::do_intersect(farA, b) || CGAL::do_intersect(farB, a);
+  }
+  case 2: {
+    const Point p = ToPoint(iA.point[sharedA[0]]);
+    const Point q = ToPoint(iA.point[sharedA[1]]);
+    const Point c = ToPoint(iA.point[3 - sharedA[0] - sharedA[1]]);
+    const Point d = ToPoint(iB.point[3 - sharedB[0] - sharedB[1]]);
+    if (!CGAL::coplanar(p, q, c, d))
+      return false;
+    return CGAL::coplanar_orientation(p, q, c, d) != CGAL::NEGATIVE;
+  }
+  default:
+    return true;  // the same three corners in two faces
+  }
+}
+
+bool MoxMathFaceIntersection::FacesIntersect(const MoxSobFace* iA, const MoxSobFace* iB)
+{
+  if (iA == iB || iA == nullptr || iB == nullptr)
+    return false;
+  Split(iA, _A);
+  Split(iB, _B);
+  for (const Triangle& a : _A)
+    for (const Triangle& b : _B)
+      if (TrianglesIntersect(a, b))
+        return true;
+  return false;
+}
+
+bool MoxMathFaceIntersection::IsDegenerate(const MoxSobFace* iFace)
+{
+  Split(iFace, _A);
+  return _A.empty();
+}
+
+bool MoxMathFaceIntersection::FirstHit(const double iFrom[3], const double iTo[3], const MoxSobFace* iFace,
+                                       double& oShare)
+{
+  const Point from = ToPoint(iFrom);
+  const Point to = ToPoint(iTo);
+  if (from == to)
+    return false;
+  Split(iFace, _A);
+  const Segment segment(from, to);
+  const Kernel::Vector_3 along = to - from;
+  const double squareLength = along.squared_length();
+  auto shareOf = [&](const Point& iPoint) {
+    return std::clamp((iPoint - from) * along / squareLength, 0.0, 1.0);
+  };
+  bool hit = false;
+  double best = 1.0;
+  for (const Triangle& t : _A) {
+    const Triangle3 triangle(ToPoint(t.point[0]), ToPoint(t.point[1]), ToPoint(t.point[2]));
+    if (!CGAL::do_intersect(segment, triangle))
+      continue;
+    hit = true;
+    const auto meeting = CGAL::intersection(segment, triangle);
+    double share = 0.0;
+    if (meeting) {
+      if (const Point* point = boost::get<Point>(&*meeting))
+        share = shareOf(*point);
+      else if (const Segment* part = boost::get<Segment>(&*meeting))
+        share = std::min(shareOf(part->source()), shareOf(part->target()));
+    }
+    best = std::min(best, share);
+  }
+  if (hit)
+    oShare = best;
+  return hit;
+}

@@ -1,0 +1,41 @@
+// MoxMathFaceIntersection: exact intersection tests between mesh faces in 3D (CGAL's exact
+// predicates), and the first hit of a segment on a face.
+// A face is judged as triangles: a triangle as it is, a quad split along the diagonal from
+// corner 1 (from corner 2 when that leaves a half of zero area), larger faces as a fan from
+// corner 1; halves of zero area are left out. Corners are told apart by vertex, not by place:
+// two faces may touch at the vertices they share and along the edges joining two shared
+// vertices, and anywhere else they intersect (two distinct vertices at one place do too).
+// Nothing allocates after the first faces of a size; the tester is not shared between threads.
+#pragma once
+
+#include <vector>
+
+class MoxSobFace;
+class MoxSobVertex;
+
+class MoxMathFaceIntersection
+{
+public:
+  // True when the two faces have a common point other than a shared corner or a shared edge
+  // (an edge of both whose two ends are corners of both). A face with itself: false.
+  bool FacesIntersect(const MoxSobFace* iA, const MoxSobFace* iB);
+  // True when the face has no part of positive area (every corner on one line).
+  bool IsDegenerate(const MoxSobFace* iFace);
+  // The first point of the segment iFrom -> iTo that lies on the face, as a share t in [0, 1]
+  // of the segment (0 at iFrom); false when the segment misses the face.
+  bool FirstHit(const double iFrom[3], const double iTo[3], const MoxSobFace* iFace, double& oShare);
+
+private:
+  struct Triangle
+  {
+    const MoxSobVertex* corner[3];
+    const double* point[3];
+  };
+  // Fills ioTriangles with the face's triangles of positive area.
+  void Split(const MoxSobFace* iFace, std::vector<Triangle>& ioTriangles);
+  static bool TrianglesIntersect(const Triangle& iA, const Triangle& iB);
+
+  std::vector<Triangle> _A;
+  std::vector<Triangle> _B;
+  std::vector<const MoxSobVertex*> _Corners;
+};

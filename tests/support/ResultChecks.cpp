@@ -1,0 +1,149 @@
+// Result checks. The pairs to judge come from a sweep over the faces' bounding boxes along x;
+// each pair whose boxes meet (touching counts) is judged by the exact face intersection test.
+#include "ResultChecks.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "MeshFixtures.h"
+#include "MoxMathFaceIntersection.h"
+#include "MoxObjReader.h"
+#include "MoxObjWriter.h"
+
+namespace
+{
+struct Box
+{
+  double lo[3], hi[3];
+  MoxSobFace* face;
+};
+
+Box BoxOf(MoxSobFace* iFace)
+{
+  Box box{{1e300, 1e300, 1e300}, {-1e300, -1e300, -1e300}, iFace};
+  for (int i = 1; i <= iFace->GetNbVertices(); ++i) {
+    const double* p = iFace->GetVertex(i)->GetCoords();
+    for (int c = 0; c < 3; ++c) {
+      box.lo[c] = std::min(box.lo[c], p[c]);
+      box.hi[c] = std::max(box.hi[c], p[c]);
+    }
+  }
+  return box;
+}
+
+std::string PinchedVertex(MoxSobMesh& iMesh)
+{
+  MoxListPtrMoxSobVertex* vertices = nullptr;
+  iMesh.GetVertices(vertices);
+  for (MoxSobVertex* vertex : *vertices) {
+    if (vertex == nullptr)
+      continue;
+    MoxListPtrMoxSobEdge* edges = nullptr;
+    vertex->GetEdges(edges);
+    int nbFree = 0;
+    if (edges != nullptr)
+      for (MoxSobEdge* edge : *edges)
+        if (edge != nullptr && edge->GetNbFaces() == 1)
+          ++nbFree;
+    if (nbFree > 2)
+      return "vertex " + std::to_string(vertex->GetId()) + " is pinched (" + std::to_string(nbFree) +
+             " free-boundary edges)";
+  }
+  return "";
+}
+
+void JudgePairs(MoxSobMesh& iMesh, const InputRecord& iInput, int& oAdded, int& oInput)
+{
+  std::vector<Box> boxes;
+  for (MoxSobFace* face : LiveFaces(iMesh))
+    boxes.push_back(BoxOf(face));
+  std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.lo[0] < b.lo[0]; });
+  MoxMathFaceIntersection tester;
+  oAdded = oInput = 0;
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    const Box& a = boxes[i];
+    const bool aInput = iInput.faces.count(a.face) != 0;
+    for (size_t j = i + 1; j < boxes.size() && boxes[j].lo[0] <= a.hi[0]; ++j) {
+      const Box& b = boxes[j];
+      if (b.lo[1] > a.hi[1] || a.lo[1] > b.hi[1] || b.lo[2] > a.hi[2] || a.lo[2] > b.hi[2])
+        continue;
+      const bool bothInput = aInput && iInput.faces.count(b.face) != 0;
+      if (tester.FacesIntersect(a.face, b.face))
+        ++(bothInput ? oInput : oAdded);
+    }
+  }
+}
+}  // namespace
+
+InputRecord RecordInput(MoxSobMesh& iMesh)
+{
+  InputRecord record;
+  for (MoxSobFace* face : LiveFaces(iMesh))
+    record.faces.insert(face);
+  record.nbFaces = static_cast<int>(record.faces.size());
+  MoxListPtrMoxSobEdge* edges = nullptr;
+  iMesh.GetEdges(edges);
+  for (MoxSobEdge* edge : *edges)
+    if (edge != nullptr && edge->GetNbFaces() == 1)
+      record.boundaryEdges.insert(edge);
+  return record;
+}
+
+bool ResultCheck::Clean() const
+{
+  return intersectingPairs == 0 && degenerateFaces == 0 && lostInputFaces == 0 && manifold.empty() &&
+         roundTrip.empty();
+}
+
+std::string ResultCheck::Describe() const
+{
+  std::string text = std::to_string(intersectingPairs) + " intersecting pairs, " + std::to_string(degenerateFaces) +
+                     " zero-area faces, " + std::to_string(lostInputFaces) + " input faces lost, " +
+                     std::to_string(uncoveredInputEdges) + " input boundary edges uncovered";
+  if (!manifold.empty())
+    text += ", not manifold: " + manifold;
+  if (!roundTrip.empty())
+    text += ", round trip: " + roundTrip;
+  return text;
+}
+
+int CountIntersectingPairs(MoxSobMesh& iMesh, const InputRecord& iInput)
+{
+  int added = 0, input = 0;
+  JudgePairs(iMesh, iInput, added, input);
+  return added;
+}
+
+ResultCheck CheckResult(MoxSobMesh& iMesh, const InputRecord& iInput)
+{
+  ResultCheck check;
+  JudgePairs(iMesh, iInput, check.intersectingPairs, check.inputPairs);
+  MoxMathFaceIntersection tester;
+  for (MoxSobFace* face : LiveFaces(iMesh))
+    if (iInput.faces.count(face) == 0 && tester.IsDegenerate(face))
+      ++check.degenerateFaces;
+  for (const MoxSobFace* face : iInput.faces)
+    if (!face->IsAlive())
+      ++check.lostInputFaces;
+  for (const MoxSobEdge* edge : iInput.boundaryEdges)
+    if (!edge->IsAlive() || edge->GetNbFaces() != 2)
+      ++check.uncoveredInputEdges;
+  check.manifold = ManifoldEdgeFault(iMesh);
+  if (check.manifold.empty())
+    check.manifold = PinchedVertex(iMesh);
+
+  std::string first, second, error;
+  if (!MoxWriteObjText(iMesh, first, &error)) {
+    check.roundTrip = "not written: " + error;
+  } else {
+    MoxObjError readError;
+    std::unique_ptr<MoxSobMesh> back = MoxReadObjText(first, "result", &readError);
+    if (!back)
+      check.roundTrip = "not read back: " + readError.ToString();
+    else if (!MoxWriteObjText(*back, second, &error))
+      check.roundTrip = "read back, not written again: " + error;
+    else if (first != second)
+      check.roundTrip = "written again differently";
+  }
+  return check;
+}
