@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -61,15 +62,18 @@ std::string ReadWhole(const std::string& iPath)
   return text.str();
 }
 
-ProgramResult RunProgram(const std::vector<std::string>& iArguments, const std::string& iFolder)
+StartedProgram StartProgram(const std::vector<std::string>& iArguments, const std::string& iFolder,
+                            const std::vector<std::string>& iEnvironment)
 {
-  ProgramResult result;
+  StartedProgram started;
   char outName[] = "/tmp/mox-program-out-XXXXXX";
   char errName[] = "/tmp/mox-program-err-XXXXXX";
   const int outFd = mkstemp(outName);
   const int errFd = mkstemp(errName);
   if (outFd < 0 || errFd < 0)
-    return result;
+    return started;
+  started.outName = outName;
+  started.errName = errName;
   std::vector<std::string> arguments;
   arguments.push_back(MOX_EXTRAPOLATE_PROGRAM);
   arguments.insert(arguments.end(), iArguments.begin(), iArguments.end());
@@ -77,8 +81,15 @@ ProgramResult RunProgram(const std::vector<std::string>& iArguments, const std::
   for (std::string& argument : arguments)
     argv.push_back(&argument[0]);
   argv.push_back(nullptr);
+  std::vector<std::string> environment = iEnvironment;
   const pid_t child = fork();
   if (child == 0) {
+    // As from an interactive shell: the signals a test sends are not ignored, whatever the
+    // test runner's own settings.
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+      std::signal(signal, SIG_DFL);
+    for (std::string& variable : environment)
+      putenv(&variable[0]);
     if (chdir(iFolder.c_str()) != 0)
       _exit(127);
     dup2(outFd, 1);
@@ -86,16 +97,38 @@ ProgramResult RunProgram(const std::vector<std::string>& iArguments, const std::
     execv(argv[0], argv.data());
     _exit(127);
   }
-  int status = 0;
-  if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
-    result.exitCode = WEXITSTATUS(status);
   close(outFd);
   close(errFd);
-  result.out = ReadWhole(outName);
-  result.err = ReadWhole(errName);
-  unlink(outName);
-  unlink(errName);
+  started.pid = child;
+  return started;
+}
+
+ProgramResult WaitProgram(StartedProgram& ioProgram, int* oSignal)
+{
+  ProgramResult result;
+  int status = 0;
+  if (oSignal)
+    *oSignal = 0;
+  if (ioProgram.pid > 0 && waitpid(ioProgram.pid, &status, 0) == ioProgram.pid) {
+    if (WIFEXITED(status))
+      result.exitCode = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status) && oSignal)
+      *oSignal = WTERMSIG(status);
+  }
+  ioProgram.pid = -1;
+  if (!ioProgram.outName.empty()) {
+    result.out = ReadWhole(ioProgram.outName);
+    result.err = ReadWhole(ioProgram.errName);
+    unlink(ioProgram.outName.c_str());
+    unlink(ioProgram.errName.c_str());
+  }
   return result;
+}
+
+ProgramResult RunProgram(const std::vector<std::string>& iArguments, const std::string& iFolder)
+{
+  StartedProgram started = StartProgram(iArguments, iFolder);
+  return WaitProgram(started);
 }
 
 namespace {

@@ -33,6 +33,20 @@ public:
 
 // Runs the program with iArguments in iFolder (no shell is involved).
 ProgramResult RunProgram(const std::vector<std::string>& iArguments, const std::string& iFolder);
+
+// The program started in the background, its standard output and error going to files.
+struct StartedProgram
+{
+  int pid = -1;
+  std::string outName;
+  std::string errName;
+};
+// Starts the program like RunProgram, with iEnvironment ("NAME=VALUE") added to its environment.
+StartedProgram StartProgram(const std::vector<std::string>& iArguments, const std::string& iFolder,
+                            const std::vector<std::string>& iEnvironment = {});
+// Waits for a started program and collects its output; oSignal (may be null) gets the signal
+// that ended it, or 0.
+ProgramResult WaitProgram(StartedProgram& ioProgram, int* oSignal = nullptr);
 std::string ReadWhole(const std::string& iPath);
 // "" when the output keeps the input: the input's vertices first with equal coordinates, and its
 // faces first with the same corners.

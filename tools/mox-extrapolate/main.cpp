@@ -4,7 +4,11 @@
 // sample-extrapolated.svg in the current folder.
 // Exit codes: 0 the run's diagnostic is 0; 1 it is not (the result is still written and the
 // diagnostic is named); 2 bad usage, bad input or an output that cannot be written (a bad input
-// writes nothing). Every file is written to a temporary file beside it and renamed.
+// writes nothing). Every output is checked before anything is written: its folder exists, it is
+// not the input, no two outputs are the same file. A regular file is written to a temporary file
+// beside it and renamed (through a symbolic link, beside the link's target); a device or a pipe
+// is written through; "-" is standard output, and then the summary line goes to standard error.
+// SIGINT, SIGTERM and SIGHUP during a write remove the temporary file.
 #include <chrono>
 #include <cmath>
 #include <iostream>
@@ -12,10 +16,12 @@
 #include <sstream>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
 #include "BuiltInSample.h"
+#include "CheckOutputs.h"
 #include "MoxLnoOutput.h"
 #include "MoxObjReader.h"
 #include "MoxObjWriter.h"
@@ -98,17 +104,30 @@ int Run(const Options& iOptions)
 
   const bool sample = iOptions.input.empty();
   const std::string inputName = sample ? std::string("(built-in sample)") : iOptions.input;
+  const std::string outputPath =
+    !iOptions.output.empty() ? iOptions.output
+                             : (sample ? std::string("sample-extrapolated.obj") : DefaultOutputFor(iOptions.input));
+  // The sample's picture goes beside its result, unless the result goes to standard output.
+  const std::string svgPath = !iOptions.svg.empty() ? iOptions.svg
+                              : (sample && outputPath != "-") ? WithExtension(outputPath, ".svg")
+                                                              : std::string();
+  std::vector<ProgramOutput> outputs = {{"--output", outputPath}};
+  if (!svgPath.empty())
+    outputs.push_back({"--svg", svgPath});
+  if (!iOptions.report.empty())
+    outputs.push_back({"--report", iOptions.report});
+  bool toStandardOutput = false;
+  const std::string outputProblem = CheckOutputs(iOptions.input, outputs, &toStandardOutput);
+  if (!outputProblem.empty())
+    return Error(outputProblem, kExitUsage);
+  // With a result on standard output the summary line must not mix into it.
+  std::ostream& summaryStream = toStandardOutput ? std::cerr : std::cout;
+
   MoxObjError readError;
   std::unique_ptr<MoxSobMesh> mesh = sample ? MoxReadObjText(BuiltInSampleObj(), "built-in sample", &readError)
                                             : MoxReadObjFile(iOptions.input, &readError);
   if (!mesh)
     return Error(readError.ToString(), kExitUsage);
-
-  const std::string outputPath =
-    !iOptions.output.empty() ? iOptions.output
-                             : (sample ? std::string("sample-extrapolated.obj") : DefaultOutputFor(iOptions.input));
-  const std::string svgPath = !iOptions.svg.empty() ? iOptions.svg
-                                                    : (sample ? WithExtension(outputPath, ".svg") : std::string());
 
   RunSummary summary;
   summary.input = inputName;
@@ -162,10 +181,11 @@ int Run(const Options& iOptions)
   line << (sample ? std::string("built-in sample") : iOptions.input) << ": faces " << summary.facesBefore << " -> "
        << summary.facesAfter << ", boundary loops " << summary.loopsBefore << " -> " << summary.loopsAfter
        << ", length " << summary.lengthUsed << (summary.defaultLength ? " (default)" : "") << ", growth steps "
-       << summary.growthStepsCompleted << " of 6, " << Seconds(summary.seconds) << "; wrote " << outputPath;
+       << summary.growthStepsCompleted << " of 6, " << Seconds(summary.seconds) << "; wrote "
+       << (outputPath == "-" ? std::string("standard output") : outputPath);
   if (!svgPath.empty())
-    line << " and " << svgPath;
-  std::cout << line.str() << std::endl;
+    line << " and " << (svgPath == "-" ? std::string("standard output") : svgPath);
+  summaryStream << line.str() << std::endl;
 
   if (summary.growthStepsCompleted < 6)
     std::cerr << kProgram << ": warning: growth stopped after step " << summary.growthStepsCompleted
@@ -186,15 +206,20 @@ int main(int argc, char** argv)
                "input it runs on a built-in sample.",
                kProgram};
   Options options;
+  // A path option's value that starts with '-' is an option name given in its place ("-o --quiet").
+  const CLI::Validator notAnOptionName(RefuseOptionNameAsValue, "");
   app.add_option("input", options.input, "control mesh to extrapolate (OBJ)");
-  app.add_option("-o,--output", options.output, "result OBJ (default: INPUT-extrapolated.obj beside the input)");
+  app.add_option("-o,--output", options.output,
+                 "result OBJ (default: INPUT-extrapolated.obj beside the input); - for standard output, "
+                 "and then the summary line goes to standard error")
+    ->check(notAnOptionName);
   app.add_option("--length", options.length,
                  "extrapolation length; 0 or none: computed from the mesh; a negative value acts by its "
                  "absolute value");
   app.add_flag("--no-twist-repair", options.noTwistRepair, "skip the repair of twisted faces at the end");
   app.add_flag("--corner-bridging", options.cornerBridging, "bridge concave corners of flat boundary loops");
-  app.add_option("--svg", options.svg, "write a picture of the result (SVG)");
-  app.add_option("--report", options.report, "write a report of the run (JSON)");
+  app.add_option("--svg", options.svg, "write a picture of the result (SVG)")->check(notAnOptionName);
+  app.add_option("--report", options.report, "write a report of the run (JSON)")->check(notAnOptionName);
   app.add_flag("-q,--quiet", options.quiet, "silence the debug stream on standard error");
   app.set_version_flag("--version", std::string(kProgram) + " " + MOX_VERSION);
   try {
@@ -208,5 +233,6 @@ int main(int argc, char** argv)
   } catch (const CLI::ParseError& e) {
     return Error(std::string(e.what()) + " (see --help)", kExitUsage);
   }
+  InstallWriteSafety();
   return Run(options);
 }
