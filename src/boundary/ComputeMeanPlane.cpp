@@ -3,16 +3,48 @@
 // rule. Returns false, writing nothing, for an empty set or a missing array.
 // ComputeMeanPlane: the plane through the centroid of a vertex list whose normal is the axis of
 // least spread. Null entries are skipped; with no vertex left (or no memory for the
-// coordinates) it returns 40 and leaves the plane as it was.
+// coordinates) it returns 40 and leaves the plane as it was. The steps after the point sums are
+// the helpers of MeanPlaneOfMoments.h, so planes fitted from running sums come out the same way.
 #include <cmath>
 #include <memory>
 #include <new>
 
 #include "InertiaAxesOrder.h"
+#include "MeanPlaneOfMoments.h"
 #include "MoxMathMatrix.h"
 #include "MoxSmaMeshExtrapoleCx2.h"
 #include "MoxSobVertex.h"
 #include "MoxTolerance.h"
+
+void MoxPrincipalAxesOfCovariance(const double iCovariance[6], double oEigenValues[3], double oAxes[9])
+{
+  MoxMathNxNFullSymMatrix covariance(3, iCovariance);
+  MoxMathNxNMatrix vectors(3);
+  double values[3] = {0.0, 0.0, 0.0};
+  covariance.EvalEigenVal(vectors, values, MoxGetDefaultTolerance().GetEpsilon(), 0);
+
+  const MoxInertiaAxesOrder order = MoxOrderInertiaAxes(values);
+  for (int j = 0; j < 3; ++j) {
+    const int column = order.index[j];
+    oEigenValues[j] = values[column];
+    for (int row = 0; row < 3; ++row)
+      oAxes[3 * j + row] = order.sign[j] * vectors.GetCoef(row, column);
+  }
+}
+
+MoxMathPlane MoxMeanPlaneOfAxes(const double iCentroid[3], const double iAxes[9])
+{
+  // The normal is the axis of least spread; components below 1e-6 are noise of the solve.
+  MoxMathVector normal(iAxes[6], iAxes[7], iAxes[8]);
+  if (std::fabs(normal.x) < 1e-6)
+    normal.x = 0.0;
+  if (std::fabs(normal.y) < 1e-6)
+    normal.y = 0.0;
+  if (std::fabs(normal.z) < 1e-6)
+    normal.z = 0.0;
+  normal.Normalize();
+  return MoxMathPlane(MoxMathPoint(iCentroid), normal);
+}
 
 unsigned char MoxSmaMeshExtrapoleCx2::ComputeInertiaAxes(int iNbPoints, const double* iCoords,
                                                          double oCentroid[3], double oEigenValues[3],
@@ -45,20 +77,9 @@ unsigned char MoxSmaMeshExtrapoleCx2::ComputeInertiaAxes(int iNbPoints, const do
     packed[4] += dz * dy;
     packed[5] += dz * dz;
   }
-  MoxMathNxNFullSymMatrix covariance(3, packed);
-  covariance *= r;
-
-  MoxMathNxNMatrix vectors(3);
-  double values[3] = {0.0, 0.0, 0.0};
-  covariance.EvalEigenVal(vectors, values, MoxGetDefaultTolerance().GetEpsilon(), 0);
-
-  const MoxInertiaAxesOrder order = MoxOrderInertiaAxes(values);
-  for (int j = 0; j < 3; ++j) {
-    const int column = order.index[j];
-    oEigenValues[j] = values[column];
-    for (int row = 0; row < 3; ++row)
-      oAxes[3 * j + row] = order.sign[j] * vectors.GetCoef(row, column);
-  }
+  for (double& coef : packed)
+    coef *= r;
+  MoxPrincipalAxesOfCovariance(packed, oEigenValues, oAxes);
   return 1;
 }
 
@@ -84,15 +105,6 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::ComputeMeanPlane(MoxListPtrMoxSobVertex& iVer
   if (!ComputeInertiaAxes(m, coords.get(), centroid, values, axes))
     return MoxSobDiagFailed;
 
-  // The normal is the axis of least spread; components below 1e-6 are noise of the solve.
-  MoxMathVector normal(axes[6], axes[7], axes[8]);
-  if (std::fabs(normal.x) < 1e-6)
-    normal.x = 0.0;
-  if (std::fabs(normal.y) < 1e-6)
-    normal.y = 0.0;
-  if (std::fabs(normal.z) < 1e-6)
-    normal.z = 0.0;
-  normal.Normalize();
-  oPlane = MoxMathPlane(MoxMathPoint(centroid), normal);
+  oPlane = MoxMeanPlaneOfAxes(centroid, axes);
   return MoxSobDiagOk;
 }

@@ -5,27 +5,15 @@
 // _LastRingFaces beyond the regular rings. Returns 0 when nothing had to be done or the repair
 // went through; otherwise the first failure (nothing done before it is undone). Faces that are
 // no longer in the mesh are passed over wherever a list names them.
-#include <algorithm>
-#include <cstddef>
-#include <vector>
-
 #include "MoxLnoOutput.h"
 #include "MoxSmaMeshExtrapoleCx2.h"
 #include "MoxSobEdge.h"
 #include "MoxSobFace.h"
 #include "MoxSobMesh.h"
 #include "MoxSobVertex.h"
-#include "OutlineBuffer.h"
+#include "RingOverlapPass.h"
 
 namespace {
-
-// An edge is kept out of the crossing test when its length in space and its projected length
-// differ by more than these factors (tilted more than about 75.5 degrees to the plane).
-const double kMaxLengthRatio = 4.0;
-const double kMinLengthRatio = 0.25;
-
-const int kOutlineCorners = 16;
-typedef MoxOutlineBuffer<MoxMathPoint, kOutlineCorners> Outline;
 
 bool IsGone(const MoxSobFace* iFace)
 {
@@ -41,154 +29,6 @@ MoxSobEdge* FirstFreeEdge(const MoxSobFace* iFace)
       return edge;
   }
   return nullptr;
-}
-
-// Fills the first GetNbEdges() points of ioOutline with the corners of iFace; a corner the face
-// does not give leaves its point as it was. Returns the corner count.
-int ReadOutline(const MoxSobFace* iFace, Outline& ioOutline)
-{
-  const int n = iFace->GetNbEdges();
-  MoxMathPoint* points = ioOutline.Reserve(n);
-  for (int i = 1; i <= n; ++i) {
-    const MoxSobVertex* corner = iFace->GetVertex(i);
-    if (corner != nullptr) {
-      double coords[3];
-      corner->GetCoordinates(coords);
-      points[i - 1] = MoxMathPoint(coords);
-    }
-  }
-  return n;
-}
-
-// Axis-aligned box of an outline, grown by the reach of the crossing test: a meeting point may
-// lie up to 0.001 before a segment's start, 0.001 of its length beyond its end (no edge is longer
-// than the box's diagonal) and 0.001 away from the other segment. Two outlines whose grown boxes
-// are apart cannot cross, so the test is skipped for them; the margin is doubled so that
-// rounding never rejects a real crossing.
-struct ReachBox
-{
-  MoxMathPoint low, high;
-};
-
-ReachBox ReachOf(const MoxMathPoint* iPoints, int iCount)
-{
-  const double tolerance = 0.001;
-  ReachBox box;
-  if (iCount < 1)
-    return box;
-  box.low = box.high = iPoints[0];
-  for (int i = 1; i < iCount; ++i) {
-    const MoxMathPoint& p = iPoints[i];
-    box.low = MoxMathPoint(std::min(box.low.x, p.x), std::min(box.low.y, p.y), std::min(box.low.z, p.z));
-    box.high = MoxMathPoint(std::max(box.high.x, p.x), std::max(box.high.y, p.y), std::max(box.high.z, p.z));
-  }
-  const double diagonal = box.low.DistanceTo(box.high);
-  const double reach = 2.0 * (tolerance * std::max(1.0, diagonal) + tolerance);
-  box.low = box.low - MoxMathVector(reach, reach, reach);
-  box.high = box.high + MoxMathVector(reach, reach, reach);
-  return box;
-}
-
-// True only when the boxes are certainly apart; a coordinate that is not a number never parts them.
-bool Apart(const ReachBox& iA, const ReachBox& iB)
-{
-  return iA.high.x < iB.low.x || iB.high.x < iA.low.x || iA.high.y < iB.low.y ||
-         iB.high.y < iA.low.y || iA.high.z < iB.low.z || iB.high.z < iA.low.z;
-}
-
-// Scratch state of the overlap pass, allocated once per pass and reused for every face.
-struct OverlapScratch
-{
-  Outline outlineF;
-  Outline outlineG;           // G's corners in space
-  Outline projectedG;         // and projected
-  MoxListPtrMoxSobVertex planeVertices;
-  // Vertex id -> last face position that listed it, to keep the first occurrence of every corner.
-  std::vector<int> listedFor;
-};
-
-// The overlap pass: every face F of iFaces is compared, on the plane fitted to the corners of
-// all other faces, with each other face G whose edges are not too steep to that plane; F and G
-// go to oCrossing when their projected outlines cross. Returns the failure of a plane fit.
-MoxSobDiag OverlapPass(MoxSmaMeshExtrapoleCx2& iOperator, const MoxListPtrMoxSobFace& iFaces,
-                       MoxListPtrMoxSobFace& oCrossing)
-{
-  oCrossing.RemoveAll(1);
-  OverlapScratch scratch;
-  int maxId = -1;
-  for (const MoxSobFace* face : iFaces) {
-    if (IsGone(face))
-      continue;
-    for (int i = 1; i <= face->GetNbEdges(); ++i)
-      if (const MoxSobVertex* corner = face->GetVertex(i))
-        maxId = corner->GetId() > maxId ? corner->GetId() : maxId;
-  }
-  scratch.listedFor.assign(static_cast<size_t>(maxId + 1), 0);
-
-  const int size = iFaces.Size();
-  for (int k = 1; k <= size; ++k) {
-    MoxSobFace* faceF = iFaces[k];
-    if (IsGone(faceF))
-      continue;
-    const int n = ReadOutline(faceF, scratch.outlineF);
-    // The other faces are iFaces without the first occurrence of F.
-    const int skipped = iFaces.Locate(faceF, 1);
-
-    scratch.planeVertices.RemoveAll(1);
-    for (int s = 1; s <= size; ++s) {
-      const MoxSobFace* other = iFaces[s];
-      if (s == skipped || IsGone(other))
-        continue;
-      for (int i = 1; i <= other->GetNbEdges(); ++i) {
-        MoxSobVertex* corner = other->GetVertex(i);
-        if (corner == nullptr)
-          continue;
-        int& listed = scratch.listedFor[static_cast<size_t>(corner->GetId())];
-        if (listed != k) {
-          listed = k;
-          scratch.planeVertices.Append(corner);
-        }
-      }
-    }
-    MoxMathPlane plane;
-    const MoxSobDiag fitted = iOperator.ComputeMeanPlane(scratch.planeVertices, plane);
-    if (fitted != MoxSobDiagOk)
-      return fitted;
-
-    MoxMathPoint* a = scratch.outlineF.Data();
-    for (int i = 0; i < n; ++i)
-      a[i] = plane.Project(a[i]);
-    const ReachBox reachF = ReachOf(a, n);
-
-    for (int s = 1; s <= size; ++s) {
-      MoxSobFace* faceG = iFaces[s];
-      if (s == skipped || IsGone(faceG))
-        continue;
-      const int m = ReadOutline(faceG, scratch.outlineG);
-      const MoxMathPoint* g = scratch.outlineG.Data();
-      MoxMathPoint* b = scratch.projectedG.Reserve(m);
-      for (int j = 0; j < m; ++j)
-        b[j] = plane.Project(g[j]);
-      // Both filters only keep G out of the test, so the cheap one goes first.
-      if (Apart(reachF, ReachOf(b, m)))
-        continue;
-      bool tooSteep = false;
-      for (int j = 0; j < m && !tooSteep; ++j) {
-        const int next = j + 1 < m ? j + 1 : 0;
-        // A ratio that is not a number (an edge of zero length) passes.
-        const double ratio = g[j].DistanceTo(g[next]) / b[j].DistanceTo(b[next]);
-        tooSteep = ratio > kMaxLengthRatio || ratio < kMinLengthRatio;
-      }
-      if (tooSteep)
-        continue;
-      if (MoxSmaMeshExtrapoleCx2::PolylinesIntersect(n, a, m, b)) {
-        oCrossing.Append(faceF);
-        oCrossing.Append(faceG);
-      }
-    }
-  }
-  oCrossing.RemoveDuplicates(nullptr);
-  return MoxSobDiagOk;
 }
 
 }  // namespace
@@ -212,12 +52,12 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RemoveTwistedRingFaces(int iStep,
     return diag;
 
   MoxListPtrMoxSobFace crossing;
-  diag = OverlapPass(*this, ioRingFaces, crossing);
+  diag = MoxRingOverlapPass(*this, ioRingFaces, crossing);
   if (diag != MoxSobDiagOk || crossing.Size() == 0)
     return diag;
   // Confirmation: the suspects compared among themselves, on a plane fitted to their corners.
   MoxListPtrMoxSobFace confirmed;
-  diag = OverlapPass(*this, crossing, confirmed);
+  diag = MoxRingOverlapPass(*this, crossing, confirmed);
   if (diag != MoxSobDiagOk || confirmed.Size() == 0)
     return diag;
 

@@ -1,0 +1,355 @@
+// RingOverlapPass: finds the faces of a list whose outlines cross once projected onto the plane of
+// the other faces. Long lists take one plane fit, running sums for the faces with corners of their
+// own and a box index as broad phase, so a ring of N faces costs about N log N instead of N².
+// Returns 0 or the failure of a plane fit; faces no longer in the mesh are passed over.
+#include "RingOverlapPass.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <unordered_map>
+#include <vector>
+
+#include "../boundary/MeanPlaneOfMoments.h"
+#include "MoxSmaMeshExtrapoleCx2.h"
+#include "MoxSobFace.h"
+#include "MoxSobFaceIndex.h"
+#include "MoxSobVertex.h"
+#include "OutlineBuffer.h"
+
+namespace {
+
+// An edge is kept out of the crossing test when its length in space and its projected length
+// differ by more than these factors (tilted more than about 75.5 degrees to the plane).
+const double kMaxLengthRatio = 4.0;
+const double kMinLengthRatio = 0.25;
+
+const int kOutlineCorners = 16;
+typedef MoxOutlineBuffer<MoxMathPoint, kOutlineCorners> Outline;
+
+bool IsGone(const MoxSobFace* iFace)
+{
+  return iFace == nullptr || !iFace->IsAlive();
+}
+
+// Fills the first GetNbEdges() points of ioOutline with the corners of iFace; a corner the face
+// does not give leaves its point as it was. Returns the corner count.
+int ReadOutline(const MoxSobFace* iFace, Outline& ioOutline)
+{
+  const int n = iFace->GetNbEdges();
+  MoxMathPoint* points = ioOutline.Reserve(n);
+  for (int i = 1; i <= n; ++i) {
+    const MoxSobVertex* corner = iFace->GetVertex(i);
+    if (corner != nullptr)
+      points[i - 1] = MoxMathPoint(corner->GetCoords());
+  }
+  return n;
+}
+
+// Projects the first iCount points of iFrom onto iPlane into ioTo.
+void Project(const MoxMathPlane& iPlane, const MoxMathPoint* iFrom, int iCount, Outline& ioTo)
+{
+  MoxMathPoint* to = ioTo.Reserve(iCount);
+  for (int i = 0; i < iCount; ++i)
+    to[i] = iPlane.Project(iFrom[i]);
+}
+
+// Axis-aligned box of an outline, grown by the reach of the crossing test: a meeting point may
+// lie up to 0.001 before a segment's start, 0.001 of its length beyond its end (no edge is longer
+// than the box's diagonal) and 0.001 away from the other segment. Two outlines whose grown boxes
+// are apart cannot cross, so the test is skipped for them; the margin is doubled so that
+// rounding never rejects a real crossing.
+MoxMathBox ReachOf(const MoxMathPoint* iPoints, int iCount)
+{
+  const double tolerance = 0.001;
+  MoxMathBox box;
+  if (iCount < 1)
+    return box;
+  MoxMathPoint low = iPoints[0], high = iPoints[0];
+  for (int i = 1; i < iCount; ++i) {
+    const MoxMathPoint& p = iPoints[i];
+    low = MoxMathPoint(std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z));
+    high = MoxMathPoint(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
+  }
+  const double diagonal = low.DistanceTo(high);
+  const double reach = 2.0 * (tolerance * std::max(1.0, diagonal) + tolerance);
+  return MoxMathBox(low.x - reach, low.y - reach, low.z - reach, high.x + reach, high.y + reach,
+                    high.z + reach);
+}
+
+// True when an edge of G (corners iSpace, projected iFlat) is too steep to the plane for the test.
+// A ratio that is not a number (an edge of zero length) passes.
+bool TooSteep(const MoxMathPoint* iSpace, const MoxMathPoint* iFlat, int iCount)
+{
+  for (int j = 0; j < iCount; ++j) {
+    const int next = j + 1 < iCount ? j + 1 : 0;
+    const double ratio = iSpace[j].DistanceTo(iSpace[next]) / iFlat[j].DistanceTo(iFlat[next]);
+    if (ratio > kMaxLengthRatio || ratio < kMinLengthRatio)
+      return true;
+  }
+  return false;
+}
+
+// Scratch outlines of one pass, reused for every pair.
+struct PairScratch
+{
+  Outline spaceF, flatF;
+  Outline spaceG, flatG;
+};
+
+// F (its projected outline in ioScratch.flatF, its reach box iReachF) against G on iPlane;
+// iReachG is G's reach box on that plane when the caller has it. Appends F and G on a crossing.
+void ComparePair(MoxSobFace* iF, int iN, const MoxMathBox& iReachF, MoxSobFace* iG,
+                 const MoxMathPlane& iPlane, const MoxMathBox* iReachG, PairScratch& ioScratch,
+                 MoxListPtrMoxSobFace& oCrossing)
+{
+  const int m = ReadOutline(iG, ioScratch.spaceG);
+  Project(iPlane, ioScratch.spaceG.Data(), m, ioScratch.flatG);
+  const MoxMathPoint* b = ioScratch.flatG.Data();
+  // Both filters only keep G out of the test, so the cheap one goes first.
+  if (!iReachF.Meets(iReachG != nullptr ? *iReachG : ReachOf(b, m)))
+    return;
+  if (TooSteep(ioScratch.spaceG.Data(), b, m))
+    return;
+  if (MoxSmaMeshExtrapoleCx2::PolylinesIntersect(iN, ioScratch.flatF.Data(), m, b)) {
+    oCrossing.Append(iF);
+    oCrossing.Append(iG);
+  }
+}
+
+// One plane fit per face: the plane of the corners of every other face, first occurrences kept.
+MoxSobDiag DirectPass(MoxSmaMeshExtrapoleCx2& iOperator, const MoxListPtrMoxSobFace& iFaces,
+                      MoxListPtrMoxSobFace& oCrossing)
+{
+  PairScratch scratch;
+  MoxListPtrMoxSobVertex planeVertices;
+  // Vertex -> last face position that listed it, to keep the first occurrence of every corner.
+  std::unordered_map<const MoxSobVertex*, int> listedFor;
+  const int size = iFaces.Size();
+  for (int k = 1; k <= size; ++k) {
+    MoxSobFace* faceF = iFaces[k];
+    if (IsGone(faceF))
+      continue;
+    const int n = ReadOutline(faceF, scratch.spaceF);
+    // The other faces are iFaces without the first occurrence of F.
+    const int skipped = iFaces.Locate(faceF, 1);
+
+    planeVertices.RemoveAll(1);
+    for (int s = 1; s <= size; ++s) {
+      const MoxSobFace* other = iFaces[s];
+      if (s == skipped || IsGone(other))
+        continue;
+      for (int i = 1; i <= other->GetNbEdges(); ++i) {
+        MoxSobVertex* corner = other->GetVertex(i);
+        if (corner == nullptr)
+          continue;
+        int& listed = listedFor[corner];
+        if (listed != k) {
+          listed = k;
+          planeVertices.Append(corner);
+        }
+      }
+    }
+    MoxMathPlane plane;
+    const MoxSobDiag fitted = iOperator.ComputeMeanPlane(planeVertices, plane);
+    if (fitted != MoxSobDiagOk)
+      return fitted;
+
+    Project(plane, scratch.spaceF.Data(), n, scratch.flatF);
+    const MoxMathBox reachF = ReachOf(scratch.flatF.Data(), n);
+    for (int s = 1; s <= size; ++s) {
+      MoxSobFace* faceG = iFaces[s];
+      if (s != skipped && !IsGone(faceG))
+        ComparePair(faceF, n, reachF, faceG, plane, nullptr, scratch, oCrossing);
+    }
+  }
+  return MoxSobDiagOk;
+}
+
+// Sums of a point set about a fixed centre c: the count, the sum of p - c and the packed sum of
+// (p - c)(p - c)^T (Sxx, Sxy, Syy, Sxz, Syz, Szz).
+struct Moments
+{
+  int count = 0;
+  double first[3] = {0.0, 0.0, 0.0};
+  double second[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+
+  void Add(const double* iPoint, const double iCentre[3], double iSign)
+  {
+    const double dx = iPoint[0] - iCentre[0];
+    const double dy = iPoint[1] - iCentre[1];
+    const double dz = iPoint[2] - iCentre[2];
+    count += iSign > 0.0 ? 1 : -1;
+    first[0] += iSign * dx;
+    first[1] += iSign * dy;
+    first[2] += iSign * dz;
+    second[0] += iSign * dx * dx;
+    second[1] += iSign * dy * dx;
+    second[2] += iSign * dy * dy;
+    second[3] += iSign * dz * dx;
+    second[4] += iSign * dz * dy;
+    second[5] += iSign * dz * dz;
+  }
+};
+
+// The mean plane of a point set given by its moments about iCentre (count above zero).
+MoxMathPlane PlaneOfMoments(const Moments& iMoments, const double iCentre[3])
+{
+  const double r = 1.0 / iMoments.count;
+  const double shift[3] = {iMoments.first[0] * r, iMoments.first[1] * r, iMoments.first[2] * r};
+  const double centroid[3] = {iCentre[0] + shift[0], iCentre[1] + shift[1], iCentre[2] + shift[2]};
+  const double covariance[6] = {
+      iMoments.second[0] * r - shift[0] * shift[0], iMoments.second[1] * r - shift[1] * shift[0],
+      iMoments.second[2] * r - shift[1] * shift[1], iMoments.second[3] * r - shift[2] * shift[0],
+      iMoments.second[4] * r - shift[2] * shift[1], iMoments.second[5] * r - shift[2] * shift[2]};
+  double values[3];
+  double axes[9];
+  MoxPrincipalAxesOfCovariance(covariance, values, axes);
+  return MoxMeanPlaneOfAxes(centroid, axes);
+}
+
+// One plane for the list, the index of the faces' reach boxes on it, and per face either that
+// plane (the point set of the other faces is the same) or one from the sums without F's own
+// corners, with the query box widened by how far the two projections can move apart.
+MoxSobDiag IndexedPass(MoxSmaMeshExtrapoleCx2& iOperator, const MoxListPtrMoxSobFace& iFaces,
+                       MoxListPtrMoxSobFace& oCrossing)
+{
+  const int size = iFaces.Size();
+
+  // Every corner of a live entry with the number of live entries that list it, and the corners
+  // in order of first occurrence.
+  std::unordered_map<const MoxSobVertex*, int> uses;
+  uses.reserve(static_cast<size_t>(size) * 2);
+  MoxListPtrMoxSobVertex corners;
+  for (int s = 1; s <= size; ++s) {
+    const MoxSobFace* face = iFaces[s];
+    if (IsGone(face))
+      continue;
+    for (int i = 1; i <= face->GetNbEdges(); ++i)
+      if (MoxSobVertex* corner = face->GetVertex(i))
+        if (++uses[corner] == 1)
+          corners.Append(corner);
+  }
+  MoxMathPlane plane;
+  MoxSobDiag diag = iOperator.ComputeMeanPlane(corners, plane);
+  if (diag != MoxSobDiagOk)
+    return diag;
+
+  // Moments of all corners about their centroid, and the farthest corner from the plane's origin.
+  double centre[3] = {0.0, 0.0, 0.0};
+  const int total = corners.Size();
+  for (const MoxSobVertex* corner : corners)
+    for (int i = 0; i < 3; ++i)
+      centre[i] += corner->GetCoords()[i];
+  for (int i = 0; i < 3; ++i)
+    centre[i] /= total;
+  Moments all;
+  double radius = 0.0;
+  const MoxMathPoint origin = plane.GetOrigin();
+  for (const MoxSobVertex* corner : corners) {
+    all.Add(corner->GetCoords(), centre, 1.0);
+    radius = std::max(radius, MoxMathPoint(corner->GetCoords()).DistanceTo(origin));
+  }
+
+  // Reach boxes on the list's plane, by position in the list.
+  PairScratch scratch;
+  std::vector<MoxMathBox> reach(static_cast<size_t>(size) + 1);
+  MoxSobFaceIndex index;
+  for (int s = 1; s <= size; ++s) {
+    const MoxSobFace* face = iFaces[s];
+    if (IsGone(face))
+      continue;
+    const int m = ReadOutline(face, scratch.spaceG);
+    Project(plane, scratch.spaceG.Data(), m, scratch.flatG);
+    reach[static_cast<size_t>(s)] = ReachOf(scratch.flatG.Data(), m);
+    index.Insert(s, reach[static_cast<size_t>(s)]);
+  }
+
+  std::vector<int> candidates;
+  MoxListPtrMoxSobVertex rest;
+  std::vector<const MoxSobVertex*> own;
+  for (int k = 1; k <= size; ++k) {
+    MoxSobFace* faceF = iFaces[k];
+    // A face listed again was compared at its first occurrence, against the same others.
+    if (IsGone(faceF) || iFaces.Locate(faceF, 1) != k)
+      continue;
+    const int n = ReadOutline(faceF, scratch.spaceF);
+    own.clear();
+    for (int i = 1; i <= n; ++i) {
+      const MoxSobVertex* corner = faceF->GetVertex(i);
+      if (corner != nullptr && uses[corner] == 1 &&
+          std::find(own.begin(), own.end(), corner) == own.end())
+        own.push_back(corner);
+    }
+
+    if (own.empty()) {
+      Project(plane, scratch.spaceF.Data(), n, scratch.flatF);
+      const MoxMathBox& reachF = reach[static_cast<size_t>(k)];
+      index.Query(reachF, candidates);
+      for (int s : candidates)
+        if (s != k)
+          ComparePair(faceF, n, reachF, iFaces[s], plane, &reach[static_cast<size_t>(s)], scratch,
+                      oCrossing);
+      continue;
+    }
+
+    // F has corners no other face lists: its plane is that of the other corners.
+    MoxMathPlane planeF;
+    const int left = total - static_cast<int>(own.size());
+    if (left <= 0 || 2 * static_cast<int>(own.size()) > total) {
+      // Few corners left: fit them directly, in first-occurrence order without F.
+      rest.RemoveAll(1);
+      for (const MoxSobVertex* corner : corners)
+        if (std::find(own.begin(), own.end(), corner) == own.end())
+          rest.Append(const_cast<MoxSobVertex*>(corner));
+      diag = iOperator.ComputeMeanPlane(rest, planeF);
+      if (diag != MoxSobDiagOk)
+        return diag;
+    } else {
+      Moments others = all;
+      for (const MoxSobVertex* corner : own)
+        others.Add(corner->GetCoords(), centre, -1.0);
+      planeF = PlaneOfMoments(others, centre);
+    }
+    Project(planeF, scratch.spaceF.Data(), n, scratch.flatF);
+    const MoxMathBox reachF = ReachOf(scratch.flatF.Data(), n);
+
+    // A point p at distance d from the list plane's origin projects onto the two planes at most
+    // 2 d |n - n'| + |o - o'| apart (normals taken with the nearer sign, which projects the same);
+    // the reach margins grow with the box diagonals by less than 1 % of that, and rounding is far
+    // below the absolute slack.
+    const MoxMathVector n0 = plane.GetNormal();
+    const MoxMathVector n1 = planeF.GetNormal();
+    const double turn = std::min((n1 - n0).Norm(), (n1 + n0).Norm());
+    const double moved = planeF.GetOrigin().DistanceTo(origin);
+    const double apart = 2.0 * radius * turn + moved;
+    MoxMathBox query = reachF;
+    query.Grow(1.02 * apart + 1e-9 * (radius + MoxMathVector(origin.x, origin.y, origin.z).Norm() + 1.0));
+    index.Query(query, candidates);
+    for (int s : candidates)
+      if (s != k)
+        ComparePair(faceF, n, reachF, iFaces[s], planeF, nullptr, scratch, oCrossing);
+  }
+  return MoxSobDiagOk;
+}
+
+}  // namespace
+
+MoxSobDiag MoxRingOverlapPass(MoxSmaMeshExtrapoleCx2& iOperator, const MoxListPtrMoxSobFace& iFaces,
+                              MoxListPtrMoxSobFace& oCrossing, int iDirectUpTo)
+{
+  oCrossing.RemoveAll(1);
+  int live = 0;
+  for (const MoxSobFace* face : iFaces)
+    live += IsGone(face) ? 0 : 1;
+  if (live == 0)
+    return MoxSobDiagOk;
+  const MoxSobDiag diag = live <= iDirectUpTo ? DirectPass(iOperator, iFaces, oCrossing)
+                                              : IndexedPass(iOperator, iFaces, oCrossing);
+  if (diag != MoxSobDiagOk) {
+    oCrossing.RemoveAll(1);
+    return diag;
+  }
+  oCrossing.RemoveDuplicates(nullptr);
+  return MoxSobDiagOk;
+}
