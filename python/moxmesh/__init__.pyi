@@ -1,0 +1,43 @@
+from typing import Any, Dict, List, Optional, Sequence, Tuple, Union
+
+import numpy as np
+import numpy.typing as npt
+
+__version__: str
+
+Faces = Union[Sequence[Sequence[int]], npt.NDArray[np.integer], Tuple[npt.ArrayLike, npt.ArrayLike]]
+Crease = Tuple[int, int, float]
+
+class ExtrapolationError(RuntimeError):
+    diagnostic: int
+    name: Optional[str]
+    result: "ExtrapolationResult"
+    def __init__(self, message: str, diagnostic: int, name: Optional[str], result: "ExtrapolationResult") -> None: ...
+
+class GrowthWarning(UserWarning): ...
+
+class ExtrapolationResult:
+    vertices: npt.NDArray[np.float64]
+    face_counts: npt.NDArray[np.int64]
+    face_indices: npt.NDArray[np.int64]
+    added: npt.NDArray[np.bool_]
+    creases: List[Crease]
+    report: Dict[str, Any]
+    @property
+    def faces(self) -> List[List[int]]: ...
+    @property
+    def diagnostic(self) -> int: ...
+
+def extrapolate(
+    vertices: npt.ArrayLike,
+    faces: Faces,
+    *,
+    length: float = ...,
+    twist_repair: bool = ...,
+    corner_bridging: bool = ...,
+    creases: Optional[Sequence[Crease]] = ...,
+    strict: bool = ...,
+    **settings: Any,
+) -> ExtrapolationResult: ...
+
+def set_debug_output(on: bool) -> None: ...

@@ -1,0 +1,197 @@
+// _moxmesh: the native half of the Python module moxmesh. It takes flat arrays (the Python half
+// brings every accepted input form to them), builds the control mesh, runs the extrapolation
+// operator with the GIL released, and hands back the result as arrays with the run's report.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "MeshFromArrays.h"
+#include "MoxLnoOutput.h"
+#include "MoxSmaMeshExtrapole.h"
+#include "MoxSobMesh.h"
+#include "RunSummary.h"
+#include "WriteRunReport.h"
+
+namespace py = pybind11;
+
+namespace {
+
+using DoubleArray = py::array_t<double, py::array::c_style | py::array::forcecast>;
+using IndexArray = py::array_t<int64_t, py::array::c_style | py::array::forcecast>;
+
+// The settings beyond length, twist repair and corner bridging, by keyword. Anything else is a
+// TypeError naming the keywords there are.
+const char* const kSettingNames = "";
+
+void ApplySettings(const py::dict& iSettings, RunSettings& ioSettings)
+{
+  (void)ioSettings;
+  for (auto item : iSettings) {
+    const std::string name = py::str(item.first);
+    std::string known = kSettingNames;
+    throw py::type_error("extrapolate() got an unexpected keyword argument '" + name + "'" +
+                         (known.empty() ? std::string(" (it takes no further settings)")
+                                        : " (further settings: " + known + ")"));
+  }
+}
+
+// What a run hands back, gathered with the GIL released.
+struct RunResult
+{
+  std::vector<double> coords;
+  std::vector<int64_t> counts, corners;
+  std::vector<uint8_t> added;
+  std::vector<int64_t> creasePairs;
+  std::vector<double> creaseValues;
+  RunSummary summary;
+  bool built = false;
+  MeshArraysError error;
+};
+
+// Result vertices: the input's, every one of them in input order (a vertex on no face too),
+// then those the run made, in the mesh's order. Faces in face-list order: the input's first.
+void ReadResult(MoxSobMesh& iMesh, const double* iCoords, int64_t iNbVertices, int64_t iNbFaces, RunResult& oResult)
+{
+  MoxListPtrMoxSobVertex* vertices = nullptr;
+  MoxListPtrMoxSobFace* faces = nullptr;
+  MoxListPtrMoxSobEdge* edges = nullptr;
+  iMesh.GetVertices(vertices);
+  iMesh.GetFaces(faces);
+  iMesh.GetEdges(edges);
+
+  int maxId = -1;
+  for (MoxSobVertex* vertex : *vertices)
+    if (vertex != nullptr && vertex->GetId() > maxId)
+      maxId = vertex->GetId();
+  std::vector<int64_t> position(static_cast<size_t>(std::max<int64_t>(maxId + 1, iNbVertices)), -1);
+  oResult.coords.assign(iCoords, iCoords + 3 * iNbVertices);
+  for (int64_t i = 0; i < iNbVertices; ++i)
+    position[static_cast<size_t>(i)] = i;
+  int64_t next = iNbVertices;
+  for (MoxSobVertex* vertex : *vertices) {
+    if (vertex == nullptr || !vertex->IsAlive() || vertex->GetId() < iNbVertices)
+      continue;
+    position[static_cast<size_t>(vertex->GetId())] = next++;
+    const double* coords = vertex->GetCoords();
+    oResult.coords.insert(oResult.coords.end(), coords, coords + 3);
+  }
+
+  oResult.counts.reserve(static_cast<size_t>(faces->Size()));
+  oResult.corners.reserve(static_cast<size_t>(faces->Size()) * 4);
+  oResult.added.reserve(static_cast<size_t>(faces->Size()));
+  for (MoxSobFace* face : *faces) {
+    if (face == nullptr || !face->IsAlive())
+      continue;
+    const int n = face->GetNbVertices();
+    oResult.counts.push_back(n);
+    for (int i = 1; i <= n; ++i)
+      oResult.corners.push_back(position[static_cast<size_t>(face->GetVertex(i)->GetId())]);
+    oResult.added.push_back(face->GetId() >= iNbFaces ? 1 : 0);
+  }
+  for (MoxSobEdge* edge : *edges) {
+    if (edge == nullptr || !edge->IsAlive() || !(edge->GetCrease() > 0.0))
+      continue;
+    const int64_t a = position[static_cast<size_t>(edge->GetStartVertex()->GetId())];
+    const int64_t b = position[static_cast<size_t>(edge->GetEndVertex()->GetId())];
+    oResult.creasePairs.push_back(std::min(a, b));
+    oResult.creasePairs.push_back(std::max(a, b));
+    oResult.creaseValues.push_back(edge->GetCrease());
+  }
+}
+
+template <typename T>
+py::array_t<T> ToArray(const std::vector<T>& iValues, std::vector<py::ssize_t> iShape)
+{
+  py::array_t<T> array(iShape);
+  if (!iValues.empty())
+    std::memcpy(array.mutable_data(), iValues.data(), iValues.size() * sizeof(T));
+  return array;
+}
+
+py::dict Extrapolate(DoubleArray iVertices, IndexArray iCounts, IndexArray iCorners, IndexArray iCreasePairs,
+                     DoubleArray iCreaseValues, double iLength, bool iTwistRepair, bool iCornerBridging,
+                     py::dict iSettings)
+{
+  if (iVertices.ndim() != 2 || iVertices.shape(1) != 3)
+    throw py::value_error("vertices must be an (n, 3) array");
+  if (iCounts.ndim() != 1 || iCorners.ndim() != 1)
+    throw py::value_error("face counts and corner indices must be flat arrays");
+  if (iCreasePairs.ndim() != 2 || iCreasePairs.shape(1) != 2 || iCreaseValues.ndim() != 1 ||
+      iCreaseValues.shape(0) != iCreasePairs.shape(0))
+    throw py::value_error("creases must be (i, j, sharpness) triples");
+  RunSettings settings;
+  settings.length = iLength;
+  settings.twistRepair = iTwistRepair;
+  settings.cornerBridging = iCornerBridging;
+  ApplySettings(iSettings, settings);
+
+  const double* coords = iVertices.data();
+  const int64_t nbVertices = iVertices.shape(0);
+  const int64_t nbFaces = iCounts.shape(0);
+  RunResult result;
+  {
+    py::gil_scoped_release release;
+    std::unique_ptr<MoxSobMesh> mesh =
+      MeshFromArrays(coords, nbVertices, iCounts.data(), nbFaces, iCorners.data(), iCorners.shape(0),
+                     iCreasePairs.data(), iCreaseValues.data(), iCreasePairs.shape(0), result.error);
+    if (mesh) {
+      result.built = true;
+      MoxSmaMeshExtrapole* op = MoxSmaCreateExtrapole(mesh.get(), nullptr);
+      if (op == nullptr)
+        throw std::bad_alloc();
+      BeginRunSummary(*mesh, *op, settings, result.summary);
+      const auto start = std::chrono::steady_clock::now();
+      const MoxSobDiag diag = op->Run();
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      EndRunSummary(*mesh, *op, diag, seconds, result.summary);
+      delete op;
+      ReadResult(*mesh, coords, nbVertices, nbFaces, result);
+    }
+  }
+  if (!result.built) {
+    if (result.error.indexOutOfRange)
+      throw py::index_error(result.error.message);
+    throw py::value_error(result.error.message);
+  }
+
+  py::dict out;
+  out["vertices"] = ToArray(result.coords, {static_cast<py::ssize_t>(result.coords.size() / 3), 3});
+  out["face_counts"] = ToArray(result.counts, {static_cast<py::ssize_t>(result.counts.size())});
+  out["face_indices"] = ToArray(result.corners, {static_cast<py::ssize_t>(result.corners.size())});
+  py::array_t<bool> added(static_cast<py::ssize_t>(result.added.size()));
+  if (!result.added.empty())
+    std::memcpy(added.mutable_data(), result.added.data(), result.added.size());
+  out["added"] = added;
+  out["crease_pairs"] = ToArray(result.creasePairs, {static_cast<py::ssize_t>(result.creaseValues.size()), 2});
+  out["crease_values"] = ToArray(result.creaseValues, {static_cast<py::ssize_t>(result.creaseValues.size())});
+  out["report_json"] = RunReportJson(result.summary);
+  out["diagnostic"] = result.summary.diagnostic;
+  out["diagnostic_text"] = DiagnosticText(result.summary.diagnostic);
+  out["growth_diagnostic_text"] = DiagnosticText(result.summary.growthDiagnostic);
+  return out;
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_moxmesh, m)
+{
+  m.doc() = "Native half of moxmesh: arrays in, the extrapolation operator's result out.";
+  // The operator's debug stream is process-wide; a module call is silent unless asked.
+  MoxLnoOutput::SetSink(nullptr);
+  m.def("extrapolate", &Extrapolate, py::arg("vertices"), py::arg("counts"), py::arg("corners"),
+        py::arg("crease_pairs"), py::arg("crease_values"), py::arg("length"), py::arg("twist_repair"),
+        py::arg("corner_bridging"), py::arg("settings"));
+  m.def(
+    "set_debug_output", [](bool iOn) { MoxLnoOutput::SetSink(iOn ? &std::cerr : nullptr); }, py::arg("on"));
+  m.def("diagnostic_name", [](int iDiag) -> py::object {
+    const char* name = MoxSobDiagName(iDiag);
+    return name ? py::object(py::str(name)) : py::object(py::none());
+  });
+}
