@@ -1,0 +1,171 @@
+// Limit-surface evaluation through OpenSubdiv's base-face surfaces (Bfr): one surface per face,
+// evaluated in double precision at parametric points of the face.
+// Preconditions: faces index existing vertices; OpenSubdiv decides what it accepts (a refused
+// topology gives false). Faces without limit surface (holes) give no points.
+#include "MoxLimitSurface.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <unordered_map>
+
+#include <opensubdiv/bfr/refinerSurfaceFactory.h>
+#include <opensubdiv/bfr/surface.h>
+#include <opensubdiv/far/topologyDescriptor.h>
+
+#include "MoxSobMesh.h"
+
+using namespace OpenSubdiv;
+
+namespace
+{
+std::unique_ptr<Far::TopologyRefiner> MakeRefiner(const MoxLimitMesh& iMesh)
+{
+  Far::TopologyDescriptor desc;
+  desc.numVertices = static_cast<int>(iMesh.coords.size() / 3);
+  desc.numFaces = static_cast<int>(iMesh.faceSizes.size());
+  desc.numVertsPerFace = iMesh.faceSizes.data();
+  desc.vertIndicesPerFace = iMesh.faceVertices.data();
+  desc.numCreases = static_cast<int>(iMesh.creaseValues.size());
+  desc.creaseVertexIndexPairs = iMesh.creaseVertices.data();
+  desc.creaseWeights = iMesh.creaseValues.data();
+
+  Sdc::Options sdc;
+  sdc.SetVtxBoundaryInterpolation(Sdc::Options::VTX_BOUNDARY_EDGE_AND_CORNER);
+  using Factory = Far::TopologyRefinerFactory<Far::TopologyDescriptor>;
+  return std::unique_ptr<Far::TopologyRefiner>(
+    Factory::Create(desc, Factory::Options(Sdc::SCHEME_CATMARK, sdc)));
+}
+}  // namespace
+
+MoxLimitMesh MoxLimitMeshOf(MoxSobMesh& iMesh)
+{
+  MoxLimitMesh result;
+  std::unordered_map<const MoxSobVertex*, int> index;
+  MoxListPtrMoxSobVertex* vertices = nullptr;
+  iMesh.GetVertices(vertices);
+  for (int i = 1; vertices != nullptr && i <= vertices->Size(); ++i) {
+    const MoxSobVertex* vertex = (*vertices)[i];
+    if (vertex == nullptr || !vertex->IsAlive())
+      continue;
+    index.emplace(vertex, static_cast<int>(index.size()));
+    const double* c = vertex->GetCoords();
+    result.coords.insert(result.coords.end(), c, c + 3);
+  }
+  MoxListPtrMoxSobFace* faces = nullptr;
+  iMesh.GetFaces(faces);
+  for (int i = 1; faces != nullptr && i <= faces->Size(); ++i) {
+    const MoxSobFace* face = (*faces)[i];
+    if (face == nullptr || !face->IsAlive())
+      continue;
+    result.faceSizes.push_back(face->GetNbVertices());
+    for (int k = 1; k <= face->GetNbVertices(); ++k)
+      result.faceVertices.push_back(index.at(face->GetVertex(k)));
+  }
+  MoxListPtrMoxSobEdge* edges = nullptr;
+  iMesh.GetEdges(edges);
+  for (int i = 1; edges != nullptr && i <= edges->Size(); ++i) {
+    const MoxSobEdge* edge = (*edges)[i];
+    if (edge == nullptr || !edge->IsAlive() || edge->GetNbFaces() != 2 || !(edge->GetCrease() > 0.0))
+      continue;
+    result.creaseVertices.push_back(index.at(edge->GetStartVertex(nullptr)));
+    result.creaseVertices.push_back(index.at(edge->GetEndVertex(nullptr)));
+    result.creaseValues.push_back(static_cast<float>(edge->GetCrease()));
+  }
+  return result;
+}
+
+bool MoxEvaluateLimitPoints(const MoxLimitMesh& iMesh, int iNbFaces, int iSamples,
+                            std::vector<double>& oPoints, std::vector<int>& oCounts,
+                            std::string* oError)
+{
+  oPoints.clear();
+  oCounts.clear();
+  auto fail = [&](const char* iWhy) {
+    if (oError != nullptr)
+      *oError = iWhy;
+    return false;
+  };
+  if (iSamples < 2 || iNbFaces < 0 || iNbFaces > static_cast<int>(iMesh.faceSizes.size()))
+    return fail("bad sampling request");
+  const std::unique_ptr<Far::TopologyRefiner> refiner = MakeRefiner(iMesh);
+  if (!refiner)
+    return fail("OpenSubdiv refused the topology");
+  // Adaptive approximation as deep as the factory allows, so irregular regions are evaluated
+  // near their true limit.
+  Bfr::RefinerSurfaceFactory<>::Options options;
+  options.SetApproxLevelSmooth(6);
+  options.SetApproxLevelSharp(8);
+  const Bfr::RefinerSurfaceFactory<> factory(*refiner, options);
+  Bfr::Surface<double> surface;
+  std::vector<double> patchPoints;
+  const Bfr::Surface<double>::PointDescriptor point(3);
+  for (int f = 0; f < iNbFaces; ++f) {
+    if (!factory.FaceHasLimitSurface(f) || !factory.InitVertexSurface(f, &surface) || !surface.IsValid()) {
+      oCounts.push_back(0);
+      continue;
+    }
+    patchPoints.resize(static_cast<size_t>(surface.GetNumPatchPoints()) * 3);
+    surface.PreparePatchPoints(iMesh.coords.data(), point, patchPoints.data(), point);
+    const Bfr::Parameterization param = surface.GetParameterization();
+    const int nbSubFaces = param.HasSubFaces() ? param.GetFaceSize() : 1;
+    int count = 0;
+    for (int s = 0; s < nbSubFaces; ++s) {
+      for (int i = 0; i < iSamples; ++i) {
+        for (int j = 0; j < iSamples; ++j) {
+          double uv[2] = {double(i) / (iSamples - 1), double(j) / (iSamples - 1)};
+          if (param.HasSubFaces()) {
+            const double sub[2] = {uv[0], uv[1]};
+            param.ConvertNormalizedSubFaceToCoord(s, sub, uv);
+          }
+          double p[3];
+          surface.Evaluate(uv, patchPoints.data(), point, p);
+          oPoints.insert(oPoints.end(), p, p + 3);
+          ++count;
+        }
+      }
+    }
+    oCounts.push_back(count);
+  }
+  return true;
+}
+
+double MoxLimitShift(const MoxLimitMesh& iBefore, const MoxLimitMesh& iAfter, int iSamples)
+{
+  const int nbFaces = static_cast<int>(iBefore.faceSizes.size());
+  if (nbFaces == 0 || static_cast<int>(iAfter.faceSizes.size()) < nbFaces)
+    return -1.0;
+  std::vector<double> before, after;
+  std::vector<int> countsBefore, countsAfter;
+  if (!MoxEvaluateLimitPoints(iBefore, nbFaces, iSamples, before, countsBefore) ||
+      !MoxEvaluateLimitPoints(iAfter, nbFaces, iSamples, after, countsAfter))
+    return -1.0;
+  double low[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, high[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+  for (size_t i = 0; i + 2 < iBefore.coords.size(); i += 3)
+    for (int c = 0; c < 3; ++c) {
+      low[c] = std::min(low[c], iBefore.coords[i + c]);
+      high[c] = std::max(high[c], iBefore.coords[i + c]);
+    }
+  const double diagonal = std::sqrt((high[0] - low[0]) * (high[0] - low[0]) + (high[1] - low[1]) * (high[1] - low[1]) +
+                                    (high[2] - low[2]) * (high[2] - low[2]));
+  if (!(diagonal > 0.0))
+    return -1.0;
+  double largest = 0.0;
+  size_t b = 0, a = 0;
+  for (int f = 0; f < nbFaces; ++f) {
+    const size_t nb = static_cast<size_t>(countsBefore[static_cast<size_t>(f)]);
+    const size_t na = static_cast<size_t>(countsAfter[static_cast<size_t>(f)]);
+    // A face that has a surface on one side only (a hole tag) is not compared.
+    if (nb == na) {
+      for (size_t k = 0; k < nb; ++k) {
+        const double* p = &before[3 * (b + k)];
+        const double* q = &after[3 * (a + k)];
+        largest = std::max(largest, std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) +
+                                              (p[2] - q[2]) * (p[2] - q[2])));
+      }
+    }
+    b += nb;
+    a += na;
+  }
+  return largest / diagonal;
+}
