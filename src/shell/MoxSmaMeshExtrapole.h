@@ -2,8 +2,8 @@
 // every free-boundary loop by a given length (five rings and a guide ring), optionally bridges
 // concave corners of flat loops, fills the holes left inside and repairs twisted faces.
 //
-// Use: MoxSmaCreateExtrapole(mesh, topoOp or null), optionally SetExtrapolationLength and
-// SetCornerBridging, then Run() (0 = success, otherwise a MoxSobDiag), then delete the operator.
+// Use: MoxSmaCreateExtrapole(mesh, topoOp or null), optionally SetExtrapolationLength,
+// SetCornerBridging and SetContinuation, then Run() (0 = success, otherwise a MoxSobDiag), then delete the operator.
 // The mesh is edited in place; the operator never frees a mesh element it did not delete.
 #pragma once
 
@@ -12,6 +12,20 @@
 
 class MoxSobMesh;
 class MoxSmoMeshTopoModifOperator;
+
+// How the rings continue the input's surface beyond its boundary (SetContinuation).
+enum MoxSmaContinuation
+{
+  // Rails along the surface's tangents at the boundary, five rings of equal width.
+  MoxSmaContinuationTangent = 0,
+  // The first ring at the points that keep the input's Catmull-Clark limit surface (exactly at
+  // regular boundary vertices and convex corners, as little moved as a local rule allows
+  // elsewhere); the other rings share the rest of the length.
+  MoxSmaContinuationLimit = 1,
+  // As limit, and the later rings continue each grid line with the curvature it has at the
+  // boundary: a cylinder continues as the cylinder, a sphere as the sphere, a plane stays flat.
+  MoxSmaContinuationCurvature = 2
+};
 
 class MoxSmaMeshExtrapole : public MoxSmoSubdivisionMeshOperator
 {
@@ -26,6 +40,8 @@ public:
   virtual void SetExtrapolationLength(double iLength, unsigned char iTwistRepair) = 0;
   // Non-zero: concave corners of flat boundary loops are bridged before each ring grows.
   virtual void SetCornerBridging(unsigned char iOn) = 0;
+  // A MoxSmaContinuation value; tangent (the default) when the value is none of them.
+  virtual void SetContinuation(int iMode) = 0;
 
   // What the last run did, for callers that report on it.
   // The length in force: the one set, or the default a run computed.
@@ -36,6 +52,12 @@ public:
   virtual MoxSobDiag GetGrowthDiag() const = 0;
   // Whether the last run treated the mesh as a regular grid.
   virtual int GetRegularMeshMode() const = 0;
+  // The continuation in force, and, for limit and curvature, the number of first-ring points
+  // that the last run could not leave where they keep the limit surface (a rail shortened so the
+  // ring does not fold or collide, faces replaced by a repair): the input's limit surface may
+  // move near them. 0 in tangent mode.
+  virtual int GetContinuation() const = 0;
+  virtual int GetLimitPointsMoved() const = 0;
 
 protected:
   MoxSmaMeshExtrapole(MoxSobMesh* iMesh, MoxSmoMeshTopoModifOperator* iTopoOp);

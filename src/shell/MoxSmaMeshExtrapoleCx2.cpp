@@ -20,3 +20,10 @@ void MoxSmaMeshExtrapoleCx2::SetCornerBridging(unsigned char iOn)
 {
   _CornerBridging = iOn;
 }
+
+void MoxSmaMeshExtrapoleCx2::SetContinuation(int iMode)
+{
+  _Continuation = iMode == MoxSmaContinuationLimit || iMode == MoxSmaContinuationCurvature
+                    ? iMode
+                    : MoxSmaContinuationTangent;
+}

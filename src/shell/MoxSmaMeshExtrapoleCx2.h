@@ -25,10 +25,13 @@ public:
   // Settings.
   void SetExtrapolationLength(double iLength, unsigned char iTwistRepair) override;
   void SetCornerBridging(unsigned char iOn) override;
+  void SetContinuation(int iMode) override;
   double GetExtrapolationLength() const override { return _Length; }
   int GetGrowthStepsCompleted() const override { return _GrowthStepsCompleted; }
   MoxSobDiag GetGrowthDiag() const override { return _GrowthDiag; }
   int GetRegularMeshMode() const override { return _RegularMesh; }
+  int GetContinuation() const override { return _Continuation; }
+  int GetLimitPointsMoved() const override { return _LimitPointsMoved; }
 
   // The run.
   MoxSobDiag RunOperator() override;
@@ -89,4 +92,8 @@ public:
   // What the last growth did: steps completed and the failing step's diagnostic (0 if none).
   int _GrowthStepsCompleted = 0;
   MoxSobDiag _GrowthDiag = MoxSobDiagOk;
+  // How the rings continue the surface (a MoxSmaContinuation value), and what the last run left
+  // of the first ring's limit-keeping points.
+  int _Continuation = MoxSmaContinuationTangent;
+  int _LimitPointsMoved = 0;
 };

@@ -5,12 +5,30 @@
 #include <cmath>
 
 #include "CountFreeBoundaryLoops.h"
+#ifdef MOX_HAVE_LIMIT_SURFACE
+#include "MoxLimitSurface.h"
+#endif
 #include "MoxSmaMeshExtrapole.h"
 #include "MoxSobMesh.h"
 
-void BeginRunSummary(MoxSobMesh& iMesh, MoxSmaMeshExtrapole& iOp, const RunSettings& iSettings,
-                     RunSummary& ioSummary)
+struct RunLimitSnapshot
 {
+#ifdef MOX_HAVE_LIMIT_SURFACE
+  MoxLimitMesh before;
+#endif
+};
+
+void BeginRunSummary(MoxSobMesh& iMesh, MoxSmaMeshExtrapole& iOp, const RunSettings& iSettings,
+                     RunSummary& ioSummary, std::shared_ptr<RunLimitSnapshot>* oSnapshot)
+{
+  if (oSnapshot != nullptr) {
+    *oSnapshot = std::make_shared<RunLimitSnapshot>();
+#ifdef MOX_HAVE_LIMIT_SURFACE
+    (*oSnapshot)->before = MoxLimitMeshOf(iMesh);
+#endif
+  }
+  iOp.SetContinuation(iSettings.continuation);
+  ioSummary.continuation = iSettings.continuation;
   iOp.SetExtrapolationLength(iSettings.length, iSettings.twistRepair ? 1 : 0);
   iOp.SetCornerBridging(iSettings.cornerBridging ? 1 : 0);
   ioSummary.lengthAsked = iSettings.length;
@@ -23,8 +41,10 @@ void BeginRunSummary(MoxSobMesh& iMesh, MoxSmaMeshExtrapole& iOp, const RunSetti
 }
 
 void EndRunSummary(MoxSobMesh& iMesh, const MoxSmaMeshExtrapole& iOp, MoxSobDiag iDiag, double iSeconds,
-                   RunSummary& ioSummary)
+                   RunSummary& ioSummary, const RunLimitSnapshot* iSnapshot)
 {
+  ioSummary.continuation = iOp.GetContinuation();
+  ioSummary.limitPointsMoved = iOp.GetLimitPointsMoved();
   ioSummary.diagnostic = iDiag;
   ioSummary.seconds = iSeconds;
   ioSummary.lengthUsed = std::fabs(iOp.GetExtrapolationLength());  // the run uses the absolute value
@@ -35,4 +55,16 @@ void EndRunSummary(MoxSobMesh& iMesh, const MoxSmaMeshExtrapole& iOp, MoxSobDiag
   ioSummary.verticesAfter = iMesh.GetNbVertices();
   ioSummary.facesAfter = iMesh.GetNbFaces();
   ioSummary.loopsAfter = CountFreeBoundaryLoops(iMesh);
+  ioSummary.hasLimitShift = false;
+#ifdef MOX_HAVE_LIMIT_SURFACE
+  // The run keeps the input's vertices and faces first and in order, so the input's faces are
+  // the first faces of the result.
+  if (iSnapshot != nullptr) {
+    const double shift = MoxLimitShift(iSnapshot->before, MoxLimitMeshOf(iMesh));
+    ioSummary.hasLimitShift = shift >= 0.0;
+    ioSummary.limitShift = ioSummary.hasLimitShift ? shift : 0.0;
+  }
+#else
+  (void)iSnapshot;
+#endif
 }

@@ -2,6 +2,8 @@
 // caller that reports on a run (the program's --report, the Python module's report).
 #pragma once
 
+#include <memory>
+
 #include "MoxSobDiag.h"
 #include "WriteRunReport.h"
 
@@ -14,12 +16,17 @@ struct RunSettings
   double length = 0.0;  // 0: computed from the mesh; a negative value acts by its absolute value
   bool twistRepair = true;
   bool cornerBridging = false;
+  int continuation = 0;  // a MoxSmaContinuation value
 };
 
+// The input's control mesh kept for measuring the limit-surface shift (empty without OpenSubdiv).
+struct RunLimitSnapshot;
+
 // Before a run: hands the settings to the operator and records them and the mesh's counts.
+// With OpenSubdiv, also keeps the input for the limit-surface shift that EndRunSummary measures.
 void BeginRunSummary(MoxSobMesh& iMesh, MoxSmaMeshExtrapole& iOp, const RunSettings& iSettings,
-                     RunSummary& ioSummary);
+                     RunSummary& ioSummary, std::shared_ptr<RunLimitSnapshot>* oSnapshot = nullptr);
 // After a run (before the operator is destroyed): records the run's result and what the operator
 // reports of it, updates the mesh and records its counts.
 void EndRunSummary(MoxSobMesh& iMesh, const MoxSmaMeshExtrapole& iOp, MoxSobDiag iDiag, double iSeconds,
-                   RunSummary& ioSummary);
+                   RunSummary& ioSummary, const RunLimitSnapshot* iSnapshot = nullptr);

@@ -15,6 +15,11 @@ std::string DiagnosticText(int iDiag)
   return std::string(name) + " (" + std::to_string(iDiag) + ")";
 }
 
+const char* ContinuationName(int iMode)
+{
+  return iMode == 1 ? "limit" : iMode == 2 ? "curvature" : "tangent";
+}
+
 std::string RunReportJson(const RunSummary& iSummary)
 {
   auto pair = [](int iBefore, int iAfter) { return nlohmann::json{{"before", iBefore}, {"after", iAfter}}; };
@@ -38,7 +43,11 @@ std::string RunReportJson(const RunSummary& iSummary)
     {"growth_diagnostic", iSummary.growthDiagnostic},
     {"growth_diagnostic_name", growthName ? nlohmann::json(growthName) : nlohmann::json(nullptr)},
     {"seconds", iSummary.seconds},
+    {"continuation", ContinuationName(iSummary.continuation)},
+    {"limit_points_moved", iSummary.limitPointsMoved},
   };
+  if (iSummary.hasLimitShift)
+    report["limit_surface_shift"] = iSummary.limitShift;
   return report.dump(2) + "\n";
 }
 

@@ -20,7 +20,16 @@ struct RunSummary
   int growthStepsCompleted = 0;
   int growthDiagnostic = 0;
   double seconds = 0.0;
+  int continuation = 0;      // a MoxSmaContinuation value
+  int limitPointsMoved = 0;  // first-ring points the run could not keep at their limit-keeping place
+  // Largest shift of the limit surface over the input's faces, relative to the input's bounding
+  // diagonal; only when the program was built with OpenSubdiv and the surfaces could be evaluated.
+  bool hasLimitShift = false;
+  double limitShift = 0.0;
 };
+
+// "tangent", "limit" or "curvature".
+const char* ContinuationName(int iMode);
 
 // "MoxSobDiagFailed (40)", or "diagnostic 57" for a value the platform does not name.
 std::string DiagnosticText(int iDiag);

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -47,6 +48,7 @@ struct Options
   double length = 0.0;
   bool noTwistRepair = false;
   bool cornerBridging = false;
+  int continuation = 0;  // tangent, limit or curvature
   bool quiet = false;
 };
 
@@ -152,11 +154,13 @@ int Run(const Options& iOptions)
   settings.length = iOptions.length;
   settings.twistRepair = !iOptions.noTwistRepair;
   settings.cornerBridging = iOptions.cornerBridging;
-  BeginRunSummary(*mesh, *op, settings, summary);
+  settings.continuation = iOptions.continuation;
+  std::shared_ptr<RunLimitSnapshot> limitSnapshot;
+  BeginRunSummary(*mesh, *op, settings, summary, iOptions.report.empty() ? nullptr : &limitSnapshot);
   const auto start = std::chrono::steady_clock::now();
   const MoxSobDiag diag = op->Run();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EndRunSummary(*mesh, *op, diag, seconds, summary);
+  EndRunSummary(*mesh, *op, diag, seconds, summary, limitSnapshot.get());
   delete op;
   std::cerr.flush();
 
@@ -191,6 +195,10 @@ int Run(const Options& iOptions)
     std::cerr << kProgram << ": warning: growth stopped after step " << summary.growthStepsCompleted
               << " of 6 (step " << summary.growthStepsCompleted + 1 << " failed with "
               << DiagnosticText(summary.growthDiagnostic) << ")\n";
+  if (summary.limitPointsMoved > 0)
+    std::cerr << kProgram << ": warning: " << summary.limitPointsMoved
+              << " first-ring point(s) could not be placed where they keep the input's limit surface "
+                 "(rails shortened or faces repaired); the surface may move there\n";
   if (diag != 0)
     return Error("the run ended with " + DiagnosticText(diag) + "; the result was written to " + outputPath,
                  kExitDiagnostic);
@@ -218,6 +226,11 @@ int main(int argc, char** argv)
                  "absolute value");
   app.add_flag("--no-twist-repair", options.noTwistRepair, "skip the repair of twisted faces at the end");
   app.add_flag("--corner-bridging", options.cornerBridging, "bridge concave corners of flat boundary loops");
+  const std::map<std::string, int> continuations{{"tangent", 0}, {"limit", 1}, {"curvature", 2}};
+  app.add_option("--continuation", options.continuation,
+                 "how the rings continue the surface: tangent (default), limit (keeps the input's limit "
+                 "surface) or curvature (limit, then following the surface's curvature)")
+    ->transform(CLI::CheckedTransformer(continuations, CLI::ignore_case));
   app.add_option("--svg", options.svg, "write a picture of the result (SVG)")->check(notAnOptionName);
   app.add_option("--report", options.report, "write a report of the run (JSON)")->check(notAnOptionName);
   app.add_flag("-q,--quiet", options.quiet, "silence the debug stream on standard error");
