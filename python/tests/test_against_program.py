@@ -38,6 +38,8 @@ def assert_same_as_program(result, run):
     for report in (ours, theirs):
         del report["seconds"]
     del theirs["input"], theirs["output"]
+    # Only the program measures the limit-surface shift (when built with OpenSubdiv).
+    theirs.pop("limit_surface_shift", None)
     assert ours == theirs
 
 
