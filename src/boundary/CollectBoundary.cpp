@@ -20,17 +20,15 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::CollectBoundaryFaces(MoxListPtrMoxSobFace& oF
   if (edges == nullptr)
     return MoxSobDiagNullElement;
   // A null entry in the edge list ends the collection there, with 44.
-  const int lastId = _Mesh->GetLastEdgeIdBeforeNullEntry();
-  for (const MoxSobEdge* edge = _Mesh->GetFirstFreeBoundaryEdge(0);
-       edge != nullptr && edge->GetId() <= lastId;
-       edge = _Mesh->GetFirstFreeBoundaryEdge(edge->GetId() + 1)) {
+  const MoxSobFreeBoundaryEdges freeEdges = _Mesh->GetFreeBoundaryEdges();
+  for (const MoxSobEdge* edge : freeEdges) {
     MoxSobFace* face = edge->GetFirstFace();
     if (face == nullptr)
       return MoxSobDiagNullElement;
     if (oFaces.Locate(face, 1) == 0)
       oFaces.Append(face);
   }
-  return lastId == kMoxSobNoNullEntry ? MoxSobDiagOk : MoxSobDiagNullElement;
+  return freeEdges.EndDiag();
 }
 
 MoxSobDiag MoxSmaMeshExtrapoleCx2::CollectBoundaryLoops(MoxListPtrMoxSobEdge& oLoops)
@@ -55,13 +53,11 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::CollectBoundaryLoops(MoxListPtrMoxSobEdge& oL
   // good, so each search resumes there: the same start edge as a search from the start of the
   // edge list, found in one pass over the free-boundary edges for the whole collection.
   // A search that reaches a null entry of the edge list ends the collection with 44.
-  const int lastId = _Mesh->GetLastEdgeIdBeforeNullEntry();
+  const MoxSobFreeBoundaryEdges freeEdges = _Mesh->GetFreeBoundaryEdges();
   int fromId = 0;
   for (;;) {
     MoxSobEdge* start = nullptr;
-    for (MoxSobEdge* edge = _Mesh->GetFirstFreeBoundaryEdge(fromId);
-         edge != nullptr && edge->GetId() <= lastId;
-         edge = _Mesh->GetFirstFreeBoundaryEdge(edge->GetId() + 1)) {
+    for (MoxSobEdge* edge : freeEdges.From(fromId)) {
       if (oLoops.Locate(edge, 1) == 0 && passedOver.Locate(edge, 1) == 0) {
         start = edge;
         fromId = edge->GetId();
@@ -69,7 +65,7 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::CollectBoundaryLoops(MoxListPtrMoxSobEdge& oL
       }
     }
     if (start == nullptr)
-      return lastId == kMoxSobNoNullEntry ? MoxSobDiagOk : MoxSobDiagNullElement;
+      return freeEdges.EndDiag();
 
     const MoxSobDiag diag = TraceBoundaryChain(start, chain, vertices);
     if (diag != MoxSobDiagOk)

@@ -16,9 +16,11 @@ void MoxSmaMeshExtrapoleCx2::ComputeDefaultLength()
   if (_Mesh == nullptr || _Mesh->IsClosed())
     return;
   MoxListPtrMoxSobEdge* edges = nullptr;
-  const int n = _Mesh->GetEdges(edges);
+  _Mesh->GetEdges(edges);
   if (edges == nullptr)
     return;
+  // A search that reaches a null entry of the edge list ends the routine.
+  const MoxSobFreeBoundaryEdges freeEdges = _Mesh->GetFreeBoundaryEdges();
 
   // Edges already measured, and start edges whose walk closed on a later vertex without them
   // (a loop passing a pinched vertex twice): neither is searched again, so the walk over the
@@ -28,20 +30,20 @@ void MoxSmaMeshExtrapoleCx2::ComputeDefaultLength()
   MoxListPtrMoxSobEdge loop;
   MoxListPtrMoxSobVertex loopVertices;
   double minPerimeter = 1e20;
-  // Entries before the last start edge are non-null and not free or already visited, so each
-  // search resumes there and finds the same start edge as a search from position 1.
-  int from = 1;
+  // Edges before the last start edge are not free or already visited, so each search resumes
+  // there and finds the same start edge as a search from the first edge.
+  int fromId = 0;
   for (;;) {
     MoxSobEdge* start = nullptr;
-    for (int i = from; i <= n && start == nullptr; ++i) {
-      MoxSobEdge* edge = (*edges)[i];
-      if (edge == nullptr)
-        return;
-      if (edge->GetSharpness() == MoxSobFreeBoundarySharpness && visited.Locate(edge, 1) == 0) {
+    for (MoxSobEdge* edge : freeEdges.From(fromId)) {
+      if (visited.Locate(edge, 1) == 0) {
         start = edge;
-        from = i;
+        fromId = edge->GetId();
+        break;
       }
     }
+    if (start == nullptr && freeEdges.StopsAtNullEntry())
+      return;
     if (start == nullptr)
       break;
     if (TraceBoundaryChain(start, loop, loopVertices) != MoxSobDiagOk)

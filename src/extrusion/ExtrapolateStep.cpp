@@ -50,6 +50,67 @@ MoxSobEdge* FindStartEdge(const MoxListPtrMoxSobEdge& iFreeAtStart, const MoxLis
   return nullptr;
 }
 
+// How a loop is grown, from its fitted plane and the faces along it.
+struct LoopShape
+{
+  // Every face along the loop lies in the plane within kFlatAngle (either side); an angle that is
+  // not a number agrees.
+  bool flat = true;
+  // The faces' mean normal stands at least kSteepAngle off the plane's normal.
+  bool steep = false;
+  // The fitted plane, its normal turned to the side of the faces when it clearly pointed away.
+  MoxMathPlane plane;
+};
+
+LoopShape ClassifyLoop(const MoxListPtrMoxSobEdge& iChain, const MoxMathPlane& iPlane)
+{
+  LoopShape shape;
+  shape.plane = iPlane;
+  // The normals are summed as they come, for the mean normal.
+  MoxMathVector normal = iPlane.GetNormal();
+  MoxMathVector sum(0.0, 0.0, 0.0);
+  for (int i = 1; i <= iChain.Size(); ++i) {
+    const MoxSobEdge* edge = iChain[i];
+    if (edge == nullptr)
+      continue;
+    const MoxSobFace* face = edge->GetFirstFace();
+    if (face == nullptr)
+      continue;
+    const MoxMathVector faceNormal = NormalFace(face);
+    const double alpha = normal.GetAngleTo(faceNormal);
+    if (shape.flat && alpha >= kFlatAngle && std::fabs(MoxPI - alpha) >= kFlatAngle)
+      shape.flat = false;
+    sum += faceNormal;
+  }
+  const MoxMathVector mean = sum * (1.0 / iChain.Size());
+
+  // An undecided or undefined product keeps the fitted orientation.
+  const double dot = mean * normal;
+  if (std::fabs(dot) > kOrientationBound && dot < 0.0) {
+    normal = -normal;
+    shape.plane = MoxMathPlane(iPlane.GetOrigin(), normal);
+  }
+  const double beta = normal.GetAngleTo(mean);
+  shape.steep = beta >= kSteepAngle && std::fabs(MoxPI - beta) >= kSteepAngle;
+  return shape;
+}
+
+// Start of the new outer boundary: the first free-boundary edge of the first created face still
+// in the mesh that has one, in the faces' order; null when there is none.
+MoxSobEdge* FirstFreeEdgeOf(const MoxListPtrMoxSobFace& iCreated)
+{
+  for (const MoxSobFace* face : iCreated) {
+    if (face == nullptr || !face->IsAlive())
+      continue;
+    for (int i = 1; i <= face->GetNbEdges(); ++i) {
+      MoxSobEdge* edge = face->GetEdge(i);
+      if (edge != nullptr && edge->GetSharpness() == MoxSobFreeBoundarySharpness)
+        return edge;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 MoxSobDiag MoxSmaMeshExtrapoleCx2::ExtrapolateStep(int iStep, double iStepLength)
@@ -72,21 +133,18 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::ExtrapolateStep(int iStep, double iStepLength
   MoxListPtrMoxSobFace created;
   // Only loops that exist now are grown, each once: a start edge is taken from the edges free
   // now and never taken twice, so the call ends whatever the rings and their repair do.
-  // The mesh's index gives them in edge-list order without reading the other edges.
+  // A search that reaches a null entry of the edge list ends the call with 44: the edges taken
+  // are those ahead of it.
+  const MoxSobFreeBoundaryEdges freeEdges = _Mesh->GetFreeBoundaryEdges();
   MoxListPtrMoxSobEdge freeAtStart(_Mesh->GetNbFreeBoundaryEdges());
-  for (MoxSobEdge* edge = _Mesh->GetFirstFreeBoundaryEdge(0); edge != nullptr;
-       edge = _Mesh->GetFirstFreeBoundaryEdge(edge->GetId() + 1))
+  for (MoxSobEdge* edge : freeEdges)
     freeAtStart.Append(edge);
   int firstOpen = 1;
-  // A search that reaches a null entry of the edge list ends the call with 44.
-  const int lastId = _Mesh->GetLastEdgeIdBeforeNullEntry();
 
   for (;;) {
     MoxSobEdge* start = FindStartEdge(freeAtStart, grown, failed, firstOpen);
-    if (start != nullptr && start->GetId() > lastId)
-      start = nullptr;
     if (start == nullptr)
-      return lastId == kMoxSobNoNullEntry ? MoxSobDiagOk : MoxSobDiagNullElement;
+      return freeEdges.EndDiag();
     // The chain traced from a pinched corner may leave the start edge out.
     grown.Append(start);
 
@@ -100,35 +158,10 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::ExtrapolateStep(int iStep, double iStepLength
     if (diag != MoxSobDiagOk)
       return diag;
 
-    // Flat: every face along the loop agrees with the plane; an angle that is not a number
-    // agrees. The normals are summed as they come, for the mean normal.
-    MoxMathVector normal = plane.GetNormal();
-    bool flat = true;
-    MoxMathVector sum(0.0, 0.0, 0.0);
-    for (int i = 1; i <= chain.Size(); ++i) {
-      const MoxSobEdge* edge = chain[i];
-      if (edge == nullptr)
-        continue;
-      const MoxSobFace* face = edge->GetFirstFace();
-      if (face == nullptr)
-        continue;
-      const MoxMathVector faceNormal = NormalFace(face);
-      const double alpha = normal.GetAngleTo(faceNormal);
-      if (flat && alpha >= kFlatAngle && std::fabs(MoxPI - alpha) >= kFlatAngle)
-        flat = false;
-      sum += faceNormal;
-    }
-    const MoxMathVector mean = sum * (1.0 / chain.Size());
-
-    // The plane's normal is turned to the side of the faces when it clearly points away; an
-    // undecided or undefined product keeps the fitted orientation.
-    const double dot = mean * normal;
-    if (std::fabs(dot) > kOrientationBound && dot < 0.0) {
-      normal = -normal;
-      plane = MoxMathPlane(plane.GetOrigin(), normal);
-    }
-    const double beta = normal.GetAngleTo(mean);
-    const bool steep = beta >= kSteepAngle && std::fabs(MoxPI - beta) >= kSteepAngle;
+    const LoopShape shape = ClassifyLoop(chain, plane);
+    const bool flat = shape.flat;
+    const bool steep = shape.steep;
+    plane = shape.plane;
 
     if (_CornerBridging != 0 && _RegularMesh == 0 && flat) {
       for (int pass = 0; pass < kMaxBridgingPasses; ++pass) {
@@ -165,19 +198,7 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::ExtrapolateStep(int iStep, double iStepLength
     if (flat && extruded != MoxSobDiagOk)
       failed.Append(chain);
 
-    // The new outer boundary starts at the first free edge of the created faces still in the mesh.
-    MoxSobEdge* next = nullptr;
-    for (const MoxSobFace* face : created) {
-      if (face == nullptr || !face->IsAlive())
-        continue;
-      for (int i = 1; i <= face->GetNbEdges() && next == nullptr; ++i) {
-        MoxSobEdge* edge = face->GetEdge(i);
-        if (edge != nullptr && edge->GetSharpness() == MoxSobFreeBoundarySharpness)
-          next = edge;
-      }
-      if (next != nullptr)
-        break;
-    }
+    MoxSobEdge* next = FirstFreeEdgeOf(created);
     chain.RemoveAll(1);
     chainVertices.RemoveAll(1);
     diag = TraceBoundaryChain(next, chain, chainVertices);

@@ -114,7 +114,7 @@ struct DrawnFace
 
 }  // namespace
 
-std::string MoxSvgPictureText(MoxSobMesh& iMesh, const std::unordered_set<const MoxSobFace*>& iInputFaces,
+std::string MoxSvgPictureText(MoxSobMesh& iMesh, const InputFaces& iInputFaces,
                               const MoxSvgCaption& iCaption)
 {
   MoxListPtrMoxSobFace* faceList = nullptr;
@@ -167,7 +167,7 @@ std::string MoxSvgPictureText(MoxSobMesh& iMesh, const std::unordered_set<const 
   int nbInput = 0;
   for (const MoxSobFace* face : faces) {
     DrawnFace d;
-    d.input = iInputFaces.count(face) != 0;
+    d.input = iInputFaces.Has(face);
     nbInput += d.input ? 1 : 0;
     d.depth = 0.0;
     for (int i = 1; i <= face->GetNbVertices(); ++i) {
@@ -255,7 +255,7 @@ std::string MoxSvgPictureText(MoxSobMesh& iMesh, const std::unordered_set<const 
   return svg;
 }
 
-bool MoxWriteSvgPicture(MoxSobMesh& iMesh, const std::unordered_set<const MoxSobFace*>& iInputFaces,
+bool MoxWriteSvgPicture(MoxSobMesh& iMesh, const InputFaces& iInputFaces,
                         const MoxSvgCaption& iCaption, const std::string& iPath, std::string* oError)
 {
   return MoxWriteFileAtomic(iPath, MoxSvgPictureText(iMesh, iInputFaces, iCaption), oError);

@@ -5,10 +5,10 @@
 #pragma once
 
 #include <string>
-#include <unordered_set>
+
+#include "InputFaces.h"
 
 class MoxSobMesh;
-class MoxSobFace;
 
 struct MoxSvgCaption
 {
@@ -16,9 +16,9 @@ struct MoxSvgCaption
   std::string subtitle;  // second line, e.g. counts before and after
 };
 
-// The SVG text. Faces in iInputFaces are drawn as input faces, every other live face as added.
-std::string MoxSvgPictureText(MoxSobMesh& iMesh, const std::unordered_set<const MoxSobFace*>& iInputFaces,
+// The SVG text. Faces iInputFaces has are drawn as input faces, every other live face as added.
+std::string MoxSvgPictureText(MoxSobMesh& iMesh, const InputFaces& iInputFaces,
                               const MoxSvgCaption& iCaption);
 // Writes the picture to iPath atomically (temporary file beside it, then rename).
-bool MoxWriteSvgPicture(MoxSobMesh& iMesh, const std::unordered_set<const MoxSobFace*>& iInputFaces,
+bool MoxWriteSvgPicture(MoxSobMesh& iMesh, const InputFaces& iInputFaces,
                         const MoxSvgCaption& iCaption, const std::string& iPath, std::string* oError);

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
-#include <new>
 #include <vector>
 
 #include "MoxMathVector.h"
@@ -245,17 +244,5 @@ MoxSobDiag MoxSmaFillSubdivisionMeshOperator::RunOperator()
 MoxSmaFillSubdivisionMeshOperator* MoxSmaCreateFillSubdivisionMeshOperator(MoxSobMesh* iMesh,
                                                              MoxSmoMeshTopoModifOperator* iTopoOp)
 {
-  if (iMesh == nullptr)
-    return nullptr;
-  if (iTopoOp == nullptr) {
-    iTopoOp = new (std::nothrow) MoxSmoMeshTopoModifOperator(iMesh);
-    if (iTopoOp == nullptr)
-      return nullptr;
-  } else {
-    iTopoOp->AddRef();
-  }
-  MoxSmaFillSubdivisionMeshOperator* op = new (std::nothrow) MoxSmaFillSubdivisionMeshOperator(iMesh, iTopoOp);
-  if (op == nullptr)
-    iTopoOp->Release();
-  return op;
+  return MoxSmoNewOperator<MoxSmaFillSubdivisionMeshOperator>(iMesh, iTopoOp);
 }

@@ -4,7 +4,10 @@
 // derived class (a test) can make a chosen creation fail.
 #pragma once
 
+#include <new>
+
 #include "MoxListPtr.h"
+#include "MoxSmoMeshTopoModifOperator.h"
 #include "MoxSobDiag.h"
 
 class MoxSobMesh;
@@ -48,3 +51,25 @@ private:
   MoxSobMesh* _OperatorMesh;
   MoxSmoMeshTopoModifOperator* _TopoOp;
 };
+
+// The factory of every operator: a new T(iMesh, topology operator) on iMesh, with a topology
+// operator of its own when iTopoOp is null, else taking one reference to iTopoOp (given back by
+// the operator's destructor). Null when iMesh is null or memory runs out; the reference taken is
+// then given back (which deletes a topology operator made here).
+template <class T>
+T* MoxSmoNewOperator(MoxSobMesh* iMesh, MoxSmoMeshTopoModifOperator* iTopoOp)
+{
+  if (iMesh == nullptr)
+    return nullptr;
+  if (iTopoOp == nullptr) {
+    iTopoOp = new (std::nothrow) MoxSmoMeshTopoModifOperator(iMesh);
+    if (iTopoOp == nullptr)
+      return nullptr;
+  } else {
+    iTopoOp->AddRef();
+  }
+  T* op = new (std::nothrow) T(iMesh, iTopoOp);
+  if (op == nullptr)
+    iTopoOp->Release();
+  return op;
+}

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
-#include <new>
 #include <vector>
 
 #include "MoxSmoMeshTopoModifOperator.h"
@@ -287,13 +286,21 @@ private:
   std::vector<LoopCorner> _Corners;
 };
 
-// The rails at one loop position: the one used by the quad of the edge before it, the one used
-// by the quad of the edge after it (the same unless a corner quad sits between them).
-struct Rails
+// One loop position: its rails, the one used by the quad of the edge before it and the one used
+// by the quad of the edge after it (the same unless a corner quad sits between them), and the
+// elements the ring makes there. Without a corner quad the "after" rail is the "before" one.
+struct RingPosition
 {
-  MoxMathVector before;
-  MoxMathVector after;
+  MoxMathVector railBefore;
+  MoxMathVector railAfter;
   bool corner = false;
+  MoxSobVertex* tipBefore = nullptr;  // outer end of each rail
+  MoxSobVertex* tipAfter = nullptr;
+  MoxSobEdge* railEdgeBefore = nullptr;
+  MoxSobEdge* railEdgeAfter = nullptr;
+  MoxSobEdge* cornerEdgeBefore = nullptr;  // the corner quad's outer edges
+  MoxSobEdge* cornerEdgeAfter = nullptr;
+  MoxSobEdge* outer = nullptr;  // outer edge of the quad of the loop edge after this position
 };
 
 // Every outer edge keeps at least this share of its loop edge's length, measured along the loop
@@ -322,7 +329,7 @@ MoxMathVector OutwardOfEdge(const MoxMathVector& iFrom, const MoxMathVector& iAl
 // C = xn*yk - xk*yn; a negative C is cured by shortening the rail opposite each failing corner.
 // Each edge also keeps kMinOuterShare of its length along the loop edge. A few passes settle
 // edges that share a vertex. Rails of a loop that never folds are left exactly as they are.
-void ShortenFoldingRails(const RingBuilder& iRing, std::vector<Rails>& ioRails)
+void ShortenFoldingRails(const RingBuilder& iRing, std::vector<RingPosition>& ioPositions)
 {
   const int n = iRing.Size();
   std::vector<double> scale(static_cast<size_t>(n), 1.0);
@@ -348,8 +355,8 @@ void ShortenFoldingRails(const RingBuilder& iRing, std::vector<Rails>& ioRails)
       const double squareLength = edge.SquareNorm();
       if (!(squareLength > 0.0))
         continue;
-      const MoxMathVector railK = ioRails[i].after * scale[i];
-      const MoxMathVector railN = ioRails[next].before * scale[next];
+      const MoxMathVector railK = ioPositions[i].railAfter * scale[i];
+      const MoxMathVector railN = ioPositions[next].railBefore * scale[next];
 
       // Extent of the outer edge along the loop edge: |edge|^2 + b - a.
       const double a = railK.Dot(edge);
@@ -387,10 +394,172 @@ void ShortenFoldingRails(const RingBuilder& iRing, std::vector<Rails>& ioRails)
       break;
   }
   for (int k = 0; k < n; ++k) {
-    Rails& rail = ioRails[static_cast<size_t>(k)];
-    rail.before *= scale[static_cast<size_t>(k)];
-    rail.after *= scale[static_cast<size_t>(k)];
+    RingPosition& position = ioPositions[static_cast<size_t>(k)];
+    position.railBefore *= scale[static_cast<size_t>(k)];
+    position.railAfter *= scale[static_cast<size_t>(k)];
   }
+}
+
+// The rails along iNormal (a unit vector) for every position, on the side the default direction
+// points to (upward where the default gives none).
+void ChoosePlaneRails(const RingBuilder& iRing, const MoxMathVector& iNormal, double iLength,
+                      std::vector<RingPosition>& oPositions)
+{
+  for (int k = 0; k < iRing.Size(); ++k) {
+    RingPosition& position = oPositions[static_cast<size_t>(k)];
+    MoxMathVector direction;
+    double factor = 1.0, angle = MoxPI;
+    const bool hasDefault = iRing.DefaultDirection(k, direction, factor, angle);
+    const double along = hasDefault ? direction.Dot(iNormal) : 0.0;
+    position.railBefore = iNormal * ((along < -1e-6 ? -1.0 : 1.0) * iLength);
+    position.railAfter = position.railBefore;
+  }
+}
+
+// On a grid, where the fan at the position closes: along a straight stretch the interior grid
+// line through the vertex is continued; at a convex corner each side's rail continues the other
+// side's grid line, with a corner quad between them. Either only when the grid lines point
+// outward enough (iDirection is the default rail's unit direction, iAngle the faces' angle).
+void ContinueGridLines(const RingBuilder& iRing, int k, const MoxMathVector& iDirection, double iAngle,
+                       double iLength, RingPosition& ioPosition)
+{
+  const LoopCorner& corner = iRing.Corner(k);
+  if (!corner.fanClosed)
+    return;
+  const MoxMathVector v = Position(corner.vertex);
+  if (corner.interiorEdges.size() == 1) {
+    MoxMathVector line = v - Position(corner.interiorEdges[0]->GetOtherVertex(corner.vertex));
+    if (line.Norm() > iRing.Tiny() && line.Normalize() != 0 && line.Dot(iDirection) > kMinGridLineCos)
+      ioPosition.railBefore = ioPosition.railAfter = line * iLength;
+  } else if (corner.interiorEdges.empty() && iAngle < kMaxCornerAngle) {
+    MoxMathVector alongAfter = v - Position(iRing.Vertex(k + 1));
+    MoxMathVector alongBefore = v - Position(iRing.Vertex(k - 1));
+    if (alongAfter.Norm() > iRing.Tiny() && alongBefore.Norm() > iRing.Tiny() && alongAfter.Normalize() != 0 &&
+        alongBefore.Normalize() != 0 && alongAfter.Dot(iDirection) > kMinCornerRailCos &&
+        alongBefore.Dot(iDirection) > kMinCornerRailCos) {
+      ioPosition.railBefore = alongAfter * iLength;
+      ioPosition.railAfter = alongBefore * iLength;
+      ioPosition.corner = true;
+    }
+  }
+}
+
+// The default rails (tangent plane, bounded mitre, creases followed), grid lines continued with
+// the regular flag. False when a position has no outward direction.
+bool ChooseDefaultRails(const RingBuilder& iRing, bool iRegular, double iLength,
+                        std::vector<RingPosition>& oPositions)
+{
+  for (int k = 0; k < iRing.Size(); ++k) {
+    RingPosition& position = oPositions[static_cast<size_t>(k)];
+    MoxMathVector direction;
+    double factor = 1.0, angle = MoxPI;
+    if (!iRing.DefaultDirection(k, direction, factor, angle))
+      return false;
+    position.railBefore = direction * (iLength * factor);
+    position.railAfter = position.railBefore;
+    if (iRegular)
+      ContinueGridLines(iRing, k, direction, angle, iLength, position);
+  }
+  return true;
+}
+
+// Makes the ring's elements through the operator's element operations and keeps the faces it
+// made, so that a refused creation can undo the whole ring.
+class RingMaker
+{
+public:
+  explicit RingMaker(MoxSobMesh* iMesh) : _Mesh(iMesh) {}
+  virtual ~RingMaker() = default;
+
+  bool NewVertex(const MoxMathVector& iAt, MoxSobVertex*& oVertex)
+  {
+    const double coords[3] = {iAt.x, iAt.y, iAt.z};
+    oVertex = nullptr;
+    CreateVertex(coords, oVertex);
+    _CreatedSomething = _CreatedSomething || oVertex != nullptr;
+    return oVertex != nullptr;
+  }
+  bool NewEdge(MoxSobVertex* iFrom, MoxSobVertex* iTo, MoxSobEdge*& oEdge)
+  {
+    oEdge = nullptr;
+    CreateEdge(iFrom, iTo, oEdge);
+    _CreatedSomething = _CreatedSomething || oEdge != nullptr;
+    return oEdge != nullptr;
+  }
+  bool NewFace(std::initializer_list<MoxSobEdge*> iEdges)
+  {
+    MoxListPtrMoxSobEdge edges(static_cast<int>(iEdges.size()));
+    for (MoxSobEdge* edge : iEdges)
+      edges.Append(edge);
+    MoxSobFace* face = nullptr;
+    CreateFace(edges, face);
+    if (face == nullptr)
+      return false;
+    _CreatedSomething = true;
+    _Made.Append(face);
+    return true;
+  }
+  // Deletes what was made; the run's result is then MoxSobDiagFailed.
+  MoxSobDiag Undo()
+  {
+    if (_CreatedSomething)
+      MoxSmoUndoConstruction(_Mesh, _Made);
+    return MoxSobDiagFailed;
+  }
+  const MoxListPtrMoxSobFace& Made() const { return _Made; }
+
+protected:
+  virtual void CreateVertex(const double* iCoords, MoxSobVertex*& oVertex) = 0;
+  virtual void CreateEdge(MoxSobVertex* iFrom, MoxSobVertex* iTo, MoxSobEdge*& oEdge) = 0;
+  virtual void CreateFace(MoxListPtrMoxSobEdge& iEdges, MoxSobFace*& oFace) = 0;
+
+private:
+  MoxSobMesh* _Mesh;
+  MoxListPtrMoxSobFace _Made;
+  bool _CreatedSomething = false;
+};
+
+// Vertices and edges first, then the faces, each face next to one already made so that it is
+// oriented against the loop's faces. Per position: the rail's tip and edge, and at a corner the
+// second rail, the corner tip and the corner quad's two outer edges; then the outer edges; then,
+// in loop order, the quad of edge k and the corner quad at vertex k + 1. False at the first
+// refused creation.
+bool MakeRing(const RingBuilder& iRing, std::vector<RingPosition>& ioPositions, RingMaker& ioMaker)
+{
+  const int n = iRing.Size();
+  for (int k = 0; k < n; ++k) {
+    RingPosition& p = ioPositions[static_cast<size_t>(k)];
+    MoxSobVertex* v = iRing.Vertex(k);
+    const MoxMathVector at = Position(v);
+    if (!ioMaker.NewVertex(at + p.railBefore, p.tipBefore) || !ioMaker.NewEdge(v, p.tipBefore, p.railEdgeBefore))
+      return false;
+    if (!p.corner) {
+      p.tipAfter = p.tipBefore;
+      p.railEdgeAfter = p.railEdgeBefore;
+      continue;
+    }
+    MoxSobVertex* tip = nullptr;
+    if (!ioMaker.NewVertex(at + p.railAfter, p.tipAfter) || !ioMaker.NewEdge(v, p.tipAfter, p.railEdgeAfter) ||
+        !ioMaker.NewVertex(at + p.railBefore + p.railAfter, tip) ||
+        !ioMaker.NewEdge(p.tipBefore, tip, p.cornerEdgeBefore) || !ioMaker.NewEdge(tip, p.tipAfter, p.cornerEdgeAfter))
+      return false;
+  }
+  for (int k = 0; k < n; ++k) {
+    RingPosition& p = ioPositions[static_cast<size_t>(k)];
+    const RingPosition& next = ioPositions[static_cast<size_t>((k + 1) % n)];
+    if (!ioMaker.NewEdge(p.tipAfter, next.tipBefore, p.outer))
+      return false;
+  }
+  for (int k = 0; k < n; ++k) {
+    const RingPosition& p = ioPositions[static_cast<size_t>(k)];
+    const RingPosition& next = ioPositions[static_cast<size_t>((k + 1) % n)];
+    if (!ioMaker.NewFace({iRing.Edge(k), next.railEdgeBefore, p.outer, p.railEdgeAfter}))
+      return false;
+    if (next.corner &&
+        !ioMaker.NewFace({next.railEdgeBefore, next.cornerEdgeBefore, next.cornerEdgeAfter, next.railEdgeAfter}))
+      return false;
+  }
+  return true;
 }
 }  // namespace
 
@@ -428,150 +597,43 @@ MoxSobDiag MoxSmoXtrudeNEdgesOperator::RunOperator()
   if (order != MoxSobDiagOk)
     return order;
 
+  // Rails: with a plane, every rail runs along its normal (a zero normal leaves the default
+  // rails); then the rails that would fold the ring are shortened.
   const RingBuilder ring(loop, _Regular != 0);
-  const int n = ring.Size();
-
-  // With a plane, every rail runs along its normal; a zero normal leaves the default rails.
+  std::vector<RingPosition> positions(static_cast<size_t>(ring.Size()));
   MoxMathVector planeNormal = _Plane.GetNormal();
   const bool usePlane = _HasPlane && planeNormal.Normalize() != 0 && std::isfinite(planeNormal.x) &&
                         std::isfinite(planeNormal.y) && std::isfinite(planeNormal.z);
-
-  std::vector<Rails> rails(static_cast<size_t>(n));
-  for (int k = 0; k < n; ++k) {
-    Rails& rail = rails[static_cast<size_t>(k)];
-    MoxMathVector direction;
-    double factor = 1.0, angle = MoxPI;
-    const bool hasDefault = ring.DefaultDirection(k, direction, factor, angle);
-    if (usePlane) {
-      const double along = hasDefault ? direction.Dot(planeNormal) : 0.0;
-      rail.before = planeNormal * ((along < -1e-6 ? -1.0 : 1.0) * _Length);
-      rail.after = rail.before;
-      continue;
-    }
-    if (!hasDefault)
-      return MoxSobDiagFailed;
-    rail.before = direction * (_Length * factor);
-    rail.after = rail.before;
-    if (_Regular == 0)
-      continue;
-    const LoopCorner& corner = ring.Corner(k);
-    if (!corner.fanClosed)
-      continue;
-    const MoxMathVector v = Position(corner.vertex);
-    if (corner.interiorEdges.size() == 1) {
-      // A straight stretch of a grid: continue the interior grid line through the vertex.
-      MoxMathVector line = v - Position(corner.interiorEdges[0]->GetOtherVertex(corner.vertex));
-      if (line.Norm() > ring.Tiny() && line.Normalize() != 0 && line.Dot(direction) > kMinGridLineCos)
-        rail.before = rail.after = line * _Length;
-    } else if (corner.interiorEdges.empty() && angle < kMaxCornerAngle) {
-      // A convex grid corner: each side's rail continues the other side's grid line.
-      MoxMathVector alongAfter = v - Position(ring.Vertex(k + 1));
-      MoxMathVector alongBefore = v - Position(ring.Vertex(k - 1));
-      if (alongAfter.Norm() > ring.Tiny() && alongBefore.Norm() > ring.Tiny() &&
-          alongAfter.Normalize() != 0 && alongBefore.Normalize() != 0 &&
-          alongAfter.Dot(direction) > kMinCornerRailCos && alongBefore.Dot(direction) > kMinCornerRailCos) {
-        rail.before = alongAfter * _Length;
-        rail.after = alongBefore * _Length;
-        rail.corner = true;
-      }
-    }
-  }
-
-  ShortenFoldingRails(ring, rails);
-
-  // Vertices and edges first, then the faces, each face next to one already made so that it is
-  // oriented against the loop's faces.
-  MoxListPtrMoxSobFace made;
-  std::vector<MoxSobVertex*> railBefore(static_cast<size_t>(n), nullptr);
-  std::vector<MoxSobVertex*> railAfter(static_cast<size_t>(n), nullptr);
-  std::vector<MoxSobEdge*> railEdgeBefore(static_cast<size_t>(n), nullptr);
-  std::vector<MoxSobEdge*> railEdgeAfter(static_cast<size_t>(n), nullptr);
-  std::vector<MoxSobEdge*> cornerEdgeBefore(static_cast<size_t>(n), nullptr);
-  std::vector<MoxSobEdge*> cornerEdgeAfter(static_cast<size_t>(n), nullptr);
-  std::vector<MoxSobEdge*> outer(static_cast<size_t>(n), nullptr);
-  bool createdSomething = false;
-  auto fail = [&]() {
-    if (createdSomething)
-      MoxSmoUndoConstruction(mesh, made);
+  if (usePlane)
+    ChoosePlaneRails(ring, planeNormal, _Length, positions);
+  else if (!ChooseDefaultRails(ring, _Regular != 0, _Length, positions))
     return MoxSobDiagFailed;
-  };
-  auto newVertex = [&](const MoxMathVector& iAt, MoxSobVertex*& oVertex) {
-    const double coords[3] = {iAt.x, iAt.y, iAt.z};
-    oVertex = nullptr;
-    CreateVertex(coords, oVertex);
-    createdSomething = createdSomething || oVertex != nullptr;
-    return oVertex != nullptr;
-  };
-  auto newEdge = [&](MoxSobVertex* iFrom, MoxSobVertex* iTo, MoxSobEdge*& oEdge) {
-    oEdge = nullptr;
-    CreateEdge(iFrom, iTo, oEdge);
-    createdSomething = createdSomething || oEdge != nullptr;
-    return oEdge != nullptr;
-  };
-  auto newFace = [&](std::initializer_list<MoxSobEdge*> iEdges) {
-    MoxListPtrMoxSobEdge edges(static_cast<int>(iEdges.size()));
-    for (MoxSobEdge* edge : iEdges)
-      edges.Append(edge);
-    MoxSobFace* face = nullptr;
-    CreateFace(edges, face);
-    if (face == nullptr)
-      return false;
-    createdSomething = true;
-    made.Append(face);
-    return true;
-  };
+  ShortenFoldingRails(ring, positions);
 
-  for (int k = 0; k < n; ++k) {
-    const size_t i = static_cast<size_t>(k);
-    MoxSobVertex* v = ring.Vertex(k);
-    const MoxMathVector at = Position(v);
-    if (!newVertex(at + rails[i].before, railBefore[i]) || !newEdge(v, railBefore[i], railEdgeBefore[i]))
-      return fail();
-    if (!rails[i].corner) {
-      railAfter[i] = railBefore[i];
-      railEdgeAfter[i] = railEdgeBefore[i];
-      continue;
+  // The ring's elements, through this operator's element operations.
+  struct OperatorRingMaker : RingMaker
+  {
+    OperatorRingMaker(MoxSmoXtrudeNEdgesOperator& iOperator, MoxSobMesh* iMesh)
+      : RingMaker(iMesh), op(iOperator)
+    {
     }
-    MoxSobVertex* tip = nullptr;
-    if (!newVertex(at + rails[i].after, railAfter[i]) || !newEdge(v, railAfter[i], railEdgeAfter[i]) ||
-        !newVertex(at + rails[i].before + rails[i].after, tip) ||
-        !newEdge(railBefore[i], tip, cornerEdgeBefore[i]) || !newEdge(tip, railAfter[i], cornerEdgeAfter[i]))
-      return fail();
-  }
-  for (int k = 0; k < n; ++k) {
-    const size_t next = static_cast<size_t>((k + 1) % n);
-    if (!newEdge(railAfter[static_cast<size_t>(k)], railBefore[next], outer[static_cast<size_t>(k)]))
-      return fail();
-  }
-  // In loop order: the quad of edge k, then the corner quad at vertex k + 1.
-  for (int k = 0; k < n; ++k) {
-    const size_t i = static_cast<size_t>(k);
-    const size_t next = static_cast<size_t>((k + 1) % n);
-    if (!newFace({ring.Edge(k), railEdgeBefore[next], outer[i], railEdgeAfter[i]}))
-      return fail();
-    if (rails[next].corner && !newFace({railEdgeBefore[next], cornerEdgeBefore[next],
-                                        cornerEdgeAfter[next], railEdgeAfter[next]}))
-      return fail();
-  }
+    void CreateVertex(const double* iCoords, MoxSobVertex*& oVertex) override { op.CreateVertex(iCoords, oVertex); }
+    void CreateEdge(MoxSobVertex* iFrom, MoxSobVertex* iTo, MoxSobEdge*& oEdge) override
+    {
+      op.CreateEdge(iFrom, iTo, oEdge);
+    }
+    void CreateFace(MoxListPtrMoxSobEdge& iEdges, MoxSobFace*& oFace) override { op.CreateFace(iEdges, oFace); }
+    MoxSmoXtrudeNEdgesOperator& op;
+  } maker(*this, mesh);
+  if (!MakeRing(ring, positions, maker))
+    return maker.Undo();
   mesh->Update();
-  _CreatedFaces = made;
+  _CreatedFaces = maker.Made();
   return MoxSobDiagOk;
 }
 
 MoxSmoXtrudeNEdgesOperator* MoxSmoCreateXtrudeNEdgesOperator(MoxSobMesh* iMesh,
                                                              MoxSmoMeshTopoModifOperator* iTopoOp)
 {
-  if (iMesh == nullptr)
-    return nullptr;
-  if (iTopoOp == nullptr) {
-    iTopoOp = new (std::nothrow) MoxSmoMeshTopoModifOperator(iMesh);
-    if (iTopoOp == nullptr)
-      return nullptr;
-  } else {
-    iTopoOp->AddRef();
-  }
-  MoxSmoXtrudeNEdgesOperator* op = new (std::nothrow) MoxSmoXtrudeNEdgesOperator(iMesh, iTopoOp);
-  if (op == nullptr)
-    iTopoOp->Release();
-  return op;
+  return MoxSmoNewOperator<MoxSmoXtrudeNEdgesOperator>(iMesh, iTopoOp);
 }

@@ -64,11 +64,9 @@ public:
     Key() {}
   };
   // The mesh and creation number are those of the place the mesh builds the edge in.
-  MoxSobEdge(Key, MoxSobMesh* iMesh, int iId, MoxSobVertex* iStart, MoxSobVertex* iEnd)
+  MoxSobEdge(Key, MoxSobVertex* iStart, MoxSobVertex* iEnd)
     : _Ends{reinterpret_cast<uintptr_t>(iStart) | kAlive, reinterpret_cast<uintptr_t>(iEnd)}
   {
-    (void)iMesh;
-    (void)iId;
   }
   MoxSobEdge(const MoxSobEdge&) = delete;
   MoxSobEdge& operator=(const MoxSobEdge&) = delete;

@@ -50,11 +50,7 @@ public:
     Key() {}
   };
   // The mesh and creation number are those of the place the mesh builds the face in.
-  MoxSobFace(Key, MoxSobMesh* iMesh, int iId)
-  {
-    (void)iMesh;
-    (void)iId;
-  }
+  explicit MoxSobFace(Key) {}
   MoxSobFace(const MoxSobFace&) = delete;
   MoxSobFace& operator=(const MoxSobFace&) = delete;
 

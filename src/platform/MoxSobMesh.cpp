@@ -33,8 +33,7 @@ MoxSobVertex* MoxSobMesh::NewVertex(const double iCoords[3])
   if (iCoords == nullptr || !std::isfinite(iCoords[0]) || !std::isfinite(iCoords[1]) ||
       !std::isfinite(iCoords[2]))
     return nullptr;
-  MoxSobVertex* vertex = _VertexStore.Emplace(
-      MoxSobVertex::Key(), this, static_cast<int>(_VertexStore.size()), iCoords);
+  MoxSobVertex* vertex = _VertexStore.Emplace(MoxSobVertex::Key(), iCoords);
   _Vertices.Append(vertex);
   return vertex;
 }
@@ -45,7 +44,7 @@ MoxSobEdge* MoxSobMesh::NewEdge(MoxSobVertex* iStart, MoxSobVertex* iEnd)
       !iEnd->IsAlive() || iStart->GetMesh() != this || iEnd->GetMesh() != this)
     return nullptr;
   const int id = static_cast<int>(_EdgeStore.size());
-  MoxSobEdge* edge = _EdgeStore.Emplace(MoxSobEdge::Key(), this, id, iStart, iEnd);
+  MoxSobEdge* edge = _EdgeStore.Emplace(MoxSobEdge::Key(), iStart, iEnd);
   if (static_cast<size_t>(id) / 64 >= _FreeBoundaryBits.size())
     _FreeBoundaryBits.push_back(0);
   _Edges.Append(edge);
@@ -148,8 +147,7 @@ MoxSobFace* MoxSobMesh::NewFace(const MoxListPtrMoxSobEdge& iEdges)
   if (direction == 0)
     direction = firstStart == cycle[0] ? 1 : -1;
 
-  MoxSobFace* face =
-      _FaceStore.Emplace(MoxSobFace::Key(), this, static_cast<int>(_FaceStore.size()));
+  MoxSobFace* face = _FaceStore.Emplace(MoxSobFace::Key());
   face->_EdgeList.Reserve(n);
   if (direction == 1) {
     for (int i = 0; i < n; ++i)

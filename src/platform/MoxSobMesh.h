@@ -31,6 +31,7 @@
 #include "MoxSobVertex.h"
 
 class MoxSmoMeshTopoModifOperator;
+class MoxSobFreeBoundaryEdges;
 
 // GetLastEdgeIdBeforeNullEntry of an edge list without a null entry.
 const int kMoxSobNoNullEntry = 0x7fffffff;
@@ -66,6 +67,8 @@ public:
   // null, kMoxSobNoNullEntry when there is none. The edges such a search reads are exactly those
   // of creation number up to this value. One pass over the list's pointers.
   int GetLastEdgeIdBeforeNullEntry();
+  // The free-boundary edges for such a search, as a range (see MoxSobFreeBoundaryEdges).
+  MoxSobFreeBoundaryEdges GetFreeBoundaryEdges();
   // Flag a caller may set to keep operators out of regular-grid mode; 0 by default.
   int IsNonRegular() const { return _NonRegular; }
   void SetNonRegular(int iNonRegular) { _NonRegular = iNonRegular; }
@@ -122,3 +125,67 @@ private:
   // Crease values of the edges that have one (creation number to value); rare, read from files.
   std::unordered_map<int, double> _Creases;
 };
+
+// The mesh's free-boundary edges in edge-list order, for a search that stops at a null entry of
+// the edge list: the range ends at the last edge ahead of the first null entry, and
+// StopsAtNullEntry() tells whether there is one (such a search then ends with
+// MoxSobDiagNullElement, 44). Making the range reads the list's pointers once; From() gives the
+// same range from a creation number on without reading them again. The edges are taken from the
+// mesh's index as the range is walked, so faces added or deleted meanwhile are seen; the stop is
+// the one found when the range was made.
+class MoxSobFreeBoundaryEdges
+{
+public:
+  class Iterator
+  {
+  public:
+    MoxSobEdge* operator*() const { return _Edge; }
+    Iterator& operator++()
+    {
+      _Edge = _Range->FirstFrom(_Edge->GetId() + 1);
+      return *this;
+    }
+    bool operator!=(const Iterator& iOther) const { return _Edge != iOther._Edge; }
+    bool operator==(const Iterator& iOther) const { return _Edge == iOther._Edge; }
+
+  private:
+    friend class MoxSobFreeBoundaryEdges;
+    Iterator(const MoxSobFreeBoundaryEdges* iRange, MoxSobEdge* iEdge) : _Range(iRange), _Edge(iEdge) {}
+    const MoxSobFreeBoundaryEdges* _Range;
+    MoxSobEdge* _Edge;
+  };
+
+  explicit MoxSobFreeBoundaryEdges(MoxSobMesh& iMesh)
+    : _Mesh(&iMesh), _LastId(iMesh.GetLastEdgeIdBeforeNullEntry())
+  {
+  }
+
+  Iterator begin() const { return Iterator(this, FirstFrom(_FromId)); }
+  Iterator end() const { return Iterator(this, nullptr); }
+  // The same range, from the edges of creation number iFromId on.
+  MoxSobFreeBoundaryEdges From(int iFromId) const
+  {
+    MoxSobFreeBoundaryEdges range(*this);
+    range._FromId = iFromId;
+    return range;
+  }
+  bool StopsAtNullEntry() const { return _LastId != kMoxSobNoNullEntry; }
+  // What a search that found nothing more returns: 44 when it stopped at a null entry, else 0.
+  MoxSobDiag EndDiag() const { return StopsAtNullEntry() ? MoxSobDiagNullElement : MoxSobDiagOk; }
+
+private:
+  MoxSobEdge* FirstFrom(int iFromId) const
+  {
+    MoxSobEdge* edge = _Mesh->GetFirstFreeBoundaryEdge(iFromId);
+    return edge != nullptr && edge->GetId() <= _LastId ? edge : nullptr;
+  }
+
+  MoxSobMesh* _Mesh;
+  int _LastId;
+  int _FromId = 0;
+};
+
+inline MoxSobFreeBoundaryEdges MoxSobMesh::GetFreeBoundaryEdges()
+{
+  return MoxSobFreeBoundaryEdges(*this);
+}

@@ -45,7 +45,7 @@ public:
     Key() {}
   };
   // The mesh and creation number are those of the place the mesh builds the vertex in.
-  MoxSobVertex(Key, MoxSobMesh* iMesh, int iId, const double iCoords[3]);
+  MoxSobVertex(Key, const double iCoords[3]);
   ~MoxSobVertex();
   MoxSobVertex(const MoxSobVertex&) = delete;
   MoxSobVertex& operator=(const MoxSobVertex&) = delete;

@@ -11,10 +11,8 @@
 
 #include "MoxSobMesh.h"
 
-MoxSobVertex::MoxSobVertex(Key, MoxSobMesh* iMesh, int iId, const double iCoords[3])
+MoxSobVertex::MoxSobVertex(Key, const double iCoords[3])
 {
-  (void)iMesh;
-  (void)iId;
   _Coords[0] = iCoords[0];
   _Coords[1] = iCoords[1];
   _Coords[2] = iCoords[2];

@@ -4,6 +4,7 @@
 // The loop must be a traced free-boundary loop; the caller retraces it afterwards. ioStart is
 // moved off the split edge. Returns 0 on success, 1 on any failure; nothing is undone on failure
 // (elements made so far stay, the old face may already be gone).
+#include "InputFaces.h"
 #include "MoxMathPoint.h"
 #include "MoxSmaMeshExtrapoleCx2.h"
 #include "MoxSobMesh.h"
@@ -12,6 +13,11 @@ int MoxSmaMeshExtrapoleCx2::AddOneEdge(MoxListPtrMoxSobEdge& iLoop, MoxSobEdge*&
 {
   if (_Mesh == nullptr)
     return 1;
+  MoxListPtrMoxSobFace* faces = nullptr;
+  _Mesh->GetFaces(faces);
+  if (faces == nullptr)
+    return 1;
+  const InputFaces input(_InitialFaces, *faces, _Mesh);
 
   // Longest edge; the first of equally long edges wins.
   int k = 0;
@@ -21,7 +27,7 @@ int MoxSmaMeshExtrapoleCx2::AddOneEdge(MoxListPtrMoxSobEdge& iLoop, MoxSobEdge*&
     if (edge == nullptr)
       continue;
     // The input mesh's faces are never rebuilt: only an edge of a face the run added is split.
-    if (_InitialFaces.Locate(edge->GetFirstFace(), 1) != 0)
+    if (input.Has(edge->GetFirstFace()))
       continue;
     MoxSobVertex* start = edge->GetStartVertex(nullptr);
     MoxSobVertex* end = edge->GetEndVertex(nullptr);

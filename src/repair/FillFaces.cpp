@@ -8,6 +8,7 @@
 // Returns 42 without a mesh, 49 without an edge list, 44 on a null edge, the tracer's diagnostic
 // when a loop cannot be traced, 43/42 when a triangle cannot be made or settled, 40 when no fill
 // operator can be made, 0 otherwise. Holes filled before a failure stay filled.
+#include "InputFaces.h"
 #include "MoxLnoOutput.h"
 #include "MoxSmaFillSubdivisionMeshOperator.h"
 #include "MoxSmaMeshExtrapoleCx2.h"
@@ -36,12 +37,13 @@ FillOutcome TryFill(MoxSmaMeshExtrapoleCx2& iOperator, MoxListPtrMoxSobEdge& iLo
   return diag == MoxSobDiagOk ? FillOutcome::Filled : FillOutcome::Failed;
 }
 
-bool RunsAlongInputFacesOnly(const MoxListPtrMoxSobEdge& iLoop, const MoxListPtrMoxSobFace& iInput)
+bool RunsAlongInputFacesOnly(const MoxListPtrMoxSobEdge& iLoop, const MoxListPtrMoxSobFace& iInputList,
+                             const InputFaces& iInput)
 {
-  if (iInput.Size() == 0)
+  if (iInputList.Size() == 0)
     return false;
   for (MoxSobEdge* edge : iLoop)
-    if (edge != nullptr && iInput.Locate(edge->GetFirstFace(), 1) == 0)
+    if (edge != nullptr && !iInput.Has(edge->GetFirstFace()))
       return false;
   return true;
 }
@@ -68,23 +70,26 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::FillFaces()
   if (edges == nullptr)
     return MoxSobDiagNoEdgeList;
 
+  // The fill adds faces and deletes added ones only, so the input faces stay what they are.
+  MoxListPtrMoxSobFace* faces = nullptr;
+  _Mesh->GetFaces(faces);
+  const MoxListPtrMoxSobFace noFaces;
+  const InputFaces input(_InitialFaces, faces != nullptr ? *faces : noFaces, _Mesh);
+
   MoxListPtrMoxSobEdge handled;
   int nbFailures = 0;
   // A search that reaches a null entry of the edge list ends the fill with 44.
-  const int lastId = _Mesh->GetLastEdgeIdBeforeNullEntry();
+  const MoxSobFreeBoundaryEdges freeEdges = _Mesh->GetFreeBoundaryEdges();
   for (;;) {
-    // The first free-boundary edge of the edge list that is neither registered nor handled;
-    // the mesh's index gives the free-boundary edges in edge-list order.
+    // The first free-boundary edge of the edge list that is neither registered nor handled.
     MoxSobEdge* start = nullptr;
-    for (MoxSobEdge* edge = _Mesh->GetFirstFreeBoundaryEdge(0);
-         edge != nullptr && edge->GetId() <= lastId;
-         edge = _Mesh->GetFirstFreeBoundaryEdge(edge->GetId() + 1)) {
+    for (MoxSobEdge* edge : freeEdges) {
       if (_BoundaryLoops.Locate(edge, 1) == 0 && handled.Locate(edge, 1) == 0) {
         start = edge;
         break;
       }
     }
-    if (start == nullptr && lastId != kMoxSobNoNullEntry)
+    if (start == nullptr && freeEdges.StopsAtNullEntry())
       return MoxSobDiagNullElement;
     if (start == nullptr)
       break;
@@ -98,7 +103,7 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::FillFaces()
     if (diag != MoxSobDiagOk)
       return diag;
 
-    if (!TouchesRegisteredLoop(loop, _BoundaryLoops) && !RunsAlongInputFacesOnly(loop, _InitialFaces)) {
+    if (!TouchesRegisteredLoop(loop, _BoundaryLoops) && !RunsAlongInputFacesOnly(loop, _InitialFaces, input)) {
       const int n = loop.Size();
       if (n == 3) {
         MoxSobFace* face = nullptr;

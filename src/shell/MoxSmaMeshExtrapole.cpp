@@ -1,7 +1,7 @@
 // The exported operator class, its factory and the module marker.
 #include "MoxSmaMeshExtrapole.h"
 
-#include <new>
+#include <cmath>
 
 #include "MoxSmaMeshExtrapoleCx2.h"
 #include "MoxSmoMeshTopoModifOperator.h"
@@ -26,23 +26,12 @@ MoxSmaMeshExtrapole::~MoxSmaMeshExtrapole() = default;
 
 MoxSmaMeshExtrapole* MoxSmaCreateExtrapole(MoxSobMesh* iMesh, MoxSmoMeshTopoModifOperator* iTopoOp)
 {
-  if (iMesh == nullptr)
-    return nullptr;
-  MoxSmoMeshTopoModifOperator* topoOp = iTopoOp;
-  if (topoOp == nullptr) {
-    topoOp = new (std::nothrow) MoxSmoMeshTopoModifOperator(iMesh);
-    if (topoOp == nullptr)
-      return nullptr;
-  } else {
-    topoOp->AddRef();
-  }
-  MoxSmaMeshExtrapoleCx2* op = new (std::nothrow) MoxSmaMeshExtrapoleCx2(iMesh, topoOp);
-  if (op == nullptr) {
-    // Give back the reference taken above (this deletes an operator made here).
-    topoOp->Release();
-    return nullptr;
-  }
-  return op;
+  return MoxSmoNewOperator<MoxSmaMeshExtrapoleCx2>(iMesh, iTopoOp);
+}
+
+bool MoxSmaAsksForDefaultLength(double iLength, const MoxSobMesh& /*iMesh*/)
+{
+  return std::fabs(iLength) < kMoxSmaDefaultLengthThreshold;
 }
 
 extern "C" int ORBELAN_KPXQ_INTERNAL_MoxSmaMeshExtrapolation()

@@ -34,9 +34,9 @@ public:
   MoxSmaMeshExtrapole& operator=(const MoxSmaMeshExtrapole& iOther);
   ~MoxSmaMeshExtrapole() override;
 
-  // iLength: the extrapolation length; only its absolute value is used, and an absolute value
-  // below 0.001 asks the run for a default taken from the mesh. iTwistRepair: non-zero to end the
-  // run with the twisted-face repair (the default).
+  // iLength: the extrapolation length; only its absolute value is used, and a length for which
+  // MoxSmaAsksForDefaultLength holds asks the run for a default taken from the mesh.
+  // iTwistRepair: non-zero to end the run with the twisted-face repair (the default).
   virtual void SetExtrapolationLength(double iLength, unsigned char iTwistRepair) = 0;
   // Non-zero: concave corners of flat boundary loops are bridged before each ring grows.
   virtual void SetCornerBridging(unsigned char iOn) = 0;
@@ -63,6 +63,13 @@ protected:
   MoxSmaMeshExtrapole(MoxSobMesh* iMesh, MoxSmoMeshTopoModifOperator* iTopoOp);
   MoxSobDiag RunOperator() override = 0;
 };
+
+// A length whose absolute value is below this asks the run for a default length.
+const double kMoxSmaDefaultLengthThreshold = 0.001;
+// Whether a run on iMesh with the extrapolation length iLength computes a default length from the
+// mesh instead of using iLength: the one rule the run applies, for callers that report on it.
+// Today |iLength| < kMoxSmaDefaultLengthThreshold, whatever the mesh.
+bool MoxSmaAsksForDefaultLength(double iLength, const MoxSobMesh& iMesh);
 
 // A new extrapolation operator on iMesh, or null (null mesh, or no memory). With iTopoOp null
 // the operator makes a topology operator of its own; otherwise it takes one reference to iTopoOp,

@@ -39,8 +39,7 @@ bool IsRegularGridVertex(int iValence, int iNbFreeEdges)
 std::vector<int> CountFreeBoundaryEdges(MoxSobMesh& iMesh, size_t iNbVertexIds)
 {
   std::vector<int> counts(iNbVertexIds, 0);
-  for (MoxSobEdge* edge = iMesh.GetFirstFreeBoundaryEdge(0); edge != nullptr;
-       edge = iMesh.GetFirstFreeBoundaryEdge(edge->GetId() + 1)) {
+  for (const MoxSobEdge* edge : iMesh.GetFreeBoundaryEdges()) {
     for (const MoxSobVertex* end : {edge->GetStartVertex(nullptr), edge->GetEndVertex(nullptr)}) {
       const size_t id = static_cast<size_t>(end->GetId());
       if (id >= counts.size())
@@ -49,6 +48,40 @@ std::vector<int> CountFreeBoundaryEdges(MoxSobMesh& iMesh, size_t iNbVertexIds)
     }
   }
   return counts;
+}
+
+// Regular-grid test: every vertex of iVertices (the mesh's vertex list) keeps the mesh a regular
+// grid, there is at least one, and the mesh is not flagged non-regular.
+bool IsRegularGrid(MoxSobMesh& iMesh, const MoxListPtrMoxSobVertex& iVertices)
+{
+  // A mesh flagged non-regular is never taken for a grid, whatever its vertices.
+  if (iMesh.IsNonRegular() != 0)
+    return false;
+  const int nbVertices = iVertices.Size();
+  // Vertex creation numbers are below that of the last vertex of the list (creation order).
+  size_t nbIds = 0;
+  for (int i = nbVertices; i >= 1 && nbIds == 0; --i)
+    if (iVertices[i] != nullptr)
+      nbIds = static_cast<size_t>(iVertices[i]->GetId()) + 1;
+  // The valence of a vertex (its edges that bound a face) is its face count plus the number
+  // of its open fans: each face has two edges at the vertex, an edge between two faces is met
+  // twice, and a fan that does not close ends in two free-boundary edges. Counting this way
+  // reads each vertex once instead of every face around it.
+  const std::vector<int> nbFree = CountFreeBoundaryEdges(iMesh, nbIds);
+  int nbCounted = 0;
+  for (int i = 1; i <= nbVertices; ++i) {
+    MoxSobVertex* vertex = iVertices[i];
+    if (vertex == nullptr)
+      continue;
+    ++nbCounted;
+    MoxListPtrMoxSobFace* vertexFaces = nullptr;
+    const int nbFaces = vertex->GetFaces(vertexFaces);
+    const size_t id = static_cast<size_t>(vertex->GetId());
+    const int free = id < nbFree.size() ? nbFree[id] : 0;
+    if (!IsRegularGridVertex(nbFaces + free / 2, free))
+      return false;
+  }
+  return nbCounted > 0;
 }
 }  // namespace
 
@@ -77,47 +110,14 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RunOperator()
   if (diag != MoxSobDiagOk)
     return diag;
 
-  // Regular-grid test.
   _RegularMesh = 1;
   MoxListPtrMoxSobVertex* vertices = nullptr;
-  const int nbVertices = _Mesh->GetVertices(vertices);
+  _Mesh->GetVertices(vertices);
   if (vertices == nullptr)
     return MoxSobDiagNullVertex;
-  // A mesh flagged non-regular is never taken for a grid, whatever its vertices.
-  if (_Mesh->IsNonRegular() != 0) {
-    _RegularMesh = 0;
-  } else {
-    // Vertex creation numbers are below that of the last vertex of the list (creation order).
-    size_t nbIds = 0;
-    for (int i = nbVertices; i >= 1 && nbIds == 0; --i)
-      if ((*vertices)[i] != nullptr)
-        nbIds = static_cast<size_t>((*vertices)[i]->GetId()) + 1;
-    // The valence of a vertex (its edges that bound a face) is its face count plus the number
-    // of its open fans: each face has two edges at the vertex, an edge between two faces is met
-    // twice, and a fan that does not close ends in two free-boundary edges. Counting this way
-    // reads each vertex once instead of every face around it.
-    const std::vector<int> nbFree = CountFreeBoundaryEdges(*_Mesh, nbIds);
-    int nbCounted = 0;
-    for (int i = 1; i <= nbVertices; ++i) {
-      MoxSobVertex* vertex = (*vertices)[i];
-      if (vertex == nullptr)
-        continue;
-      ++nbCounted;
-      MoxListPtrMoxSobFace* vertexFaces = nullptr;
-      const int nbFaces = vertex->GetFaces(vertexFaces);
-      const size_t id = static_cast<size_t>(vertex->GetId());
-      const int free = id < nbFree.size() ? nbFree[id] : 0;
-      if (!IsRegularGridVertex(nbFaces + free / 2, free)) {
-        _RegularMesh = 0;
-        break;
-      }
-    }
-    if (nbCounted == 0)
-      _RegularMesh = 0;
-  }
+  _RegularMesh = IsRegularGrid(*_Mesh, *vertices) ? 1 : 0;
 
-  // Length: a value too small to use asks for the default.
-  if (std::fabs(_Length) < 0.001)
+  if (MoxSmaAsksForDefaultLength(_Length, *_Mesh))
     ComputeDefaultLength();
   _NbRegularRings = 5;
   const double length = std::fabs(_Length);
@@ -142,6 +142,8 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RunOperator()
   if (diag != MoxSobDiagOk)
     return diag;
 
+  // Update() always returns 0 (it only compacts lists and drops faceless elements), so the two
+  // results below are not checked; the one kept further down is the run's result without repair.
   DeleteListedFaces(*_Mesh, _BridgeFaces);
   _Mesh->Update();
   DeleteListedFaces(*_Mesh, _CapFaces);

@@ -55,8 +55,7 @@ TEST(ElementLayout, MeshAndIdOfEveryElementAcrossChunksOfTwoMeshes)
       if (edge->GetNbFaces() == 1)
         scanned.push_back(edge);
     std::vector<MoxSobEdge*> indexed;
-    for (MoxSobEdge* edge = mesh.GetFirstFreeBoundaryEdge(0); edge != nullptr;
-         edge = mesh.GetFirstFreeBoundaryEdge(edge->GetId() + 1))
+    for (MoxSobEdge* edge : mesh.GetFreeBoundaryEdges())
       indexed.push_back(edge);
     EXPECT_EQ(indexed, scanned);
     EXPECT_EQ(static_cast<int>(scanned.size()), 4 * 48);

@@ -24,8 +24,7 @@ std::vector<MoxSobEdge*> ScannedFreeEdges(MoxSobMesh& iMesh)
 std::vector<MoxSobEdge*> IndexedFreeEdges(MoxSobMesh& iMesh)
 {
   std::vector<MoxSobEdge*> result;
-  for (MoxSobEdge* edge = iMesh.GetFirstFreeBoundaryEdge(0); edge != nullptr;
-       edge = iMesh.GetFirstFreeBoundaryEdge(edge->GetId() + 1))
+  for (MoxSobEdge* edge : iMesh.GetFreeBoundaryEdges())
     result.push_back(edge);
   return result;
 }
@@ -111,6 +110,41 @@ TEST(FreeBoundaryIndex, LastEdgeBeforeANullEntry)
     edges->Set(c.position, nullptr);
     EXPECT_EQ(grid->mesh.GetLastEdgeIdBeforeNullEntry(), expected) << c.position;
     edges->Set(c.position, hidden);
+  }
+}
+
+// The range stops where a scan of the edge list meets a null entry, says so, and resumes at a
+// creation number.
+TEST(FreeBoundaryIndex, RangeStopsAtANullEntry)
+{
+  auto grid = MakeGrid(3, 2);
+  MoxListPtrMoxSobEdge* edges = nullptr;
+  const int n = grid->mesh.GetEdges(edges);
+  const std::vector<MoxSobEdge*> all = ScannedFreeEdges(grid->mesh);
+  {
+    const MoxSobFreeBoundaryEdges range = grid->mesh.GetFreeBoundaryEdges();
+    EXPECT_FALSE(range.StopsAtNullEntry());
+    EXPECT_EQ(range.EndDiag(), MoxSobDiagOk);
+    std::vector<MoxSobEdge*> from;
+    for (MoxSobEdge* edge : range.From(all[2]->GetId()))
+      from.push_back(edge);
+    EXPECT_EQ(from, std::vector<MoxSobEdge*>(all.begin() + 2, all.end()));
+  }
+  for (int position : {1, n / 2, n}) {
+    MoxSobEdge* hidden = (*edges)[position];
+    edges->Set(position, nullptr);
+    std::vector<MoxSobEdge*> ahead;
+    for (int i = 1; i < position; ++i)
+      if ((*edges)[i]->GetSharpness() == MoxSobFreeBoundarySharpness)
+        ahead.push_back((*edges)[i]);
+    const MoxSobFreeBoundaryEdges range = grid->mesh.GetFreeBoundaryEdges();
+    std::vector<MoxSobEdge*> walked;
+    for (MoxSobEdge* edge : range)
+      walked.push_back(edge);
+    EXPECT_EQ(walked, ahead) << position;
+    EXPECT_TRUE(range.StopsAtNullEntry());
+    EXPECT_EQ(range.EndDiag(), MoxSobDiagNullElement);
+    edges->Set(position, hidden);
   }
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../../src/repair/InputFaces.h"
+#include "InputFaces.h"
 #include "MeshFixtures.h"
 #include "MoxSobMesh.h"
 

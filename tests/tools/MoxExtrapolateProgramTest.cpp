@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sstream>
 
 #include "../io/ObjBadInputs.h"
 #include "MeshFixtures.h"
 #include "MoxObjReader.h"
+#include "MoxSmaMeshExtrapole.h"
 #include "MoxSobMesh.h"
 #include "ProgramRunner.h"
 
@@ -87,6 +89,29 @@ TEST(ProgramSample, HelpAndVersion)
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_EQ(version.out.rfind("mox-extrapolate ", 0), 0u) << version.out;
   EXPECT_TRUE(folder.Entries().empty());
+}
+
+// A length below the threshold asks for the default: the run says so, and the help and the README
+// give the threshold the run uses.
+TEST(ProgramSample, ALengthBelowTheThresholdAsksForTheDefaultAndSaysSo)
+{
+  std::ostringstream threshold;
+  threshold << kMoxSmaDefaultLengthThreshold;
+  ScratchFolder folder;
+  const ProgramResult run = RunProgram({"--quiet", Example("flat-grid"), "-o", "out.obj", "--length", "0.0005"},
+                                       folder.path);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("(default)"), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find("note: --length 0.0005 is below " + threshold.str() + " and asks for the default length"),
+            std::string::npos)
+    << run.err;
+  const ProgramResult zero = RunProgram({"--quiet", Example("flat-grid"), "-o", "zero.obj"}, folder.path);
+  ASSERT_EQ(zero.exitCode, 0) << zero.err;
+  EXPECT_EQ(zero.err, "");
+
+  const ProgramResult help = RunProgram({"--help"}, folder.path);
+  EXPECT_NE(help.out.find("below " + threshold.str()), std::string::npos) << help.out;
+  EXPECT_NE(ReadWhole(std::string(MOX_SOURCE_DIR) + "/README.md").find("below " + threshold.str()), std::string::npos);
 }
 
 TEST(ProgramExamples, EachExampleGrowsAndKeepsItsInput)

@@ -32,7 +32,7 @@ void BeginRunSummary(MoxSobMesh& iMesh, MoxSmaMeshExtrapole& iOp, const RunSetti
   iOp.SetExtrapolationLength(iSettings.length, iSettings.twistRepair ? 1 : 0);
   iOp.SetCornerBridging(iSettings.cornerBridging ? 1 : 0);
   ioSummary.lengthAsked = iSettings.length;
-  ioSummary.defaultLength = std::fabs(iSettings.length) < 0.001;
+  ioSummary.defaultLength = MoxSmaAsksForDefaultLength(iSettings.length, iMesh);
   ioSummary.twistRepair = iSettings.twistRepair;
   ioSummary.cornerBridging = iSettings.cornerBridging;
   ioSummary.verticesBefore = iMesh.GetNbVertices();

@@ -16,7 +16,6 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -92,6 +91,14 @@ std::string Seconds(double iSeconds)
   return buffer;
 }
 
+// The threshold below which a length asks for the default, as the help and the messages print it.
+std::string DefaultLengthThreshold()
+{
+  std::ostringstream text;
+  text << kMoxSmaDefaultLengthThreshold;
+  return text.str();
+}
+
 // Restores the debug stream's sink when the program leaves.
 struct SinkGuard
 {
@@ -135,14 +142,9 @@ int Run(const Options& iOptions)
   summary.input = inputName;
   summary.output = outputPath;
 
-  std::unordered_set<const MoxSobFace*> inputFaces;
-  {
-    MoxListPtrMoxSobFace* faces = nullptr;
-    mesh->GetFaces(faces);
-    for (MoxSobFace* face : *faces)
-      if (face != nullptr)
-        inputFaces.insert(face);
-  }
+  MoxListPtrMoxSobFace* faces = nullptr;
+  mesh->GetFaces(faces);
+  const MoxListPtrMoxSobFace inputFaces(*faces);
 
   SinkGuard sink{MoxLnoOutput::SetSink(iOptions.quiet ? nullptr : &std::cerr)};
   MoxSmaMeshExtrapole* op = MoxSmaCreateExtrapole(mesh.get(), nullptr);
@@ -174,7 +176,7 @@ int Run(const Options& iOptions)
                        ", boundary loops " + std::to_string(summary.loopsBefore) + " -> " +
                        std::to_string(summary.loopsAfter) + ", length " + std::to_string(summary.lengthUsed) +
                        (diag == 0 ? std::string() : ", run ended with " + DiagnosticText(diag));
-    if (!MoxWriteSvgPicture(*mesh, inputFaces, caption, svgPath, &writeError))
+    if (!MoxWriteSvgPicture(*mesh, InputFaces(inputFaces, *faces, mesh.get()), caption, svgPath, &writeError))
       return Error(writeError, kExitUsage);
   }
   if (!iOptions.report.empty() && !WriteRunReport(summary, iOptions.report, &writeError))
@@ -191,6 +193,9 @@ int Run(const Options& iOptions)
     line << " and " << (svgPath == "-" ? std::string("standard output") : svgPath);
   summaryStream << line.str() << std::endl;
 
+  if (summary.defaultLength && iOptions.length != 0.0)
+    std::cerr << kProgram << ": note: --length " << iOptions.length << " is below " << DefaultLengthThreshold()
+              << " and asks for the default length; the run used " << summary.lengthUsed << "\n";
   if (summary.growthStepsCompleted < 6)
     std::cerr << kProgram << ": warning: growth stopped after step " << summary.growthStepsCompleted
               << " of 6 (step " << summary.growthStepsCompleted + 1 << " failed with "
@@ -222,8 +227,8 @@ int main(int argc, char** argv)
                  "and then the summary line goes to standard error")
     ->check(notAnOptionName);
   app.add_option("--length", options.length,
-                 "extrapolation length; 0 or none: computed from the mesh; a negative value acts by its "
-                 "absolute value");
+                 "extrapolation length; 0, none or a value below " + DefaultLengthThreshold() +
+                   " in absolute value: computed from the mesh; a negative value acts by its absolute value");
   app.add_flag("--no-twist-repair", options.noTwistRepair, "skip the repair of twisted faces at the end");
   app.add_flag("--corner-bridging", options.cornerBridging, "bridge concave corners of flat boundary loops");
   const std::map<std::string, int> continuations{{"tangent", 0}, {"limit", 1}, {"curvature", 2}};
