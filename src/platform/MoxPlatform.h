@@ -16,5 +16,6 @@
 #include "MoxSmoXtrudeNEdgesOperator.h"
 #include "MoxSobDiag.h"
 #include "MoxSobMesh.h"
+#include "MoxSobMeshFromArrays.h"
 #include "MoxTimers.h"
 #include "MoxTolerance.h"

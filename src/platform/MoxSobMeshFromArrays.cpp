@@ -1,0 +1,411 @@
+// MoxSobBuildMeshFromArrays: checks the arrays of a mesh as a whole, then builds it through the
+// topology operator. Edges are paired without a table keyed by vertex pair: every corner's edge
+// is put in the bucket of its smaller vertex (a counting sort), so the uses of one edge sit side
+// by side in one small bucket. Besides the mesh, the build holds one int per vertex and three per
+// corner while checking, and one int per corner (its edge) while building.
+#include "MoxSobMeshFromArrays.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <vector>
+
+#include "MoxSmoMeshTopoModifOperator.h"
+#include "MoxSobMesh.h"
+
+std::string MoxSobMeshArraysError::ToString(int iBase) const
+{
+  if (face >= 0)
+    return "face " + std::to_string(static_cast<long long>(face) + iBase) + ": " + message;
+  if (crease >= 0)
+    return "crease " + std::to_string(static_cast<long long>(crease) + iBase) + ": " + message;
+  if (vertex >= 0)
+    return "vertex " + std::to_string(static_cast<long long>(vertex) + iBase) + ": " + message;
+  return message;
+}
+
+namespace
+{
+// Faces of up to this many corners look for a repeated corner by comparison; longer faces mark
+// their vertices, so a face of any size is checked in linear time.
+const int kSmallFace = 16;
+
+// Releases the topology operator however the build ends.
+struct TopoGuard
+{
+  MoxSmoMeshTopoModifOperator* topo;
+  ~TopoGuard() { topo->Release(); }
+};
+
+// One use of an edge: the corner that starts it in its face and the edge's larger vertex.
+struct EdgeUse
+{
+  int other;
+  int corner;
+  bool operator<(const EdgeUse& iOther) const
+  {
+    return other != iOther.other ? other < iOther.other : corner < iOther.corner;
+  }
+};
+
+class ArraysBuilder
+{
+public:
+  ArraysBuilder(const MoxSobMeshArrays& iArrays, MoxSobMeshArraysError* oError)
+    : _In(iArrays), _Error(oError)
+  {
+  }
+
+  std::unique_ptr<MoxSobMesh> Build()
+  {
+    if (!CheckCounts() || !CheckCoordinates())
+      return nullptr;
+    const int firstBadFace = CheckCorners();
+    if (!PairEdges(firstBadFace))
+      return nullptr;
+    return MakeMesh();
+  }
+
+private:
+  bool Fail(int iFace, const std::string& iMessage)
+  {
+    if (_Error) {
+      *_Error = MoxSobMeshArraysError();
+      _Error->face = iFace;
+      _Error->message = iMessage;
+    }
+    return false;
+  }
+
+  std::string VertexName(int iVertex) const
+  {
+    return std::to_string(static_cast<long long>(iVertex) + _In.numberBase);
+  }
+
+  std::string FaceName(int iFace) const
+  {
+    if (_In.faceLines)
+      return "the face on line " + std::to_string(_In.faceLines[iFace]);
+    return "face " + std::to_string(static_cast<long long>(iFace) + _In.numberBase);
+  }
+
+  // The face a corner belongs to and the corner after it in that face (error paths only).
+  void LocateCorner(int iCorner, int& oFace, int& oNext) const
+  {
+    long long start = 0;
+    for (int f = 0; f < _In.nbFaces; ++f) {
+      const long long end = start + _In.faceSizes[f];
+      if (iCorner < end) {
+        oFace = f;
+        oNext = iCorner + 1 == end ? static_cast<int>(start) : iCorner + 1;
+        return;
+      }
+      start = end;
+    }
+    oFace = -1;
+    oNext = iCorner;
+  }
+
+  std::string EdgeName(int iCorner) const
+  {
+    int face = 0, next = 0;
+    LocateCorner(iCorner, face, next);
+    return VertexName(_In.faceCorners[iCorner]) + "-" + VertexName(_In.faceCorners[next]);
+  }
+
+  bool CheckCounts()
+  {
+    if (_In.nbVertices < 0 || _In.nbFaces < 0 || _In.nbCreases < 0)
+      return Fail(-1, "negative element count");
+    if ((_In.nbVertices > 0 && _In.coords == nullptr) ||
+        (_In.nbFaces > 0 && (_In.faceSizes == nullptr || _In.faceCorners == nullptr)) ||
+        (_In.nbCreases > 0 && (_In.creaseEnds == nullptr || _In.creaseValues == nullptr)))
+      return Fail(-1, "an array is missing for the counts given");
+    if (_In.nbFaces == 0)
+      return Fail(-1, "no faces");
+    long long corners = 0;
+    for (int f = 0; f < _In.nbFaces; ++f) {
+      if (_In.faceSizes[f] < 3)
+        break;  // named by CheckCorners, in face order
+      corners += _In.faceSizes[f];
+      if (corners > INT_MAX)
+        return Fail(f, "too many face corners in all (at most " + std::to_string(INT_MAX) + ")");
+    }
+    return true;
+  }
+
+  bool CheckCoordinates()
+  {
+    const double* p = _In.coords;
+    for (int v = 0; v < _In.nbVertices; ++v, p += 3)
+      if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) {
+        Fail(-1, "vertex " + VertexName(v) + " has a non-finite coordinate");
+        if (_Error) {
+          _Error->vertex = v;
+        }
+        return false;
+      }
+    return true;
+  }
+
+  // Sizes, indices in range and repeated corners, face by face. Returns the first face at fault
+  // (its error recorded in _CornerError) or nbFaces; _NbCheckedCorners counts the corners before it.
+  int CheckCorners()
+  {
+    const int* corners = _In.faceCorners;
+    int offset = 0;
+    std::vector<int> stamp;  // face that last used each vertex, for long faces only
+    for (int f = 0; f < _In.nbFaces; ++f) {
+      const int n = _In.faceSizes[f];
+      if (n < 3) {
+        _CornerError = "face has fewer than three vertices";
+        _NbCheckedCorners = offset;
+        return f;
+      }
+      const int* face = corners + offset;
+      if (n > kSmallFace && stamp.empty())
+        stamp.assign(static_cast<size_t>(_In.nbVertices), -1);
+      for (int i = 0; i < n; ++i) {
+        const int v = face[i];
+        if (v < 0 || v >= _In.nbVertices) {
+          _CornerError = "vertex index " + VertexName(v) + " out of range (" + std::to_string(_In.nbVertices) +
+                         " vertices)";
+          _NbCheckedCorners = offset;
+          return f;
+        }
+        bool repeated = false;
+        if (n <= kSmallFace) {
+          for (int j = 0; j < i && !repeated; ++j)
+            repeated = face[j] == v;
+        } else {
+          repeated = stamp[static_cast<size_t>(v)] == f;
+          stamp[static_cast<size_t>(v)] = f;
+        }
+        if (repeated) {
+          _CornerError = "face repeats vertex " + VertexName(v);
+          _NbCheckedCorners = offset;
+          return f;
+        }
+      }
+      offset += n;
+    }
+    _NbCheckedCorners = offset;
+    return _In.nbFaces;
+  }
+
+  // Pairs the corners of the faces before iFirstBadFace by edge. Leaves in _EdgeOfCorner, for each
+  // corner, the first corner that uses its edge. Reports, in this order, the first face that puts
+  // an edge on a third face, the error of iFirstBadFace, and the first face that runs a shared
+  // edge the same way as its neighbour.
+  bool PairEdges(int iFirstBadFace)
+  {
+    const int* corners = _In.faceCorners;
+    const int nbCorners = _NbCheckedCorners;
+    const size_t nbVertices = static_cast<size_t>(_In.nbVertices);
+    // Bucket starts by smaller vertex (a counting sort of the corners' edges).
+    std::vector<int> starts(nbVertices + 1, 0);
+    {
+      int offset = 0;
+      for (int f = 0; f < iFirstBadFace; ++f) {
+        const int n = _In.faceSizes[f];
+        for (int i = 0; i < n; ++i) {
+          const int a = corners[offset + i];
+          const int b = corners[offset + (i + 1 == n ? 0 : i + 1)];
+          ++starts[static_cast<size_t>(std::min(a, b)) + 1];
+        }
+        offset += n;
+      }
+    }
+    for (size_t v = 0; v < nbVertices; ++v)
+      starts[v + 1] += starts[v];
+    std::vector<EdgeUse> uses(static_cast<size_t>(nbCorners));
+    {
+      std::vector<int> next(starts.begin(), starts.end() - 1);
+      int offset = 0;
+      for (int f = 0; f < iFirstBadFace; ++f) {
+        const int n = _In.faceSizes[f];
+        for (int i = 0; i < n; ++i) {
+          const int a = corners[offset + i];
+          const int b = corners[offset + (i + 1 == n ? 0 : i + 1)];
+          const int low = std::min(a, b);
+          uses[static_cast<size_t>(next[static_cast<size_t>(low)]++)] = EdgeUse{std::max(a, b), offset + i};
+        }
+        offset += n;
+      }
+    }
+
+    _EdgeOfCorner.assign(static_cast<size_t>(nbCorners), 0);
+    int thirdUse = INT_MAX;     // the corner of the earliest third use of an edge
+    int sameWay = INT_MAX;      // the corner of the earliest second use in the same direction
+    for (size_t v = 0; v < nbVertices; ++v) {
+      EdgeUse* first = uses.data() + starts[v];
+      EdgeUse* last = uses.data() + starts[v + 1];
+      if (last - first > 1) {
+        if (last - first <= 16) {
+          for (EdgeUse* p = first + 1; p < last; ++p)
+            for (EdgeUse* q = p; q > first && *q < q[-1]; --q)
+              std::swap(*q, q[-1]);
+        } else {
+          std::sort(first, last);
+        }
+      }
+      for (EdgeUse* group = first; group < last;) {
+        EdgeUse* end = group + 1;
+        while (end < last && end->other == group->other)
+          ++end;
+        for (EdgeUse* p = group; p < end; ++p)
+          _EdgeOfCorner[static_cast<size_t>(p->corner)] = group->corner;
+        if (end - group >= 3)
+          thirdUse = std::min(thirdUse, group[2].corner);
+        else if (end - group == 2 &&
+                 (corners[group[0].corner] == static_cast<int>(v)) == (corners[group[1].corner] == static_cast<int>(v)))
+          sameWay = std::min(sameWay, group[1].corner);
+        group = end;
+      }
+    }
+
+    if (thirdUse != INT_MAX) {
+      // The two faces already on the edge: its first two uses.
+      int firstCorner = _EdgeOfCorner[static_cast<size_t>(thirdUse)];
+      int secondCorner = INT_MAX;
+      for (int c = firstCorner + 1; c < thirdUse; ++c)
+        if (_EdgeOfCorner[static_cast<size_t>(c)] == firstCorner) {
+          secondCorner = c;
+          break;
+        }
+      int face = 0, firstFace = 0, secondFace = 0, next = 0;
+      LocateCorner(thirdUse, face, next);
+      LocateCorner(firstCorner, firstFace, next);
+      LocateCorner(secondCorner, secondFace, next);
+      const std::string bounds =
+        _In.faceLines ? "the faces on lines " + std::to_string(_In.faceLines[firstFace]) + " and " +
+                          std::to_string(_In.faceLines[secondFace])
+                      : "faces " + std::to_string(static_cast<long long>(firstFace) + _In.numberBase) + " and " +
+                          std::to_string(static_cast<long long>(secondFace) + _In.numberBase);
+      return Fail(face, "edge " + EdgeName(thirdUse) + " would get a third face (it bounds " + bounds + ")");
+    }
+    if (iFirstBadFace < _In.nbFaces)
+      return Fail(iFirstBadFace, _CornerError);
+    if (sameWay != INT_MAX) {
+      int face = 0, firstFace = 0, next = 0;
+      LocateCorner(sameWay, face, next);
+      LocateCorner(_EdgeOfCorner[static_cast<size_t>(sameWay)], firstFace, next);
+      return Fail(face, "inconsistent face orientation: edge " + EdgeName(sameWay) + " runs the same way in " +
+                          FaceName(firstFace) + " (it must run opposite)");
+    }
+    return true;
+  }
+
+  std::unique_ptr<MoxSobMesh> MakeMesh()
+  {
+    std::unique_ptr<MoxSobMesh> mesh(new MoxSobMesh());
+    TopoGuard guard{new MoxSmoMeshTopoModifOperator(mesh.get())};
+    MoxSmoMeshTopoModifOperator* topo = guard.topo;
+
+    const double* p = _In.coords;
+    for (int v = 0; v < _In.nbVertices; ++v, p += 3) {
+      MoxSobVertex* vertex = nullptr;
+      topo->CreateVertex(p, vertex);
+      if (vertex == nullptr)
+        return Fail(-1, "vertex " + VertexName(v) + " refused by the mesh"), nullptr;
+    }
+    MoxListPtrMoxSobVertex* vertexList = nullptr;
+    MoxListPtrMoxSobEdge* edgeList = nullptr;
+    mesh->GetVertices(vertexList);
+    mesh->GetEdges(edgeList);
+    MoxSobVertex* const* vertices = vertexList->begin();
+
+    const int* corners = _In.faceCorners;
+    MoxListPtrMoxSobEdge faceEdges;
+    int offset = 0;
+    for (int f = 0; f < _In.nbFaces; ++f) {
+      const int n = _In.faceSizes[f];
+      faceEdges.RemoveAll();
+      for (int i = 0; i < n; ++i) {
+        const int c = offset + i;
+        const int firstUse = _EdgeOfCorner[static_cast<size_t>(c)];
+        MoxSobEdge* edge = nullptr;
+        if (firstUse == c) {
+          const int b = corners[offset + (i + 1 == n ? 0 : i + 1)];
+          topo->CreateEdge(vertices[corners[c]], vertices[b], edge);
+          if (edge == nullptr)
+            return Fail(f, "edge refused by the mesh"), nullptr;
+          _EdgeOfCorner[static_cast<size_t>(c)] = edgeList->Size() - 1;
+        } else {
+          // The first use came earlier and holds its edge's position by now.
+          const int position = _EdgeOfCorner[static_cast<size_t>(firstUse)];
+          _EdgeOfCorner[static_cast<size_t>(c)] = position;
+          edge = edgeList->begin()[position];
+        }
+        faceEdges.Append(edge);
+      }
+      MoxSobFace* created = nullptr;
+      topo->CreateFace(faceEdges, created);
+      if (created == nullptr)
+        return Fail(f, "face refused by the mesh"), nullptr;
+      // The face must keep the given corner order (it always does once the checks above hold).
+      for (int i = 0; i < n; ++i)
+        if (created->GetVertex(i + 1) != vertices[corners[offset + i]])
+          return Fail(f, "face built with another corner order than the file's"), nullptr;
+      offset += n;
+    }
+    std::vector<int>().swap(_EdgeOfCorner);
+
+    for (int k = 0; k < _In.nbCreases; ++k) {
+      const int64_t a = _In.creaseEnds[2 * k];
+      const int64_t b = _In.creaseEnds[2 * k + 1];
+      const int64_t nbVertices = _In.nbVertices;
+      if (a < 0 || b < 0 || a >= nbVertices || b >= nbVertices)
+        return FailCrease(k, "crease vertex index " + std::to_string(a < 0 || a >= nbVertices ? a : b) +
+                               " out of range (0-based, " + std::to_string(nbVertices) + " vertices)"),
+               nullptr;
+      MoxSobEdge* edge = EdgeBetween(vertices[a], vertices[b]);
+      if (edge == nullptr)
+        return FailCrease(k, "crease on " + std::to_string(a) + "-" + std::to_string(b) +
+                               ", which is no edge of a face (0-based indices)"),
+               nullptr;
+      const double value = _In.creaseValues[k];
+      if (!std::isfinite(value))
+        return FailCrease(k, "non-finite crease value"), nullptr;
+      edge->SetCrease(value);
+    }
+    return mesh;
+  }
+
+  bool FailCrease(int iCrease, const std::string& iMessage)
+  {
+    Fail(-1, iMessage);
+    if (_Error)
+      _Error->crease = iCrease;
+    return false;
+  }
+
+  // The edge of a face of iA that ends at iB, or null.
+  static MoxSobEdge* EdgeBetween(MoxSobVertex* iA, MoxSobVertex* iB)
+  {
+    MoxListPtrMoxSobFace* faces = nullptr;
+    iA->GetFaces(faces);
+    for (MoxSobFace* face : *faces)
+      for (int i = 1; i <= face->GetNbEdges(); ++i) {
+        MoxSobEdge* edge = face->GetEdge(i);
+        if (edge->GetOtherVertex(iA) == iB)
+          return edge;
+      }
+    return nullptr;
+  }
+
+  const MoxSobMeshArrays& _In;
+  MoxSobMeshArraysError* _Error;
+  std::string _CornerError;
+  int _NbCheckedCorners = 0;
+  // While pairing: the first corner using each corner's edge; while building: the edge's position.
+  std::vector<int> _EdgeOfCorner;
+};
+}  // namespace
+
+std::unique_ptr<MoxSobMesh> MoxSobBuildMeshFromArrays(const MoxSobMeshArrays& iArrays,
+                                                      MoxSobMeshArraysError* oError)
+{
+  ArraysBuilder builder(iArrays, oError);
+  return builder.Build();
+}

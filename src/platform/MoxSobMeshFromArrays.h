@@ -1,0 +1,57 @@
+// MoxSobBuildMeshFromArrays: builds a control mesh from flat arrays (vertex coordinates, face
+// sizes and corner indices, optional creases) with every check a mesh file needs: indices in
+// range, no repeated corner, no edge on a third face, each shared edge run opposite by its two
+// faces, finite coordinates, creases on edges of faces. The OBJ reader, the Python module and the
+// benchmarks build their meshes through it.
+// Preconditions: none; any array content is checked. On failure no mesh is handed out and the
+// error names the face (and the edge, by its vertices) or the crease at fault.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class MoxSobMesh;
+
+// The arrays of one mesh. Vertex indices are 0-based positions in coords.
+struct MoxSobMeshArrays
+{
+  const double* coords = nullptr;      // x, y, z of each vertex
+  int nbVertices = 0;
+  const int* faceSizes = nullptr;      // corner count of each face
+  int nbFaces = 0;
+  const int* faceCorners = nullptr;    // the corners of face 0, then of face 1, ... in face order
+  // Optional creases: the two vertices of crease k at creaseEnds[2k], creaseEnds[2k + 1], its
+  // value at creaseValues[k]. Each must join two consecutive corners of a face.
+  const int64_t* creaseEnds = nullptr;
+  const double* creaseValues = nullptr;
+  int nbCreases = 0;
+
+  // How messages number faces and the vertices of faces: 0 as the arrays do, 1 as OBJ files do.
+  // Crease vertices are always given 0-based, as the crease arrays hold them.
+  int numberBase = 0;
+  // Optional: the source line of each face (a file reader's); messages then name the other faces
+  // of an edge as "the face on line L" instead of "face N".
+  const int* faceLines = nullptr;
+};
+
+struct MoxSobMeshArraysError
+{
+  int face = -1;     // 0-based face at fault, -1 when the error is not a face's
+  int crease = -1;   // 0-based crease at fault, -1 when not a crease's
+  int vertex = -1;   // 0-based vertex at fault (a non-finite coordinate), -1 when not a vertex's
+  std::string message;  // without the face or crease it belongs to (see ToString)
+  // "face N: MESSAGE", "crease N: MESSAGE", "vertex N: MESSAGE" or MESSAGE, numbered from iBase.
+  std::string ToString(int iBase = 0) const;
+};
+
+// Builds the mesh: every vertex in array order (also those no face uses; they go at the mesh's
+// next Update()), then faces in array order with their corners in the given order; edges in the
+// order they are first met along the faces, each created in the direction of the face that first
+// uses it. The checks run over all faces before anything is built, in face order: the first face
+// at fault is named, with a face's range and repeat checks ahead of its edges' third-face check,
+// and orientation conflicts reported only when no face has an edge on a third face.
+// Returns the mesh, or null with oError (may be null) filled. Linear in the corners and vertices;
+// allocates no memory per edge.
+std::unique_ptr<MoxSobMesh> MoxSobBuildMeshFromArrays(const MoxSobMeshArrays& iArrays,
+                                                      MoxSobMeshArraysError* oError);

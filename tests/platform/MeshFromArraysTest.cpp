@@ -1,0 +1,200 @@
+// Building a mesh from arrays: the mesh keeps the arrays' vertex, face and corner order, makes
+// edges in the order faces first use them, takes creases; bad arrays are refused with the face
+// (or crease) at fault named, in the order a reader of the faces would meet the faults.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "MeshFixtures.h"
+#include "MoxSobMeshFromArrays.h"
+
+namespace {
+
+// A mesh's arrays held by value, for tables of cases.
+struct Arrays
+{
+  std::vector<double> coords;
+  std::vector<std::vector<int>> faces;
+  std::vector<int64_t> creaseEnds;
+  std::vector<double> creaseValues;
+  int numberBase = 0;
+
+  std::unique_ptr<MoxSobMesh> Build(MoxSobMeshArraysError* oError) const
+  {
+    sizes.clear();
+    corners.clear();
+    for (const std::vector<int>& face : faces) {
+      sizes.push_back(static_cast<int>(face.size()));
+      corners.insert(corners.end(), face.begin(), face.end());
+    }
+    MoxSobMeshArrays arrays;
+    arrays.coords = coords.data();
+    arrays.nbVertices = static_cast<int>(coords.size() / 3);
+    arrays.faceSizes = sizes.data();
+    arrays.nbFaces = static_cast<int>(sizes.size());
+    arrays.faceCorners = corners.data();
+    arrays.creaseEnds = creaseEnds.data();
+    arrays.creaseValues = creaseValues.data();
+    arrays.nbCreases = static_cast<int>(creaseValues.size());
+    arrays.numberBase = numberBase;
+    return MoxSobBuildMeshFromArrays(arrays, oError);
+  }
+  mutable std::vector<int> sizes, corners;
+};
+
+// Vertices of a 3 x 2 lattice: vertex (i, j) at j * 3 + i.
+std::vector<double> Lattice()
+{
+  std::vector<double> coords;
+  for (int j = 0; j < 2; ++j)
+    for (int i = 0; i < 3; ++i)
+      coords.insert(coords.end(), {double(i), double(j), 0.0});
+  return coords;
+}
+
+std::vector<int> CornerIds(const MoxSobFace* iFace)
+{
+  std::vector<int> ids;
+  for (int i = 1; i <= iFace->GetNbVertices(); ++i)
+    ids.push_back(iFace->GetVertex(i)->GetId());
+  return ids;
+}
+
+}  // namespace
+
+TEST(MeshFromArrays, KeepsTheArraysOrderAndMakesEdgesInFirstUseOrder)
+{
+  Arrays in;
+  in.coords = Lattice();
+  in.coords.insert(in.coords.end(), {9.0, 9.0, 9.0});  // used by no face
+  in.faces = {{0, 1, 4, 3}, {4, 1, 2, 5}};
+  in.creaseEnds = {4, 1, 2, 5};
+  in.creaseValues = {2.5, 0.75};
+  MoxSobMeshArraysError error;
+  std::unique_ptr<MoxSobMesh> mesh = in.Build(&error);
+  ASSERT_TRUE(mesh) << error.ToString();
+  std::string message;
+  EXPECT_TRUE(mesh->CheckIntegrity(&message)) << message;
+  EXPECT_EQ(mesh->GetNbVertices(), 7);
+  MoxListPtrMoxSobFace* faces = nullptr;
+  ASSERT_EQ(mesh->GetFaces(faces), 2);
+  EXPECT_EQ(CornerIds((*faces)[1]), (std::vector<int>{0, 1, 4, 3}));
+  EXPECT_EQ(CornerIds((*faces)[2]), (std::vector<int>{4, 1, 2, 5}));
+
+  // Edges in the order the faces first use them, each made in its first face's direction.
+  MoxListPtrMoxSobEdge* edges = nullptr;
+  ASSERT_EQ(mesh->GetEdges(edges), 7);
+  const int expected[7][2] = {{0, 1}, {1, 4}, {4, 3}, {3, 0}, {1, 2}, {2, 5}, {5, 4}};
+  for (int k = 0; k < 7; ++k) {
+    MoxSobEdge* edge = (*edges)[k + 1];
+    EXPECT_EQ(edge->GetId(), k);
+    const int a = edge->GetStartVertex()->GetId(), b = edge->GetEndVertex()->GetId();
+    EXPECT_EQ(a, expected[k][0]) << k;
+    EXPECT_EQ(b, expected[k][1]) << k;
+  }
+  EXPECT_EQ((*edges)[2]->GetCrease(), 2.5);
+  EXPECT_EQ((*edges)[6]->GetCrease(), 0.75);
+  EXPECT_EQ((*edges)[1]->GetCrease(), 0.0);
+  EXPECT_EQ(mesh->GetNbFreeBoundaryEdges(), 6);
+
+  // The unused vertex goes at the mesh's next update, as with any faceless vertex.
+  mesh->Update();
+  EXPECT_EQ(mesh->GetNbVertices(), 6);
+}
+
+// A face of many corners is checked for repeats in linear time and still found at fault.
+TEST(MeshFromArrays, LongFacesAreBuiltAndTheirRepeatsFound)
+{
+  const int n = 20000;
+  Arrays in;
+  std::vector<int> ring;
+  for (int k = 0; k < n; ++k) {
+    const double angle = 2 * M_PI * k / n;
+    in.coords.insert(in.coords.end(), {std::cos(angle), std::sin(angle), 0.0});
+    ring.push_back(k);
+  }
+  in.faces = {ring};
+  MoxSobMeshArraysError error;
+  std::unique_ptr<MoxSobMesh> mesh = in.Build(&error);
+  ASSERT_TRUE(mesh) << error.ToString();
+  EXPECT_EQ(mesh->GetNbEdges(), n);
+  EXPECT_EQ(mesh->GetNbFreeBoundaryEdges(), n);
+
+  in.faces[0][n - 3] = 17;
+  EXPECT_FALSE(in.Build(&error));
+  EXPECT_EQ(error.face, 0);
+  EXPECT_EQ(error.message, "face repeats vertex 17");
+}
+
+TEST(MeshFromArrays, RefusesBadArraysNamingTheFaceAtFault)
+{
+  struct Case
+  {
+    const char* name;
+    std::vector<std::vector<int>> faces;
+    std::vector<int64_t> creaseEnds;
+    int face;    // expected face at fault, -1 for none
+    int crease;  // expected crease at fault, -1 for none
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+    {"index beyond the vertices", {{0, 1, 4, 3}, {1, 2, 6}}, {}, 1, -1, "vertex index 6 out of range (6 vertices)"},
+    {"negative index", {{0, 1, -1}}, {}, 0, -1, "vertex index -1 out of range (6 vertices)"},
+    {"repeated corner", {{0, 1, 4, 1}}, {}, 0, -1, "face repeats vertex 1"},
+    {"two corners", {{0, 1, 4, 3}, {1, 2}}, {}, 1, -1, "face has fewer than three vertices"},
+    {"third face on an edge", {{0, 1, 4}, {1, 0, 3}, {0, 1, 5}}, {}, 2, -1,
+     "edge 0-1 would get a third face (it bounds faces 0 and 1)"},
+    {"same direction as the neighbour", {{0, 1, 4, 3}, {1, 4, 5, 2}}, {}, 1, -1,
+     "inconsistent face orientation: edge 1-4 runs the same way in face 0 (it must run opposite)"},
+    // A face's range check comes before its edges, and all edge counts before any orientation.
+    {"third face ahead of a later bad index", {{0, 1, 4}, {1, 0, 3}, {0, 1, 5}, {0, 1, 9}}, {}, 2, -1, "third face"},
+    {"bad index ahead of a later third face", {{0, 1, 4}, {1, 0, 9}, {1, 0, 3}, {0, 1, 5}}, {}, 1, -1, "out of range"},
+    {"third face ahead of an earlier orientation conflict", {{0, 1, 4, 3}, {1, 4, 5, 2}, {3, 4, 5}, {4, 3, 0}}, {}, 3, -1,
+     "edge 4-3 would get a third face (it bounds faces 0 and 2)"},
+    {"crease out of range", {{0, 1, 4, 3}}, {0, 1, 3, 6}, -1, 1, "crease vertex index 6 out of range (0-based, 6 vertices)"},
+    {"crease on no edge", {{0, 1, 4, 3}}, {0, 4}, -1, 0, "crease on 0-4, which is no edge of a face (0-based indices)"},
+  };
+  for (const Case& bad : cases) {
+    Arrays in;
+    in.coords = Lattice();
+    in.faces = bad.faces;
+    in.creaseEnds = bad.creaseEnds;
+    in.creaseValues.assign(bad.creaseEnds.size() / 2, 1.0);
+    MoxSobMeshArraysError error;
+    EXPECT_FALSE(in.Build(&error)) << bad.name;
+    EXPECT_EQ(error.face, bad.face) << bad.name << ": " << error.ToString();
+    EXPECT_EQ(error.crease, bad.crease) << bad.name << ": " << error.ToString();
+    EXPECT_NE(error.message.find(bad.message), std::string::npos) << bad.name << ": " << error.ToString();
+  }
+}
+
+// Messages number faces and their vertices from the base asked for; ToString names the face.
+TEST(MeshFromArrays, NumbersMessagesFromTheBaseAskedFor)
+{
+  Arrays in;
+  in.coords = Lattice();
+  in.faces = {{0, 1, 4}, {1, 0, 3}, {0, 1, 5}};
+  in.numberBase = 1;
+  MoxSobMeshArraysError error;
+  EXPECT_FALSE(in.Build(&error));
+  EXPECT_EQ(error.ToString(1), "face 3: edge 1-2 would get a third face (it bounds faces 1 and 2)");
+
+  in.numberBase = 0;
+  in.faces = {{0, 1, 4, 3}};
+  in.coords[7] = NAN;
+  EXPECT_FALSE(in.Build(&error));
+  EXPECT_EQ(error.vertex, 2);
+  EXPECT_EQ(error.ToString(), "vertex 2: vertex 2 has a non-finite coordinate");
+
+  in.coords = Lattice();
+  in.faces.clear();
+  EXPECT_FALSE(in.Build(&error));
+  EXPECT_EQ(error.message, "no faces");
+  MoxSobMeshArrays missing;
+  missing.nbVertices = 3;
+  missing.nbFaces = 1;
+  EXPECT_FALSE(MoxSobBuildMeshFromArrays(missing, &error));
+  EXPECT_NE(error.message.find("missing"), std::string::npos);
+  EXPECT_FALSE(MoxSobBuildMeshFromArrays(missing, nullptr));
+}
