@@ -1,29 +1,34 @@
 // MoxReadObjFile / MoxReadObjText: a strict OBJ reader for control meshes.
 // Reads `v` (three finite coordinates, optional extras), `f` (corners `v`, `v/vt`, `v//vn`,
 // `v/vt/vn`, negative indices relative to the vertices read so far) and `t crease` tags (0-based
-// vertex pairs or chains and their value); other lines are ignored. Faces are built through the
-// topology operator after checking that each keeps every edge at two faces or fewer and runs each
-// shared edge opposite to its neighbour. On any error the message names the file and the line,
-// and the half-built mesh is dropped: the caller gets a mesh only when the whole file was read.
+// vertex pairs or chains and their value); other lines are ignored. Lines end at a line feed, a
+// carriage return and line feed, or a lone carriage return (as older files have them). The text
+// is parsed into flat arrays, which MoxSobBuildMeshFromArrays checks (every edge on two faces or
+// fewer, each shared edge run opposite by its neighbour) and builds. On any error the message
+// names the file and the line, with control bytes of the input escaped, and the half-built mesh is
+// dropped: the caller gets a mesh only when the whole file was read.
 //
 // The parser is our own rather than a library's: the packaged OBJ loader reads a malformed
 // number or "nan" as 0, warns only (without failing) on an index out of range and keeps no line
 // numbers per face, so none of the strict errors could be reported with their line.
 #include "MoxObjReader.h"
 
-#include <array>
+#include <cerrno>
 #include <charconv>
-#include <cstdlib>
 #include <cmath>
-#include <fstream>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
 #include <sstream>
 #include <string_view>
 #include <sys/stat.h>
-#include <unordered_map>
+#include <unistd.h>
 #include <vector>
 
-#include "MoxSmoMeshTopoModifOperator.h"
 #include "MoxSobMesh.h"
+#include "MoxSobMeshFromArrays.h"
 
 std::string MoxObjError::ToString() const
 {
@@ -37,40 +42,9 @@ std::string MoxObjError::ToString() const
 
 namespace {
 
-struct ObjFace
+inline bool IsSeparator(char c)
 {
-  int line;
-  std::vector<int> corners;  // 0-based vertex indices, checked against the vertex count
-};
-
-struct ObjCrease
-{
-  int line;
-  std::vector<long long> vertices;  // 0-based, as the tag gives them
-  std::vector<double> values;
-};
-
-// Releases the topology operator however the build ends.
-struct TopoGuard
-{
-  MoxSmoMeshTopoModifOperator* topo;
-  ~TopoGuard() { topo->Release(); }
-};
-
-std::vector<std::string_view> SplitWords(std::string_view iLine)
-{
-  std::vector<std::string_view> words;
-  size_t i = 0;
-  while (i < iLine.size()) {
-    while (i < iLine.size() && (iLine[i] == ' ' || iLine[i] == '\t' || iLine[i] == '\f' || iLine[i] == '\v'))
-      ++i;
-    size_t start = i;
-    while (i < iLine.size() && !(iLine[i] == ' ' || iLine[i] == '\t' || iLine[i] == '\f' || iLine[i] == '\v'))
-      ++i;
-    if (i > start)
-      words.push_back(iLine.substr(start, i - start));
-  }
-  return words;
+  return c == ' ' || c == '\t' || c == '\f' || c == '\v';
 }
 
 // The whole word must be a number. "nan", "inf" and overflowing values parse (oValue is then not
@@ -122,9 +96,71 @@ bool IsDigits(std::string_view iWord)
   return true;
 }
 
+// Length of the well-formed UTF-8 sequence at iText (1 to 4 bytes), 0 when there is none or it
+// encodes a C1 control character (U+0080 to U+009F).
+size_t Utf8SequenceLength(std::string_view iText)
+{
+  const unsigned char lead = static_cast<unsigned char>(iText[0]);
+  size_t length = 0;
+  unsigned min = 0;
+  unsigned code = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, min = 0x80, code = lead & 0x1Fu;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, min = 0x800, code = lead & 0x0Fu;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, min = 0x10000, code = lead & 0x07u;
+  } else {
+    return 0;
+  }
+  if (iText.size() < length)
+    return 0;
+  for (size_t k = 1; k < length; ++k) {
+    const unsigned char next = static_cast<unsigned char>(iText[k]);
+    if ((next & 0xC0u) != 0x80u)
+      return 0;
+    code = (code << 6) | (next & 0x3Fu);
+  }
+  if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || (code >= 0x80 && code <= 0x9F))
+    return 0;
+  return length;
+}
+
+// A word of the input as a message shows it: quoted, with control bytes and bytes that are not
+// well-formed UTF-8 written as escapes, so a message never carries them to a terminal.
 std::string Quoted(std::string_view iWord)
 {
-  return "'" + std::string(iWord) + "'";
+  static const char kHex[] = "0123456789abcdef";
+  std::string text = "'";
+  for (size_t i = 0; i < iWord.size();) {
+    const unsigned char c = static_cast<unsigned char>(iWord[i]);
+    if (c >= 0x20 && c < 0x7F) {
+      text += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    if (c >= 0x80) {
+      const size_t length = Utf8SequenceLength(iWord.substr(i));
+      if (length > 0) {
+        text.append(iWord.data() + i, length);
+        i += length;
+        continue;
+      }
+    }
+    if (c == '\r')
+      text += "\\r";
+    else if (c == '\n')
+      text += "\\n";
+    else if (c == '\t')
+      text += "\\t";
+    else {
+      text += "\\x";
+      text += kHex[c >> 4];
+      text += kHex[c & 15];
+    }
+    ++i;
+  }
+  return text + "'";
 }
 
 class ObjReader
@@ -132,15 +168,83 @@ class ObjReader
 public:
   ObjReader(const std::string& iName, MoxObjError* oError) : _Name(iName), _Error(oError) {}
 
-  std::unique_ptr<MoxSobMesh> Read(const std::string& iText)
+  // Parses the lines of iData[0, iSize) that are complete: all of them when iAtEnd, otherwise
+  // those ended before the last byte (a carriage return there may be the first half of a CR LF).
+  // Returns the bytes consumed, or SIZE_MAX after an error.
+  size_t ParseLines(const char* iData, size_t iSize, bool iAtEnd)
   {
-    if (!ParseLines(iText))
-      return nullptr;
+    const char* p = iData;
+    const char* end = iData + iSize;
+    if (!_StartSeen) {
+      if (iSize < 3 && !iAtEnd)
+        return 0;
+      _StartSeen = true;
+      // A UTF-8 byte order mark before the first line is not part of it.
+      if (iSize >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0)
+        p += 3;
+    }
+    const char* newline = nullptr;  // the next line feed at or after p, or end
+    while (p < end) {
+      if (newline == nullptr || newline < p) {
+        newline = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        if (newline == nullptr)
+          newline = end;
+      }
+      const char* lineEnd = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(newline - p)));
+      if (lineEnd == nullptr)
+        lineEnd = newline;
+      const char* next = lineEnd;
+      if (lineEnd == end) {
+        if (!iAtEnd)
+          break;  // the line may go on in the next block
+      } else if (*lineEnd == '\r') {
+        if (lineEnd + 1 == end && !iAtEnd)
+          break;  // a line feed may follow in the next block
+        next = lineEnd + (lineEnd + 1 < end && lineEnd[1] == '\n' ? 2 : 1);
+      } else {
+        next = lineEnd + 1;
+      }
+      ++_LineNumber;
+      if (!ParseLine(std::string_view(p, static_cast<size_t>(lineEnd - p))))
+        return SIZE_MAX;
+      p = next;
+    }
+    return static_cast<size_t>(p - iData);
+  }
+
+  // Builds the mesh from what was parsed.
+  std::unique_ptr<MoxSobMesh> Finish()
+  {
     if (!_HasContent)
       return Fail(0, "file is empty"), nullptr;
-    if (_Faces.empty())
+    if (_FaceSizes.empty())
       return Fail(0, "file holds no faces"), nullptr;
-    return Build();
+    MoxSobMeshArrays arrays;
+    arrays.coords = _Coords.data();
+    arrays.nbVertices = static_cast<int>(_Coords.size() / 3);
+    arrays.faceSizes = _FaceSizes.data();
+    arrays.nbFaces = static_cast<int>(_FaceSizes.size());
+    arrays.faceCorners = _Corners.data();
+    arrays.creaseEnds = _CreaseEnds.data();
+    arrays.creaseValues = _CreaseValues.data();
+    arrays.nbCreases = static_cast<int>(_CreaseValues.size());
+    arrays.numberBase = 1;
+    arrays.faceLines = _FaceLines.data();
+    MoxSobMeshArraysError error;
+    std::unique_ptr<MoxSobMesh> mesh = MoxSobBuildMeshFromArrays(arrays, &error);
+    if (!mesh) {
+      const int line = error.face >= 0 ? _FaceLines[static_cast<size_t>(error.face)]
+                                       : error.crease >= 0 ? _CreaseLines[static_cast<size_t>(error.crease)] : 0;
+      Fail(line, error.message);
+    }
+    return mesh;
+  }
+
+  std::unique_ptr<MoxSobMesh> Read(const std::string& iText)
+  {
+    if (ParseLines(iText.data(), iText.size(), true) == SIZE_MAX)
+      return nullptr;
+    return Finish();
   }
 
   bool Fail(int iLine, const std::string& iMessage)
@@ -154,64 +258,64 @@ public:
   }
 
 private:
-  bool ParseLines(const std::string& iText)
+  bool ParseLine(std::string_view iLine)
   {
-    // A UTF-8 byte order mark before the first line is not part of it.
-    size_t start = iText.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    int number = 0;
-    while (start < iText.size()) {
-      size_t end = iText.find('\n', start);
-      if (end == std::string::npos)
-        end = iText.size();
-      std::string_view line(iText.data() + start, end - start);
-      start = end + 1;
-      ++number;
-      const size_t hash = line.find('#');
-      if (hash != std::string_view::npos)
-        line = line.substr(0, hash);
-      if (!line.empty() && line.back() == '\r')
-        line.remove_suffix(1);
-      const std::vector<std::string_view> words = SplitWords(line);
-      if (words.empty())
-        continue;
-      _HasContent = true;
-      bool ok = true;
-      if (words[0] == "v")
-        ok = ParseVertex(number, words);
-      else if (words[0] == "f")
-        ok = ParseFace(number, words);
-      else if (words[0] == "t" && words.size() > 1 && words[1] == "crease")
-        ok = ParseCrease(number, words);
-      if (!ok)
-        return false;
+    const size_t hash = iLine.find('#');
+    if (hash != std::string_view::npos)
+      iLine = iLine.substr(0, hash);
+    _Words.clear();
+    const char* p = iLine.data();
+    const char* end = p + iLine.size();
+    while (p < end) {
+      while (p < end && IsSeparator(*p))
+        ++p;
+      const char* start = p;
+      while (p < end && !IsSeparator(*p))
+        ++p;
+      if (p > start)
+        _Words.emplace_back(start, static_cast<size_t>(p - start));
     }
+    if (_Words.empty())
+      return true;
+    _HasContent = true;
+    const std::string_view keyword = _Words[0];
+    if (keyword == "v")
+      return ParseVertex();
+    if (keyword == "f")
+      return ParseFace();
+    if (keyword == "t" && _Words.size() > 1 && _Words[1] == "crease")
+      return ParseCrease();
     return true;
   }
 
-  bool ParseVertex(int iLine, const std::vector<std::string_view>& iWords)
+  bool ParseVertex()
   {
-    if (iWords.size() < 4)
-      return Fail(iLine, "vertex needs three coordinates");
+    const int line = _LineNumber;
+    if (_Words.size() < 4)
+      return Fail(line, "vertex needs three coordinates");
     double coords[3] = {0.0, 0.0, 0.0};
-    for (size_t k = 1; k < iWords.size(); ++k) {
+    for (size_t k = 1; k < _Words.size(); ++k) {
       double value = 0.0;
-      if (!ParseDouble(iWords[k], value))
-        return Fail(iLine, "malformed number " + Quoted(iWords[k]));
+      if (!ParseDouble(_Words[k], value))
+        return Fail(line, "malformed number " + Quoted(_Words[k]));
       if (!std::isfinite(value))
-        return Fail(iLine, "non-finite coordinate " + Quoted(iWords[k]));
+        return Fail(line, "non-finite coordinate " + Quoted(_Words[k]));
       if (k <= 3)
         coords[k - 1] = value;
     }
-    _Coords.push_back({coords[0], coords[1], coords[2]});
+    if (_Coords.size() / 3 >= 2147483647u)
+      return Fail(line, "too many vertices");
+    _Coords.insert(_Coords.end(), coords, coords + 3);
     return true;
   }
 
-  bool ParseFace(int iLine, const std::vector<std::string_view>& iWords)
+  bool ParseFace()
   {
-    ObjFace face{iLine, {}};
-    const long long nbSoFar = static_cast<long long>(_Coords.size());
-    for (size_t k = 1; k < iWords.size(); ++k) {
-      std::string_view corner = iWords[k];
+    const int line = _LineNumber;
+    const long long nbSoFar = static_cast<long long>(_Coords.size() / 3);
+    const size_t first = _Corners.size();
+    for (size_t k = 1; k < _Words.size(); ++k) {
+      std::string_view corner = _Words[k];
       const size_t slash = corner.find('/');
       std::string_view vertexPart = corner.substr(0, slash);
       if (slash != std::string_view::npos) {
@@ -222,205 +326,106 @@ private:
         std::string_view normal = slash2 == std::string_view::npos ? std::string_view() : rest.substr(slash2 + 1);
         long long ignored = 0;
         if ((!uv.empty() && !ParseInteger(uv, ignored)) || (!normal.empty() && !ParseInteger(normal, ignored)))
-          return Fail(iLine, "malformed face corner " + Quoted(corner));
+          return Fail(line, "malformed face corner " + Quoted(corner));
       }
       long long index = 0;
       if (!ParseInteger(vertexPart, index)) {
         if (IsDigits(vertexPart))  // well formed, but beyond any mesh's size
-          return Fail(iLine, "vertex index " + std::string(vertexPart) + " out of range");
-        return Fail(iLine, "malformed face corner " + Quoted(corner));
+          return Fail(line, "vertex index " + std::string(vertexPart) + " out of range");
+        return Fail(line, "malformed face corner " + Quoted(corner));
       }
+      // A negative index counts back from the vertices read so far; compared without negating
+      // it, so that the most negative index is out of range like any other.
       long long resolved = -1;
       if (index > 0)
         resolved = index - 1;  // checked against the final count when the face is built
-      else if (index < 0 && -index <= nbSoFar)
+      else if (index < 0 && index >= -nbSoFar)
         resolved = nbSoFar + index;
       if (resolved < 0 || resolved > 2147483646LL)
-        return Fail(iLine, "vertex index " + std::string(vertexPart) + " out of range (" +
-                               std::to_string(nbSoFar) + " vertices so far)");
-      face.corners.push_back(static_cast<int>(resolved));
+        return Fail(line, "vertex index " + std::string(vertexPart) + " out of range (" +
+                              std::to_string(nbSoFar) + " vertices so far)");
+      _Corners.push_back(static_cast<int>(resolved));
     }
-    if (face.corners.size() < 3)
-      return Fail(iLine, "face has fewer than three vertices");
-    _Faces.push_back(std::move(face));
+    const size_t size = _Corners.size() - first;
+    if (size < 3)
+      return Fail(line, "face has fewer than three vertices");
+    if (_Corners.size() > 2147483647u)
+      return Fail(line, "too many face corners");
+    _FaceSizes.push_back(static_cast<int>(size));
+    _FaceLines.push_back(line);
     return true;
   }
 
   // "t crease I/F/S i1 i2 ... f1 ... s1 ...": I vertex indices (a chain of I - 1 edges), F values
-  // (one for the whole chain or one per edge).
-  bool ParseCrease(int iLine, const std::vector<std::string_view>& iWords)
+  // (one for the whole chain or one per edge). Kept as one crease per edge of the chain.
+  bool ParseCrease()
   {
-    if (iWords.size() < 3)
-      return Fail(iLine, "crease tag without counts");
-    std::string_view counts = iWords[2];
+    const int line = _LineNumber;
+    if (_Words.size() < 3)
+      return Fail(line, "crease tag without counts");
+    std::string_view counts = _Words[2];
     long long nb[3] = {0, 0, 0};
     for (int k = 0; k < 3; ++k) {
       const size_t slash = counts.find('/');
       std::string_view part = counts.substr(0, slash);
       if (!ParseInteger(part, nb[k]) || nb[k] < 0 || nb[k] > 1000000 || (k < 2 && slash == std::string_view::npos))
-        return Fail(iLine, "malformed crease counts " + Quoted(iWords[2]));
+        return Fail(line, "malformed crease counts " + Quoted(_Words[2]));
       counts = slash == std::string_view::npos ? std::string_view() : counts.substr(slash + 1);
       if (k == 2 && slash != std::string_view::npos)
-        return Fail(iLine, "malformed crease counts " + Quoted(iWords[2]));
+        return Fail(line, "malformed crease counts " + Quoted(_Words[2]));
     }
-    if (static_cast<long long>(iWords.size()) != 3 + nb[0] + nb[1] + nb[2])
-      return Fail(iLine, "crease tag does not hold the counted values");
+    if (static_cast<long long>(_Words.size()) != 3 + nb[0] + nb[1] + nb[2])
+      return Fail(line, "crease tag does not hold the counted values");
     if (nb[0] < 2 || !(nb[1] == 1 || nb[1] == nb[0] - 1))
-      return Fail(iLine, "crease tag needs two or more vertices and one value, or one per edge");
-    ObjCrease crease{iLine, {}, {}};
+      return Fail(line, "crease tag needs two or more vertices and one value, or one per edge");
+    std::vector<long long> vertices;
+    vertices.reserve(static_cast<size_t>(nb[0]));
     size_t k = 3;
     for (long long i = 0; i < nb[0]; ++i, ++k) {
       long long index = 0;
-      if (!ParseInteger(iWords[k], index))
-        return Fail(iLine, "malformed number " + Quoted(iWords[k]));
-      crease.vertices.push_back(index);
+      if (!ParseInteger(_Words[k], index))
+        return Fail(line, "malformed number " + Quoted(_Words[k]));
+      vertices.push_back(index);
     }
+    std::vector<double> values;
+    values.reserve(static_cast<size_t>(nb[1]));
     for (long long i = 0; i < nb[1]; ++i, ++k) {
       double value = 0.0;
-      if (!ParseDouble(iWords[k], value))
-        return Fail(iLine, "malformed number " + Quoted(iWords[k]));
+      if (!ParseDouble(_Words[k], value))
+        return Fail(line, "malformed number " + Quoted(_Words[k]));
       if (!std::isfinite(value))
-        return Fail(iLine, "non-finite crease value " + Quoted(iWords[k]));
-      crease.values.push_back(value);
+        return Fail(line, "non-finite crease value " + Quoted(_Words[k]));
+      values.push_back(value);
     }
-    _Creases.push_back(std::move(crease));
-    return true;
-  }
-
-  static unsigned long long PairKey(int iA, int iB)
-  {
-    const unsigned long long a = static_cast<unsigned int>(iA < iB ? iA : iB);
-    const unsigned long long b = static_cast<unsigned int>(iA < iB ? iB : iA);
-    return (a << 32) | b;
-  }
-
-  MoxSobEdge* FindEdge(int iA, int iB) const
-  {
-    auto found = _EdgeByPair.find(PairKey(iA, iB));
-    return found == _EdgeByPair.end() ? nullptr : found->second;
-  }
-
-  // Indices in range, no repeated corner, and no edge on more than two faces. The edge count is
-  // checked over the whole file first, so that a third face is named as such rather than as an
-  // orientation conflict of the second.
-  bool CheckFaces(int iNbVertices)
-  {
-    std::unordered_map<unsigned long long, std::vector<int>> linesByEdge;
-    linesByEdge.reserve(_Faces.size() * 2);
-    for (const ObjFace& face : _Faces) {
-      const size_t n = face.corners.size();
-      for (size_t i = 0; i < n; ++i) {
-        if (face.corners[i] >= iNbVertices)
-          return Fail(face.line, "vertex index " + std::to_string(face.corners[i] + 1) + " out of range (" +
-                                     std::to_string(iNbVertices) + " vertices)");
-        for (size_t j = 0; j < i; ++j)
-          if (face.corners[j] == face.corners[i])
-            return Fail(face.line, "face repeats vertex " + std::to_string(face.corners[i] + 1));
-      }
-      for (size_t i = 0; i < n; ++i) {
-        const int a = face.corners[i];
-        const int b = face.corners[(i + 1) % n];
-        std::vector<int>& lines = linesByEdge[PairKey(a, b)];
-        if (lines.size() >= 2)
-          return Fail(face.line, "edge " + std::to_string(a + 1) + "-" + std::to_string(b + 1) +
-                                     " would get a third face (it bounds the faces on lines " +
-                                     std::to_string(lines[0]) + " and " + std::to_string(lines[1]) + ")");
-        lines.push_back(face.line);
-      }
+    for (size_t i = 0; i + 1 < vertices.size(); ++i) {
+      _CreaseEnds.push_back(vertices[i]);
+      _CreaseEnds.push_back(vertices[i + 1]);
+      _CreaseValues.push_back(values.size() == 1 ? values[0] : values[i]);
+      _CreaseLines.push_back(line);
     }
     return true;
-  }
-
-  std::unique_ptr<MoxSobMesh> Build()
-  {
-    std::unique_ptr<MoxSobMesh> mesh(new MoxSobMesh());
-    TopoGuard guard{new MoxSmoMeshTopoModifOperator(mesh.get())};
-    MoxSmoMeshTopoModifOperator* topo = guard.topo;
-
-    std::vector<MoxSobVertex*> vertices;
-    vertices.reserve(_Coords.size());
-    for (const auto& coords : _Coords) {
-      MoxSobVertex* vertex = nullptr;
-      topo->CreateVertex(coords.data(), vertex);
-      if (vertex == nullptr)
-        return Fail(0, "vertex " + std::to_string(vertices.size() + 1) + " refused by the mesh"), nullptr;
-      vertices.push_back(vertex);
-    }
-    _EdgeByPair.reserve(_Faces.size() * 2);
-
-    const int nbVertices = static_cast<int>(vertices.size());
-    if (!CheckFaces(nbVertices))
-      return nullptr;
-    for (const ObjFace& face : _Faces) {
-      const size_t n = face.corners.size();
-      // Check every edge before creating any, so that a refusal leaves nothing half-made.
-      for (size_t i = 0; i < n; ++i) {
-        const int a = face.corners[i];
-        const int b = face.corners[(i + 1) % n];
-        MoxSobEdge* edge = FindEdge(a, b);
-        if (edge == nullptr)
-          continue;
-        const std::string name = std::to_string(a + 1) + "-" + std::to_string(b + 1);
-        if (edge->GetNbFaces() >= 2)
-          return Fail(face.line, "edge " + name + " would get a third face"), nullptr;
-        MoxSobFace* neighbour = edge->GetFirstFace();
-        if (neighbour != nullptr && edge->GetStartVertex(neighbour) == vertices[static_cast<size_t>(a)])
-          return Fail(face.line, "inconsistent face orientation: edge " + name +
-                                     " runs the same way in the face on line " +
-                                     std::to_string(_FaceLine[neighbour]) + " (it must run opposite)"),
-                 nullptr;
-      }
-      MoxListPtrMoxSobEdge edges(static_cast<int>(n));
-      for (size_t i = 0; i < n; ++i) {
-        const int a = face.corners[i];
-        const int b = face.corners[(i + 1) % n];
-        MoxSobEdge* edge = FindEdge(a, b);
-        if (edge == nullptr) {
-          topo->CreateEdge(vertices[static_cast<size_t>(a)], vertices[static_cast<size_t>(b)], edge);
-          if (edge == nullptr)
-            return Fail(face.line, "edge refused by the mesh"), nullptr;
-          _EdgeByPair.emplace(PairKey(a, b), edge);
-        }
-        edges.Append(edge);
-      }
-      MoxSobFace* created = nullptr;
-      topo->CreateFace(edges, created);
-      if (created == nullptr)
-        return Fail(face.line, "face refused by the mesh"), nullptr;
-      // The face must keep the file's corner order (it always does once the checks above hold).
-      for (size_t i = 0; i < n; ++i)
-        if (created->GetVertex(static_cast<int>(i + 1)) != vertices[static_cast<size_t>(face.corners[i])])
-          return Fail(face.line, "face built with another corner order than the file's"), nullptr;
-      _FaceLine[created] = face.line;
-    }
-
-    for (const ObjCrease& crease : _Creases) {
-      for (size_t i = 0; i + 1 < crease.vertices.size(); ++i) {
-        const long long a = crease.vertices[i];
-        const long long b = crease.vertices[i + 1];
-        if (a < 0 || b < 0 || a >= nbVertices || b >= nbVertices)
-          return Fail(crease.line, "crease vertex index " + std::to_string(a < 0 || a >= nbVertices ? a : b) +
-                                       " out of range (0-based, " + std::to_string(nbVertices) + " vertices)"),
-                 nullptr;
-        MoxSobEdge* edge = FindEdge(static_cast<int>(a), static_cast<int>(b));
-        if (edge == nullptr)
-          return Fail(crease.line, "crease on " + std::to_string(a) + "-" + std::to_string(b) +
-                                       ", which is no edge of a face (0-based indices)"),
-                 nullptr;
-        edge->SetCrease(crease.values.size() == 1 ? crease.values[0] : crease.values[i]);
-      }
-    }
-    return mesh;
   }
 
   std::string _Name;
   MoxObjError* _Error;
+  bool _StartSeen = false;
   bool _HasContent = false;
-  std::vector<std::array<double, 3>> _Coords;
-  std::vector<ObjFace> _Faces;
-  std::vector<ObjCrease> _Creases;
-  std::unordered_map<unsigned long long, MoxSobEdge*> _EdgeByPair;
-  std::unordered_map<const MoxSobFace*, int> _FaceLine;
+  int _LineNumber = 0;
+  std::vector<std::string_view> _Words;  // of the current line; kept to reuse its memory
+  std::vector<double> _Coords;           // x, y, z of each vertex
+  std::vector<int> _FaceSizes;
+  std::vector<int> _FaceLines;
+  std::vector<int> _Corners;             // 0-based, checked against the vertex count when built
+  std::vector<int64_t> _CreaseEnds;      // two 0-based vertex indices per creased edge
+  std::vector<double> _CreaseValues;
+  std::vector<int> _CreaseLines;
+};
+
+// Closes a file descriptor however the read ends.
+struct FileGuard
+{
+  int fd;
+  ~FileGuard() { close(fd); }
 };
 
 }  // namespace
@@ -440,12 +445,41 @@ std::unique_ptr<MoxSobMesh> MoxReadObjFile(const std::string& iPath, MoxObjError
     return reader.Fail(0, "cannot open file"), nullptr;
   if (!S_ISREG(info.st_mode))
     return reader.Fail(0, "not a regular file"), nullptr;
-  std::ifstream in(iPath, std::ios::binary);
-  if (!in)
+  const int fd = open(iPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
     return reader.Fail(0, "cannot open file"), nullptr;
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad())
-    return reader.Fail(0, "cannot read file"), nullptr;
-  return reader.Read(content.str());
+  FileGuard guard{fd};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    return reader.Fail(0, "not a regular file"), nullptr;
+
+  // The text is read and parsed block by block, so it is never held whole: the mesh is built
+  // from the parsed arrays once the file is closed. A line longer than the block grows it.
+  size_t capacity = size_t(1) << 20;
+  std::unique_ptr<char[]> block(new char[capacity]);
+  size_t held = 0;  // bytes of a line not parsed yet at the block's start
+  for (;;) {
+    if (held == capacity) {
+      std::unique_ptr<char[]> larger(new char[capacity * 2]);
+      std::memcpy(larger.get(), block.get(), held);
+      block.swap(larger);
+      capacity *= 2;
+    }
+    const ssize_t got = read(fd, block.get() + held, capacity - held);
+    if (got < 0) {
+      if (errno == EINTR)
+        continue;
+      return reader.Fail(0, "cannot read file"), nullptr;
+    }
+    const bool atEnd = got == 0;
+    held += static_cast<size_t>(got);
+    const size_t used = reader.ParseLines(block.get(), held, atEnd);
+    if (used == SIZE_MAX)
+      return nullptr;
+    std::memmove(block.get(), block.get() + used, held - used);
+    held -= used;
+    if (atEnd)
+      break;
+  }
+  block.reset();
+  return reader.Finish();
 }

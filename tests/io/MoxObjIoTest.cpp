@@ -275,3 +275,71 @@ TEST(ObjRead, ReadsTheTestData)
     EXPECT_EQ(WriteText(*again), text) << name;
   }
 }
+
+// Lines may end with LF, CR LF or a lone CR (older files): the same text with each gives the same
+// mesh, also through a file read in blocks, where a CR LF or a line may straddle two blocks.
+TEST(ObjRead, ReadsEveryLineEndTheSameWayAlsoAcrossBlocks)
+{
+  std::string lf;
+  for (int j = 0; j <= 120; ++j)
+    for (int i = 0; i <= 120; ++i)
+      lf += "v " + std::to_string(i) + " " + std::to_string(j) + " 0.12345678901234567  # padding so that the mesh spans two blocks\n";
+  for (int j = 0; j < 120; ++j)
+    for (int i = 0; i < 120; ++i) {
+      const int a = j * 121 + i + 1;
+      lf += "f " + std::to_string(a) + " " + std::to_string(a + 1) + " " + std::to_string(a + 122) + " " +
+            std::to_string(a + 121) + "\n";
+    }
+  ASSERT_GT(lf.size(), size_t(1) << 20);
+  lf += "t crease 2/1/0 0 1 2.5\n# " + std::string(3 << 20, 'c') + "\n";  // a line longer than a block
+  MoxObjError error;
+  std::unique_ptr<MoxSobMesh> reference = MoxReadObjText(lf, "lf.obj", &error);
+  ASSERT_TRUE(reference) << error.ToString();
+  const std::string expected = WriteText(*reference);
+
+  ScratchFolder folder;
+  ASSERT_FALSE(folder.path.empty());
+  for (const char* ending : {"\r\n", "\r"}) {
+    std::string text;
+    for (char c : lf)
+      text += c == '\n' ? std::string(ending) : std::string(1, c);
+    std::unique_ptr<MoxSobMesh> mesh = MoxReadObjText(text, "text.obj", &error);
+    ASSERT_TRUE(mesh) << error.ToString();
+    EXPECT_EQ(WriteText(*mesh), expected);
+    // The reader reads blocks of 1 MiB: shifted so that a line end falls on the last byte of the
+    // first block (a CR LF then straddles it), and by one byte either side.
+    const size_t boundary = size_t(1) << 20;
+    const size_t lastEnd = text.rfind('\r', boundary - 1);
+    for (size_t shift : {boundary - 2 - lastEnd, boundary - 1 - lastEnd, boundary - lastEnd}) {
+      const std::string path = folder.path + "/ends.obj";
+      std::ofstream(path, std::ios::binary) << std::string(shift, ' ') << text;
+      mesh = MoxReadObjFile(path, &error);
+      ASSERT_TRUE(mesh) << error.ToString();
+      EXPECT_EQ(WriteText(*mesh), expected) << "shift " << shift;
+      // An error past the boundary keeps its line number.
+      std::string bad = text;
+      bad.replace(bad.rfind("2.5"), 3, "2x5");
+      std::ofstream(path, std::ios::binary) << std::string(shift, ' ') << bad;
+      EXPECT_FALSE(MoxReadObjFile(path, &error));
+      EXPECT_EQ(error.line, 121 * 121 + 120 * 120 + 1) << "shift " << shift;
+      EXPECT_EQ(error.message, "malformed number '2x5'");
+    }
+  }
+}
+
+// The shared meshes that showed reader faults: lone CR line ends, and the most negative index.
+TEST(ObjRead, ReadsTheReaderFaultMeshes)
+{
+  const std::string crOnly = TestDataPath("faults/cr-only-line-endings.obj");
+  const std::string mostNegative = TestDataPath("faults/index-int64-min.obj");
+  if (crOnly.empty() || mostNegative.empty())
+    GTEST_SKIP() << "fault meshes missing";
+  MoxObjError error;
+  std::unique_ptr<MoxSobMesh> mesh = MoxReadObjFile(crOnly, &error);
+  ASSERT_TRUE(mesh) << error.ToString();
+  EXPECT_EQ(mesh->GetNbVertices(), 4);
+  EXPECT_EQ(mesh->GetNbFaces(), 1);
+  EXPECT_FALSE(MoxReadObjFile(mostNegative, &error));
+  EXPECT_EQ(error.line, 5);
+  EXPECT_EQ(error.message, "vertex index -9223372036854775808 out of range (4 vertices so far)");
+}
