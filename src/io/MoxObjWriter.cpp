@@ -2,9 +2,12 @@
 // Vertex order is the mesh's (creation order, so a read mesh keeps the file's vertices first and
 // in file order); faces follow the face list, skipping entries of deleted faces. Numbers are
 // written with std::to_chars in their shortest round-trip form (17 significant digits at most),
-// so every coordinate reads back bit for bit. Writing the file goes through MoxWriteFileAtomic.
+// so every coordinate reads back bit for bit. The text is formatted into one buffer reserved for
+// the largest text the mesh can give (pages never written are never touched), each line made on
+// the stack and appended whole; the file is written from that buffer by MoxWriteFileAtomic.
 #include "MoxObjWriter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <vector>
 
@@ -13,18 +16,18 @@
 
 namespace {
 
-void AppendNumber(std::string& ioText, double iValue)
+// Longest forms: a double in shortest round-trip form, an int.
+const size_t kMaxNumber = 24;
+const size_t kMaxInteger = 11;
+
+inline char* PutNumber(char* oAt, double iValue)
 {
-  char buffer[64];
-  auto result = std::to_chars(buffer, buffer + sizeof(buffer), iValue);
-  ioText.append(buffer, result.ptr);
+  return std::to_chars(oAt, oAt + kMaxNumber + 8, iValue).ptr;
 }
 
-void AppendInteger(std::string& ioText, long long iValue)
+inline char* PutInteger(char* oAt, long long iValue)
 {
-  char buffer[32];
-  auto result = std::to_chars(buffer, buffer + sizeof(buffer), iValue);
-  ioText.append(buffer, result.ptr);
+  return std::to_chars(oAt, oAt + 24, iValue).ptr;
 }
 
 }  // namespace
@@ -45,45 +48,73 @@ bool MoxWriteObjText(MoxSobMesh& iMesh, std::string& oText, std::string* oError)
       maxId = vertex->GetId();
   std::vector<int> position(static_cast<size_t>(maxId + 1), 0);
 
+  // The longest text: every vertex, face corner and crease at its longest.
+  size_t corners = 0;
+  for (MoxSobFace* face : *faces)
+    if (face != nullptr && face->IsAlive())
+      corners += static_cast<size_t>(face->GetNbVertices());
+  const size_t bound = 64 + static_cast<size_t>(vertices->Size()) * (3 * (kMaxNumber + 1) + 2) +
+                       static_cast<size_t>(faces->Size()) * 2 + corners * (kMaxInteger + 1) +
+                       static_cast<size_t>(edges->Size()) * (16 + 2 * (kMaxInteger + 1) + kMaxNumber + 1);
   std::string& text = oText;
   text.clear();
-  text.reserve(static_cast<size_t>(vertices->Size()) * 48 + static_cast<size_t>(faces->Size()) * 32);
-  text += "# ";
-  AppendInteger(text, iMesh.GetNbVertices());
-  text += " vertices, ";
-  AppendInteger(text, iMesh.GetNbFaces());
-  text += " faces\n";
+  text.reserve(bound);
+
+  char line[256];
+  char* at = line;
+  at = std::copy_n("# ", 2, at);
+  at = PutInteger(at, iMesh.GetNbVertices());
+  at = std::copy_n(" vertices, ", 11, at);
+  at = PutInteger(at, iMesh.GetNbFaces());
+  at = std::copy_n(" faces\n", 7, at);
+  text.append(line, at);
+
   int next = 0;
   for (MoxSobVertex* vertex : *vertices) {
     if (vertex == nullptr || !vertex->IsAlive())
       continue;
     position[static_cast<size_t>(vertex->GetId())] = ++next;
     const double* coords = vertex->GetCoords();
-    text += "v ";
-    AppendNumber(text, coords[0]);
-    text += ' ';
-    AppendNumber(text, coords[1]);
-    text += ' ';
-    AppendNumber(text, coords[2]);
-    text += '\n';
+    at = line;
+    *at++ = 'v';
+    *at++ = ' ';
+    at = PutNumber(at, coords[0]);
+    *at++ = ' ';
+    at = PutNumber(at, coords[1]);
+    *at++ = ' ';
+    at = PutNumber(at, coords[2]);
+    *at++ = '\n';
+    text.append(line, at);
   }
+
+  // A face's line is appended in pieces of at most this many corners.
+  const int kCornersPerPiece = 16;
   for (MoxSobFace* face : *faces) {
     if (face == nullptr || !face->IsAlive())
       continue;
-    text += 'f';
-    for (int i = 1; i <= face->GetNbVertices(); ++i) {
+    at = line;
+    *at++ = 'f';
+    const int n = face->GetNbVertices();
+    for (int i = 1; i <= n; ++i) {
       const MoxSobVertex* vertex = face->GetVertex(i);
       const int id = vertex ? vertex->GetId() : -1;
       if (id < 0 || id > maxId || position[static_cast<size_t>(id)] == 0) {
         if (oError)
           *oError = "face " + std::to_string(face->GetId()) + " has a corner outside the mesh's vertex list";
+        text.clear();
         return false;
       }
-      text += ' ';
-      AppendInteger(text, position[static_cast<size_t>(id)]);
+      *at++ = ' ';
+      at = PutInteger(at, position[static_cast<size_t>(id)]);
+      if (i % kCornersPerPiece == 0) {
+        text.append(line, at);
+        at = line;
+      }
     }
-    text += '\n';
+    *at++ = '\n';
+    text.append(line, at);
   }
+
   for (MoxSobEdge* edge : *edges) {
     if (edge == nullptr || !edge->IsAlive() || !(edge->GetCrease() > 0.0))
       continue;
@@ -95,13 +126,14 @@ bool MoxWriteObjText(MoxSobMesh& iMesh, std::string& oText, std::string* oError)
     const int b = position[static_cast<size_t>(idB)];
     if (a == 0 || b == 0)
       continue;
-    text += "t crease 2/1/0 ";
-    AppendInteger(text, a - 1);
-    text += ' ';
-    AppendInteger(text, b - 1);
-    text += ' ';
-    AppendNumber(text, edge->GetCrease());
-    text += '\n';
+    at = std::copy_n("t crease 2/1/0 ", 15, line);
+    at = PutInteger(at, a - 1);
+    *at++ = ' ';
+    at = PutInteger(at, b - 1);
+    *at++ = ' ';
+    at = PutNumber(at, edge->GetCrease());
+    *at++ = '\n';
+    text.append(line, at);
   }
   return true;
 }
