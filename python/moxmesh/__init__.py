@@ -172,7 +172,7 @@ def _creases_to_arrays(creases):
 
 
 def extrapolate(vertices, faces, *, length=0.0, twist_repair=True, corner_bridging=False, creases=None,
-                strict=True, **settings):
+                strict=True, limit_shift=False, **settings):
     """Grows the mesh (vertices, faces) outward beyond every free-boundary loop.
 
     vertices         (n, 3) coordinates (any array-like; read as float64).
@@ -187,6 +187,14 @@ def extrapolate(vertices, faces, *, length=0.0, twist_repair=True, corner_bridgi
     creases          (i, j, sharpness) for edges that carry a crease (sharpness > 0).
     strict           raise ExtrapolationError on a non-zero diagnostic (otherwise return the
                      result, whose report names the diagnostic).
+    limit_shift      also measure how far the input's limit surface moved (the report's
+                     limit_surface_shift, as the program's --report gives it when built with
+                     OpenSubdiv); it evaluates both limit surfaces, which costs more than the run.
+
+    Further settings, by keyword:
+    continuation     'tangent' (the default: rails along the surface's tangents), 'limit' (the
+                     first ring keeps the input's Catmull-Clark limit surface) or 'curvature'
+                     (as limit, then the rings follow the surface's curvature).
 
     Bad input raises ValueError (IndexError for an index out of range) naming the face and the
     edge; an unknown keyword raises TypeError. The GIL is released while the operator runs.
@@ -212,7 +220,7 @@ def extrapolate(vertices, faces, *, length=0.0, twist_repair=True, corner_bridgi
 
     try:
         raw = _moxmesh.extrapolate(coords, counts, corners, crease_pairs, crease_values, length,
-                                   bool(twist_repair), bool(corner_bridging), settings)
+                                   bool(twist_repair), bool(corner_bridging), bool(limit_shift), settings)
     except (ValueError, IndexError) as error:
         if hint and str(error).startswith("face "):
             raise type(error)(str(error) + hint) from None

@@ -1,4 +1,4 @@
-from typing import Any, Dict, List, Optional, Sequence, Tuple, Union
+from typing import Any, Dict, List, Literal, Optional, Sequence, Tuple, Union
 
 import numpy as np
 import numpy.typing as npt
@@ -37,7 +37,8 @@ def extrapolate(
     corner_bridging: bool = ...,
     creases: Optional[Sequence[Crease]] = ...,
     strict: bool = ...,
-    **settings: Any,
+    limit_shift: bool = ...,
+    continuation: Literal["tangent", "limit", "curvature"] = ...,
 ) -> ExtrapolationResult: ...
 
 def set_debug_output(on: bool) -> None: ...

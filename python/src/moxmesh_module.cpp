@@ -26,19 +26,46 @@ namespace {
 using DoubleArray = py::array_t<double, py::array::c_style | py::array::forcecast>;
 using IndexArray = py::array_t<int64_t, py::array::c_style | py::array::forcecast>;
 
-// The settings beyond length, twist repair and corner bridging, by keyword. Anything else is a
-// TypeError naming the keywords there are.
-const char* const kSettingNames = "";
+// The settings beyond length, twist repair and corner bridging, by keyword: each is checked and
+// written into the run's settings. Any other keyword is a TypeError naming those there are.
+struct Setting
+{
+  const char* name;
+  void (*apply)(const py::handle& iValue, RunSettings& ioSettings);
+};
+
+void ApplyContinuation(const py::handle& iValue, RunSettings& ioSettings)
+{
+  if (!py::isinstance<py::str>(iValue))
+    throw py::type_error("continuation must be a string: 'tangent', 'limit' or 'curvature'");
+  const std::string value = py::str(iValue);
+  for (int mode = MoxSmaContinuationTangent; mode <= MoxSmaContinuationCurvature; ++mode)
+    if (value == ContinuationName(mode)) {
+      ioSettings.continuation = mode;
+      return;
+    }
+  throw py::value_error("continuation must be 'tangent', 'limit' or 'curvature', not '" + value + "'");
+}
+
+const Setting kSettings[] = {
+  {"continuation", &ApplyContinuation},
+};
 
 void ApplySettings(const py::dict& iSettings, RunSettings& ioSettings)
 {
-  (void)ioSettings;
   for (auto item : iSettings) {
     const std::string name = py::str(item.first);
-    std::string known = kSettingNames;
-    throw py::type_error("extrapolate() got an unexpected keyword argument '" + name + "'" +
-                         (known.empty() ? std::string(" (it takes no further settings)")
-                                        : " (further settings: " + known + ")"));
+    const Setting* found = nullptr;
+    std::string known;
+    for (const Setting& setting : kSettings) {
+      if (name == setting.name)
+        found = &setting;
+      known += std::string(known.empty() ? "" : ", ") + setting.name;
+    }
+    if (found == nullptr)
+      throw py::type_error("extrapolate() got an unexpected keyword argument '" + name + "' (settings: length, "
+                           "twist_repair, corner_bridging, creases, strict, limit_shift, " + known + ")");
+    found->apply(item.second, ioSettings);
   }
 }
 
@@ -117,7 +144,7 @@ py::array_t<T> ToArray(const std::vector<T>& iValues, std::vector<py::ssize_t> i
 
 py::dict Extrapolate(DoubleArray iVertices, IndexArray iCounts, IndexArray iCorners, IndexArray iCreasePairs,
                      DoubleArray iCreaseValues, double iLength, bool iTwistRepair, bool iCornerBridging,
-                     py::dict iSettings)
+                     bool iLimitShift, py::dict iSettings)
 {
   if (iVertices.ndim() != 2 || iVertices.shape(1) != 3)
     throw py::value_error("vertices must be an (n, 3) array");
@@ -146,11 +173,12 @@ py::dict Extrapolate(DoubleArray iVertices, IndexArray iCounts, IndexArray iCorn
       MoxSmaMeshExtrapole* op = MoxSmaCreateExtrapole(mesh.get(), nullptr);
       if (op == nullptr)
         throw std::bad_alloc();
-      BeginRunSummary(*mesh, *op, settings, result.summary);
+      std::shared_ptr<RunLimitSnapshot> limitSnapshot;
+      BeginRunSummary(*mesh, *op, settings, result.summary, iLimitShift ? &limitSnapshot : nullptr);
       const auto start = std::chrono::steady_clock::now();
       const MoxSobDiag diag = op->Run();
       const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      EndRunSummary(*mesh, *op, diag, seconds, result.summary);
+      EndRunSummary(*mesh, *op, diag, seconds, result.summary, limitSnapshot.get());
       delete op;
       ReadResult(*mesh, coords, nbVertices, nbFaces, result);
     }
@@ -187,7 +215,7 @@ PYBIND11_MODULE(_moxmesh, m)
   MoxLnoOutput::SetSink(nullptr);
   m.def("extrapolate", &Extrapolate, py::arg("vertices"), py::arg("counts"), py::arg("corners"),
         py::arg("crease_pairs"), py::arg("crease_values"), py::arg("length"), py::arg("twist_repair"),
-        py::arg("corner_bridging"), py::arg("settings"));
+        py::arg("corner_bridging"), py::arg("limit_shift"), py::arg("settings"));
   m.def(
     "set_debug_output", [](bool iOn) { MoxLnoOutput::SetSink(iOn ? &std::cerr : nullptr); }, py::arg("on"));
   m.def("diagnostic_name", [](int iDiag) -> py::object {

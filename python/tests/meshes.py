@@ -56,10 +56,11 @@ class ProgramRun:
         self.report, self.err = report, err
 
 
-def run_program(path, tmp_path, length=0.0, twist_repair=True, corner_bridging=False):
+def run_program(path, tmp_path, length=0.0, twist_repair=True, corner_bridging=False, continuation="tangent"):
     out = os.path.join(str(tmp_path), "out.obj")
     report = os.path.join(str(tmp_path), "report.json")
-    command = [PROGRAM, "--quiet", str(path), "-o", out, "--report", report, "--length", repr(float(length))]
+    command = [PROGRAM, "--quiet", str(path), "-o", out, "--report", report, "--length", repr(float(length)),
+               "--continuation", continuation]
     if not twist_repair:
         command.append("--no-twist-repair")
     if corner_bridging:

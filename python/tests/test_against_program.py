@@ -15,6 +15,8 @@ OPTION_SETS = [
     {},
     {"length": 2.0, "twist_repair": False},
     {"length": -1.5, "corner_bridging": True},
+    {"length": 1.0, "continuation": "limit"},
+    {"continuation": "curvature"},
 ]
 
 
@@ -38,18 +40,17 @@ def assert_same_as_program(result, run):
     for report in (ours, theirs):
         del report["seconds"]
     del theirs["input"], theirs["output"]
-    # Only the program measures the limit-surface shift (when built with OpenSubdiv).
-    theirs.pop("limit_surface_shift", None)
     assert ours == theirs
 
 
 def extrapolate_file(path, options):
     vertices, faces, creases = read_obj(path)
-    result = moxmesh.extrapolate(vertices, faces, creases=creases, strict=False, **options)
+    # The program's --report measures the limit-surface shift; the module does when asked.
+    result = moxmesh.extrapolate(vertices, faces, creases=creases, strict=False, limit_shift=True, **options)
     return vertices, faces, result
 
 
-@pytest.mark.parametrize("options", OPTION_SETS, ids=["defaults", "length-2-no-repair", "negative-bridging"])
+@pytest.mark.parametrize("options", OPTION_SETS, ids=["defaults", "length-2-no-repair", "negative-bridging", "limit", "curvature"])
 @pytest.mark.parametrize("name", EXAMPLES)
 def test_examples_match_the_program(program, tmp_path, name, options):
     path = os.path.join(EXAMPLES_DIR, name + ".obj")
@@ -104,7 +105,8 @@ def random_mesh(rng):
     picks = rng.choice(len(edges), size=min(len(edges), int(rng.integers(0, 4))), replace=False)
     creases = [(edges[k][0], edges[k][1], float(rng.choice([0.5, 2.0, 10.0]))) for k in picks]
     options = {"length": float(rng.choice([0.0, 1.0, -0.7, 3.0])), "twist_repair": bool(rng.random() < 0.7),
-               "corner_bridging": bool(rng.random() < 0.3)}
+               "corner_bridging": bool(rng.random() < 0.3),
+               "continuation": str(rng.choice(["tangent", "limit", "curvature"]))}
     return vertices, faces, creases, options
 
 
@@ -114,6 +116,6 @@ def test_random_meshes_match_the_program(program, tmp_path, seed):
     vertices, faces, creases, options = random_mesh(np.random.default_rng(seed))
     path = tmp_path / "in.obj"
     write_obj(path, vertices, faces, creases)
-    result = moxmesh.extrapolate(vertices, faces, creases=creases, strict=False, **options)
+    result = moxmesh.extrapolate(vertices, faces, creases=creases, strict=False, limit_shift=True, **options)
     assert_input_first(result, vertices, faces)
     assert_same_as_program(result, run_program(path, tmp_path, **options))

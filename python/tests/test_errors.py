@@ -46,7 +46,11 @@ BAD_INPUTS = [
     ("non-finite length", SQUARE, [[0, 1, 2, 3]], {"length": np.nan}, ValueError, "length must be finite"),
     ("length not a number", SQUARE, [[0, 1, 2, 3]], {"length": "long"}, TypeError, "length must be a number"),
     ("unknown setting", SQUARE, [[0, 1, 2, 3]], {"twist_repiar": False}, TypeError,
-     "unexpected keyword argument 'twist_repiar'"),
+     r"unexpected keyword argument 'twist_repiar' \(settings: .*continuation"),
+    ("unknown continuation", SQUARE, [[0, 1, 2, 3]], {"continuation": "smooth"}, ValueError,
+     "continuation must be 'tangent', 'limit' or 'curvature', not 'smooth'"),
+    ("continuation not a string", SQUARE, [[0, 1, 2, 3]], {"continuation": 1}, TypeError,
+     "continuation must be a string"),
 ]
 
 

@@ -125,3 +125,14 @@ def test_default_length_is_reported():
     result = moxmesh.extrapolate(vertices, faces)
     assert result.report["default_length"] and result.report["length_asked"] == 0.0
     assert result.report["length"] > 0
+
+
+def test_settings_reach_the_run_and_its_report():
+    vertices, faces = grid(3)
+    for mode in ("tangent", "limit", "curvature"):
+        assert moxmesh.extrapolate(vertices, faces, length=1.0, continuation=mode).report["continuation"] == mode
+    plain = moxmesh.extrapolate(vertices, faces, length=1.0)
+    assert plain.report["continuation"] == "tangent" and "limit_surface_shift" not in plain.report
+    measured = moxmesh.extrapolate(vertices, faces, length=1.0, limit_shift=True)
+    # Present when the build has OpenSubdiv; the comparison with the program checks it is there then.
+    assert measured.report.get("limit_surface_shift", 0.0) >= 0.0
