@@ -71,6 +71,12 @@ class MESH_OT_mox_extrapolate(bpy.types.Operator):
     corner_bridging: bpy.props.BoolProperty(
         name="Corner Bridging", default=False,
         description="Bridge concave corners of flat boundary loops before each ring grows")
+    continuation: bpy.props.EnumProperty(
+        name="Continuation", default='tangent',
+        items=[('tangent', "Tangent", "Rails along the surface's tangents at the boundary"),
+               ('limit', "Limit", "The first ring keeps the input's Catmull-Clark limit surface"),
+               ('curvature', "Curvature", "As Limit, then the rings follow the surface's curvature")],
+        description="How the rings continue the surface beyond its boundary")
     new_object: bpy.props.BoolProperty(
         name="New Object", default=False,
         description="Put the result in a new object beside the active one (with a copy of its Subdivision "
@@ -93,7 +99,8 @@ class MESH_OT_mox_extrapolate(bpy.types.Operator):
                 bpy.ops.object.mode_set(mode='EDIT')
 
     def _settings(self):
-        return {"length": self.length, "twist_repair": self.twist_repair, "corner_bridging": self.corner_bridging}
+        return {"length": self.length, "twist_repair": self.twist_repair, "corner_bridging": self.corner_bridging,
+                "continuation": self.continuation}
 
     def _run(self, context, obj, was_editing):
         mesh = obj.data

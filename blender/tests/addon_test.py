@@ -117,12 +117,12 @@ second = make_object("Patch", grid_vertices, grid_faces, grid_creases)
 modifier = second.modifiers.new("Subdivision", 'SUBSURF')
 modifier.levels = 3
 before = snapshot(second.data)
-assert bpy.ops.mesh.mox_extrapolate(length=1.0, new_object=True) == {'FINISHED'}
+assert bpy.ops.mesh.mox_extrapolate(length=1.0, continuation='limit', new_object=True) == {'FINISHED'}
 result_object = bpy.context.view_layer.objects.active
 assert result_object is not second and result_object.name.startswith("Patch.extrapolated")
 assert len(second.data.polygons) == len(grid_faces), "the source object was changed"
 assert [(mod.type, mod.levels) for mod in result_object.modifiers] == [('SUBSURF', 3)]
-check_result(result_object, before, length=1.0)
+check_result(result_object, before, length=1.0, continuation='limit')
 
 # A flipped face: the operator refuses with the reader's message and changes nothing.
 flipped = make_object("Flipped", [(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0), (2, 0, 0), (2, 1, 0)], [

@@ -6,16 +6,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "MeshFromArrays.h"
 #include "MoxLnoOutput.h"
 #include "MoxSmaMeshExtrapole.h"
 #include "MoxSobMesh.h"
+#include "MoxSobMeshFromArrays.h"
 #include "RunSummary.h"
 #include "WriteRunReport.h"
 
@@ -79,8 +80,52 @@ struct RunResult
   std::vector<double> creaseValues;
   RunSummary summary;
   bool built = false;
-  MeshArraysError error;
+  MoxSobMeshArraysError error;
 };
+
+// The platform's builder takes int counts and corners: these are checked against its range here,
+// with its wording, before they are narrowed. The counts must add up to the corners given.
+void NarrowFaces(const IndexArray& iCounts, const IndexArray& iCorners, int64_t iNbVertices, std::vector<int>& oCounts,
+                 std::vector<int>& oCorners)
+{
+  const int64_t* counts = iCounts.data();
+  const int64_t* corners = iCorners.data();
+  const int64_t nbFaces = iCounts.shape(0), nbCorners = iCorners.shape(0);
+  if (iNbVertices > INT_MAX || nbFaces > INT_MAX || nbCorners > INT_MAX)
+    throw py::value_error("the mesh is too large (at most " + std::to_string(INT_MAX) + " vertices, faces and corners)");
+  int64_t total = 0;
+  for (int64_t f = 0; f < nbFaces; ++f) {
+    if (counts[f] < 0)
+      throw py::value_error("face " + std::to_string(f) + ": negative corner count " + std::to_string(counts[f]));
+    total += counts[f];
+    if (total > nbCorners)
+      break;
+  }
+  if (total != nbCorners)
+    throw py::value_error("the face corner counts add up to " + std::to_string(total) + ", not to the " +
+                          std::to_string(nbCorners) + " corner indices given");
+  oCounts.assign(counts, counts + nbFaces);
+  oCorners.resize(static_cast<size_t>(nbCorners));
+  int64_t face = 0, end = nbFaces > 0 ? counts[0] : 0;
+  for (int64_t k = 0; k < nbCorners; ++k) {
+    while (k >= end)
+      end += counts[++face];
+    if (corners[k] < INT_MIN || corners[k] > INT_MAX)
+      throw py::index_error("face " + std::to_string(face) + ": vertex index " + std::to_string(corners[k]) +
+                            " out of range (" + std::to_string(iNbVertices) + " vertices)");
+    oCorners[static_cast<size_t>(k)] = static_cast<int>(corners[k]);
+  }
+}
+
+// An index outside the vertex array is an IndexError; every other fault a ValueError.
+[[noreturn]] void ThrowArraysError(const MoxSobMeshArraysError& iError)
+{
+  const std::string text = iError.ToString(0);
+  const bool index = iError.message.rfind("vertex index ", 0) == 0 || iError.message.rfind("crease vertex index ", 0) == 0;
+  if (index)
+    throw py::index_error(text);
+  throw py::value_error(text);
+}
 
 // Result vertices: the input's, every one of them in input order (a vertex on no face too),
 // then those the run made, in the mesh's order. Faces in face-list order: the input's first.
@@ -162,12 +207,23 @@ py::dict Extrapolate(DoubleArray iVertices, IndexArray iCounts, IndexArray iCorn
   const double* coords = iVertices.data();
   const int64_t nbVertices = iVertices.shape(0);
   const int64_t nbFaces = iCounts.shape(0);
+  std::vector<int> counts, corners;
+  NarrowFaces(iCounts, iCorners, nbVertices, counts, corners);
+  MoxSobMeshArrays arrays;
+  arrays.coords = coords;
+  arrays.nbVertices = static_cast<int>(nbVertices);
+  arrays.faceSizes = counts.data();
+  arrays.nbFaces = static_cast<int>(nbFaces);
+  arrays.faceCorners = corners.data();
+  arrays.creaseEnds = iCreasePairs.data();
+  arrays.creaseValues = iCreaseValues.data();
+  if (iCreasePairs.shape(0) > INT_MAX)
+    throw py::value_error("too many creases");
+  arrays.nbCreases = static_cast<int>(iCreasePairs.shape(0));
   RunResult result;
   {
     py::gil_scoped_release release;
-    std::unique_ptr<MoxSobMesh> mesh =
-      MeshFromArrays(coords, nbVertices, iCounts.data(), nbFaces, iCorners.data(), iCorners.shape(0),
-                     iCreasePairs.data(), iCreaseValues.data(), iCreasePairs.shape(0), result.error);
+    std::unique_ptr<MoxSobMesh> mesh = MoxSobBuildMeshFromArrays(arrays, &result.error);
     if (mesh) {
       result.built = true;
       MoxSmaMeshExtrapole* op = MoxSmaCreateExtrapole(mesh.get(), nullptr);
@@ -183,11 +239,8 @@ py::dict Extrapolate(DoubleArray iVertices, IndexArray iCounts, IndexArray iCorn
       ReadResult(*mesh, coords, nbVertices, nbFaces, result);
     }
   }
-  if (!result.built) {
-    if (result.error.indexOutOfRange)
-      throw py::index_error(result.error.message);
-    throw py::value_error(result.error.message);
-  }
+  if (!result.built)
+    ThrowArraysError(result.error);
 
   py::dict out;
   out["vertices"] = ToArray(result.coords, {static_cast<py::ssize_t>(result.coords.size() / 3), 3});
