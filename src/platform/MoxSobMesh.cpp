@@ -38,16 +38,64 @@ MoxSobVertex* MoxSobMesh::NewVertex(const double iCoords[3])
   return vertex;
 }
 
+namespace
+{
+bool Joins(const MoxSobEdge* iEdge, const MoxSobVertex* iA, const MoxSobVertex* iB)
+{
+  return iEdge->GetOtherVertex(iA) == iB;
+}
+
+// Faces up to this many corners are read whole when looking for an edge between two corners.
+const int kSmallFace = 16;
+}  // namespace
+
+MoxSobEdge* MoxSobMesh::FindEdge(const MoxSobVertex* iA, const MoxSobVertex* iB) const
+{
+  if (iA == nullptr || iB == nullptr || iA == iB || !iA->IsAlive() || !iB->IsAlive() ||
+      iA->GetMesh() != this || iB->GetMesh() != this)
+    return nullptr;
+  if (MoxSobEdge* faceless = FacelessFind(iA, iB))
+    return faceless;
+  // An edge with a face lies on a face of both ends: read the faces of the end with fewer.
+  const MoxSobVertex* fewer = iA->_Faces.Size() <= iB->_Faces.Size() ? iA : iB;
+  const MoxSobVertex* other = fewer == iA ? iB : iA;
+  if (fewer->_Faces.Size() == 0)
+    return nullptr;
+  for (const MoxSobFace* face : fewer->_Faces) {
+    if (face == nullptr || other->_Faces.Locate(face, 1) == 0)
+      continue;
+    const int n = face->GetNbEdges();
+    if (n <= kSmallFace) {
+      for (int i = 1; i <= n; ++i)
+        if (Joins(face->GetEdge(i), iA, iB))
+          return face->GetEdge(i);
+      continue;
+    }
+    // A long face: only its two edges at one end can join the pair.
+    const int p = face->GetVertexPosition(fewer);
+    MoxSobEdge* after = face->GetEdge(p);
+    MoxSobEdge* before = face->GetEdge(p == 1 ? n : p - 1);
+    if (after != nullptr && Joins(after, iA, iB))
+      return after;
+    if (before != nullptr && Joins(before, iA, iB))
+      return before;
+  }
+  return nullptr;
+}
+
 MoxSobEdge* MoxSobMesh::NewEdge(MoxSobVertex* iStart, MoxSobVertex* iEnd)
 {
   if (iStart == nullptr || iEnd == nullptr || iStart == iEnd || !iStart->IsAlive() ||
       !iEnd->IsAlive() || iStart->GetMesh() != this || iEnd->GetMesh() != this)
     return nullptr;
+  if (FindEdge(iStart, iEnd) != nullptr)
+    return nullptr;  // the two vertices are already joined
   const int id = static_cast<int>(_EdgeStore.size());
   MoxSobEdge* edge = _EdgeStore.Emplace(MoxSobEdge::Key(), iStart, iEnd);
   if (static_cast<size_t>(id) / 64 >= _FreeBoundaryBits.size())
     _FreeBoundaryBits.push_back(0);
   _Edges.Append(edge);
+  FacelessInsert(edge);
   return edge;
 }
 
@@ -215,6 +263,7 @@ void MoxSobMesh::AttachFace(MoxSobEdge* iEdge, MoxSobFace* iFace, MoxSobVertex* 
                  startIsEnd1);
   SetFreeBoundaryBit(iEdge, before == 0);
   if (before == 0) {
+    FacelessErase(iEdge);
     ++_NbFreeBoundaryEdges;
     // Left with one face: the edge takes that face's direction.
     iEdge->SetFlag(0, MoxSobEdge::kOwnStartIsEnd1, startIsEnd1);
@@ -242,6 +291,7 @@ void MoxSobMesh::DetachFace(MoxSobEdge* iEdge, MoxSobFace* iFace)
     iEdge->SetFlag(0, MoxSobEdge::kOwnStartIsEnd1, iEdge->FaceStartEnd(0) == 1);
   } else {
     --_NbFreeBoundaryEdges;
+    FacelessInsert(iEdge);
   }
 }
 
@@ -293,6 +343,7 @@ bool MoxSobMesh::RemoveFacelessEdge(MoxSobEdge* iEdge)
   if (iEdge == nullptr || !iEdge->IsAlive() || iEdge->GetMesh() != this || iEdge->GetNbFaces() != 0)
     return false;
   iEdge->SetFlag(0, MoxSobEdge::kAlive, false);
+  FacelessErase(iEdge);
   _Edges.RemovePosition(_Edges.Locate(iEdge, 1));
   return true;
 }
@@ -342,6 +393,7 @@ MoxSobDiag MoxSobMesh::Update()
     dropEdge(edge);
   _FirstNewEdgeId = _EdgeStore.size();
   ReleaseCandidates(_UpdateCandidateEdges);
+  FacelessClear();  // every faceless edge is dropped now
   if (firstDroppedEdge >= 0) {
     MoxSobEdge* const* first = std::lower_bound(
         _Edges.begin(), _Edges.end(), firstDroppedEdge,

@@ -10,6 +10,11 @@
 // - An edge has at most two faces; when the first goes, the second moves up. Two faces on an
 //   edge run it in opposite directions. An edge left with exactly one face takes that face's
 //   direction as its own orientation, so free-boundary edges of a loop run head to tail.
+// - Two vertices are joined by at most one edge: CreateEdge refuses (null edge, nothing changes)
+//   an edge between two vertices that a live edge already joins, in either direction, whether
+//   that edge bounds faces or not. A caller that wants the existing edge asks FindEdge. So no
+//   two faces can be built on the same corners by distinct edges, and an edge is never shared
+//   by more than two faces in a written file.
 // - GetSharpness() is 999 exactly on an edge with one face.
 // - IsClosed() is O(1): the mesh counts its edges with exactly one face as faces come and go.
 // - The mesh also keeps one bit per edge creation number, set exactly on the edges with one
@@ -73,6 +78,10 @@ public:
   int IsNonRegular() const { return _NonRegular; }
   void SetNonRegular(int iNonRegular) { _NonRegular = iNonRegular; }
 
+  // The live edge joining iA and iB in either direction, or null. Looks at the faces the two
+  // vertices share (each vertex's face list) and at the edges that bound no face yet.
+  MoxSobEdge* FindEdge(const MoxSobVertex* iA, const MoxSobVertex* iB) const;
+
   // Counts of live elements (the face count excludes null entries awaiting Update()).
   int GetNbFaces() const { return _NbAliveFaces; }
   int GetNbEdges() const { return _Edges.Size(); }
@@ -122,6 +131,17 @@ private:
   size_t _FirstNewVertexId = 0;
   std::vector<MoxSobEdge*> _UpdateCandidateEdges;
   std::vector<MoxSobVertex*> _UpdateCandidateVertices;
+  // The live edges that bound no face, by the pair of vertices they join
+  // (MoxSobMeshFacelessEdges.cpp): FindEdge finds them without any face to look through. Edges
+  // enter when made or left faceless and leave when they get a face or are dropped; Update()
+  // drops every faceless edge, so the table is empty after it.
+  size_t FacelessSlotOf(const MoxSobEdge* iEdge) const;
+  void FacelessInsert(MoxSobEdge* iEdge);
+  void FacelessErase(const MoxSobEdge* iEdge);
+  MoxSobEdge* FacelessFind(const MoxSobVertex* iA, const MoxSobVertex* iB) const;
+  void FacelessClear();
+  std::vector<uint32_t> _FacelessSlots;  // edge creation numbers; 0xffffffff = empty
+  size_t _NbFacelessEdges = 0;
   // Crease values of the edges that have one (creation number to value); rare, read from files.
   std::unordered_map<int, double> _Creases;
 };

@@ -2,6 +2,7 @@
 // mutation; it is linear in the mesh's size and changes nothing (the lazy vertex edge order may
 // be brought up to date).
 #include <sstream>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "MoxSobMesh.h"
@@ -83,7 +84,11 @@ bool MoxSobMesh::CheckIntegrity(std::string* oMessage) const
   // Edges: no null entry, creation order, at most two faces run in opposite directions, own
   // orientation equal to the face's direction when one face is left.
   int freeEdges = 0;
+  int faceless = 0;
   int previousId = -1;
+  // Each unordered vertex pair, as the two ends' creation numbers, is joined by one edge only.
+  std::unordered_map<uint64_t, const MoxSobEdge*> pairs;
+  pairs.reserve(static_cast<size_t>(_Edges.Size()));
   for (const MoxSobEdge* edge : _Edges) {
     if (edge == nullptr || !edge->IsAlive() || edge->GetMesh() != this) {
       what << "edge list holds a null, dead or foreign entry";
@@ -96,6 +101,22 @@ bool MoxSobMesh::CheckIntegrity(std::string* oMessage) const
         !edge->End(0)->IsAlive() || !edge->End(1)->IsAlive()) {
       what << "edge " << edge->GetId() << " has bad ends";
       return Fail(oMessage, what.str());
+    }
+    const uint64_t a = static_cast<uint32_t>(edge->End(0)->GetId());
+    const uint64_t b = static_cast<uint32_t>(edge->End(1)->GetId());
+    const auto joined = pairs.emplace(a < b ? (a << 32) | b : (b << 32) | a, edge);
+    if (!joined.second) {
+      what << "vertices " << edge->End(0)->GetId() << " and " << edge->End(1)->GetId()
+           << " are joined twice (edges " << joined.first->second->GetId() << " and "
+           << edge->GetId() << ")";
+      return Fail(oMessage, what.str());
+    }
+    if (edge->GetNbFaces() == 0) {
+      ++faceless;
+      if (FacelessFind(edge->End(0), edge->End(1)) != edge) {
+        what << "faceless edge " << edge->GetId() << " is missing from the mesh's faceless-edge table";
+        return Fail(oMessage, what.str());
+      }
     }
     if (edge->_Faces[0] == nullptr && edge->_Faces[1] != nullptr) {
       what << "edge " << edge->GetId() << " has a second face but no first";
@@ -134,6 +155,8 @@ bool MoxSobMesh::CheckIntegrity(std::string* oMessage) const
   }
   if (freeEdges != _NbFreeBoundaryEdges)
     return Fail(oMessage, "free-boundary edge count does not match");
+  if (static_cast<size_t>(faceless) != _NbFacelessEdges)
+    return Fail(oMessage, "the faceless-edge table holds edges that have faces or are gone");
   // The index marks listed edges only: as many bits as free-boundary edges, one word per 64
   // creation numbers.
   int marks = 0;

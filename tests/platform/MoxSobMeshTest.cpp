@@ -192,6 +192,75 @@ TEST(MoxSobMesh, ElementCreationRefusesBadValues)
   EXPECT_EQ(edge, nullptr);
 }
 
+// Two vertices are joined by one edge at most: a second edge between them, in either direction,
+// is refused whether the first bounds faces, bounds none yet, or was left faceless by a
+// deletion; FindEdge gives the existing one. Once Update() has dropped a faceless edge, the pair
+// may be joined again.
+TEST(MoxSobMesh, CreateEdgeRefusesASecondEdgeBetweenJoinedVertices)
+{
+  auto grid = MakeGrid(2, 1);  // faces {0,1,4,3}, {1,2,5,4}
+  TestMesh& mesh = *grid;
+  MoxSobVertex* const* v = mesh.vertices.data();
+  struct Case
+  {
+    int a, b;
+  };
+  for (const Case& pair : {Case{0, 1}, Case{1, 0}, Case{1, 4}, Case{4, 1}, Case{5, 2}}) {
+    MoxSobEdge* existing = mesh.FindEdge(v[pair.a], v[pair.b]);
+    ASSERT_NE(existing, nullptr);
+    EXPECT_EQ(mesh.mesh.FindEdge(v[pair.a], v[pair.b]), existing);
+    MoxSobEdge* edge = reinterpret_cast<MoxSobEdge*>(1);
+    EXPECT_NE(mesh.topo->CreateEdge(v[pair.a], v[pair.b], edge), 0);
+    EXPECT_EQ(edge, nullptr) << pair.a << "-" << pair.b;
+  }
+  EXPECT_EQ(mesh.mesh.FindEdge(v[0], v[2]), nullptr);
+  EXPECT_EQ(mesh.mesh.FindEdge(v[0], v[0]), nullptr);
+  EXPECT_EQ(mesh.mesh.FindEdge(v[0], nullptr), nullptr);
+
+  // A faceless diagonal, in both directions.
+  MoxSobEdge* diagonal = nullptr;
+  mesh.topo->CreateEdge(v[0], v[4], diagonal);
+  ASSERT_NE(diagonal, nullptr);
+  EXPECT_EQ(mesh.mesh.FindEdge(v[4], v[0]), diagonal);
+  MoxSobEdge* again = nullptr;
+  mesh.topo->CreateEdge(v[4], v[0], again);
+  EXPECT_EQ(again, nullptr);
+  EXPECT_EQ(mesh.Integrity(), "");
+
+  // An edge left faceless by a deletion is still there until Update() drops it.
+  MoxSobFace* second = mesh.mesh.FindEdge(v[1], v[2])->GetFirstFace();
+  MoxSobEdge* outer = mesh.FindEdge(v[2], v[5]);
+  mesh.mesh.DeleteFace(second);
+  EXPECT_EQ(mesh.mesh.FindEdge(v[5], v[2]), outer);
+  mesh.topo->CreateEdge(v[5], v[2], again);
+  EXPECT_EQ(again, nullptr);
+  EXPECT_EQ(mesh.Integrity(), "");
+  mesh.mesh.Update();
+  EXPECT_FALSE(outer->IsAlive());
+  EXPECT_EQ(mesh.mesh.FindEdge(v[0], v[4]), nullptr);
+  mesh.topo->CreateEdge(v[4], v[0], again);
+  EXPECT_NE(again, nullptr);
+  EXPECT_EQ(mesh.Integrity(), "");
+}
+
+// A face of many corners: FindEdge looks at the two edges at one end only.
+TEST(MoxSobMesh, FindEdgeOnAFaceOfManyCorners)
+{
+  TestMesh mesh;
+  const int n = 40;
+  std::vector<int> corners;
+  for (int i = 0; i < n; ++i) {
+    const double angle = 2.0 * MoxPI * i / n;
+    mesh.AddVertex(std::cos(angle), std::sin(angle), 0.0);
+    corners.push_back(i);
+  }
+  mesh.AddFace(corners);
+  for (int i = 0; i < n; ++i) {
+    EXPECT_NE(mesh.mesh.FindEdge(mesh.vertices[i], mesh.vertices[(i + 1) % n]), nullptr);
+    EXPECT_EQ(mesh.mesh.FindEdge(mesh.vertices[i], mesh.vertices[(i + 2) % n]), nullptr);
+  }
+}
+
 TEST(MoxSobMesh, DeletionFreesEdgesInTheRemainingFaceDirection)
 {
   auto strip = MakeStrip(2);  // faces {0,1,4,3}, {1,2,5,4}
