@@ -3,6 +3,7 @@
 // Preconditions: none. Silent on every failure (no mesh, closed mesh, a null edge entry, a loop
 // that cannot be traced, a length of 0): _Length is then left as it was.
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <new>
 
@@ -29,7 +30,8 @@ void MoxSmaMeshExtrapoleCx2::ComputeDefaultLength()
   MoxListPtrMoxSobVertex kept;
   MoxListPtrMoxSobEdge loop;
   MoxListPtrMoxSobVertex loopVertices;
-  double minPerimeter = 1e20;
+  // No bound on the size of a mesh: any finite perimeter replaces the start value.
+  double minPerimeter = std::numeric_limits<double>::infinity();
   // Edges before the last start edge are not free or already visited, so each search resumes
   // there and finds the same start edge as a search from the first edge.
   int fromId = 0;
@@ -96,7 +98,7 @@ void MoxSmaMeshExtrapoleCx2::ComputeDefaultLength()
   double centroid[3], values[3], axes[9];
   if (!ComputeInertiaAxes(m, coords.get(), centroid, values, axes))
     return;
-  double largest = -1e20;
+  double largest = -std::numeric_limits<double>::infinity();
   for (int i = 0; i < m; ++i) {
     const double dx = coords[3 * static_cast<size_t>(i)] - centroid[0];
     const double dy = coords[3 * static_cast<size_t>(i) + 1] - centroid[1];

@@ -54,11 +54,12 @@ void Project(const MoxMathPlane& iPlane, const MoxMathPoint* iFrom, int iCount, 
     to[i] = iPlane.Project(iFrom[i]);
 }
 
-// Axis-aligned box of an outline, grown by the reach of the crossing test: a meeting point may
-// lie up to 0.001 before a segment's start, 0.001 of its length beyond its end (no edge is longer
-// than the box's diagonal) and 0.001 away from the other segment. Two outlines whose grown boxes
-// are apart cannot cross, so the test is skipped for them; the margin is doubled so that
-// rounding never rejects a real crossing.
+// Axis-aligned box of an outline, grown by the reach of the crossing test, which measures in the
+// longest edge L of the two outlines: a meeting point may lie up to 0.001 L before a segment's
+// start, 0.001 of its length beyond its end and 0.001 L away from the other segment. L is at
+// most the larger of the two boxes' diagonals, so each box grows by 0.006 of its own diagonal
+// (twice the reach, so that rounding never rejects a real crossing); two outlines whose grown
+// boxes are apart cannot cross, and the test is skipped for them.
 MoxMathBox ReachOf(const MoxMathPoint* iPoints, int iCount)
 {
   const double tolerance = 0.001;
@@ -72,7 +73,7 @@ MoxMathBox ReachOf(const MoxMathPoint* iPoints, int iCount)
     high = MoxMathPoint(std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z));
   }
   const double diagonal = low.DistanceTo(high);
-  const double reach = 2.0 * (tolerance * std::max(1.0, diagonal) + tolerance);
+  const double reach = 6.0 * tolerance * diagonal;
   return MoxMathBox(low.x - reach, low.y - reach, low.z - reach, high.x + reach, high.y + reach,
                     high.z + reach);
 }

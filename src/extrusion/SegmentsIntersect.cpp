@@ -2,6 +2,7 @@
 // the closest point on the first; PolylinesIntersect: whether two closed outlines cross away from
 // the corners of the second. Both are pure and allocate nothing. Parallel segments (squared sine
 // of their angle at most 1e-9) and zero-length segments never meet; a null outline never crosses.
+#include <algorithm>
 #include <cmath>
 
 #include "MoxSmaMeshExtrapoleCx2.h"
@@ -11,7 +12,8 @@ namespace {
 // Squared sine of the angle below which two directions count as parallel.
 const double kParallelBound = 1e-9;
 // Proximity tolerance of the outline test, and the squared distance to a corner of the second
-// outline under which a meeting point belongs to that corner.
+// outline under which a meeting point belongs to that corner, both in units of the longest edge
+// of the two outlines.
 const double kOutlineTolerance = 0.001;
 const double kCornerSquareDistance = 0.001;
 
@@ -65,22 +67,36 @@ bool MoxSmaMeshExtrapoleCx2::PolylinesIntersect(int iNb1, const MoxMathPoint* iP
     return false;
   if (iNb1 < 1)
     return false;
-  // The second outline is read in place: it is never changed, so any corner count works without
-  // a copy.
+  // The test works on the outlines measured in their longest edge, from the first corner of the
+  // first: its tolerance and corner distance are shares of the faces' size, so the answer does
+  // not depend on the mesh's scale. (At a longest edge of 1 the points are used as they are.)
+  double longest = 0.0;
+  for (int i = 0; i < iNb1; ++i)
+    longest = std::max(longest, iPts1[i].DistanceTo(iPts1[i + 1 < iNb1 ? i + 1 : 0]));
+  for (int j = 0; j < iNb2; ++j)
+    longest = std::max(longest, iPts2[j].DistanceTo(iPts2[j + 1 < iNb2 ? j + 1 : 0]));
+  if (!(longest > 0.0) || !std::isfinite(longest))
+    return false;
+  const MoxMathPoint origin = iPts1[0];
+  const double unit = 1.0 / longest;
+  auto measured = [&](const MoxMathPoint& iPoint) {
+    return MoxMathPoint((iPoint.x - origin.x) * unit, (iPoint.y - origin.y) * unit,
+                        (iPoint.z - origin.z) * unit);
+  };
   MoxMathPoint hit(0.0, 0.0, 0.0);
   MoxMathPoint seg1[2];
   MoxMathPoint seg2[2];
   for (int i = 0; i < iNb1; ++i) {
-    seg1[0] = iPts1[i];
-    seg1[1] = iPts1[i + 1 < iNb1 ? i + 1 : 0];
+    seg1[0] = measured(iPts1[i]);
+    seg1[1] = measured(iPts1[i + 1 < iNb1 ? i + 1 : 0]);
     for (int j = 0; j < iNb2; ++j) {
-      seg2[0] = iPts2[j];
-      seg2[1] = iPts2[j + 1 < iNb2 ? j + 1 : 0];
+      seg2[0] = measured(iPts2[j]);
+      seg2[1] = measured(iPts2[j + 1 < iNb2 ? j + 1 : 0]);
       if (SegmentsIntersect(seg1, seg2, kOutlineTolerance, hit) == 0)
         continue;
       bool nearCorner = false;
       for (int k = 0; k < iNb2 && !nearCorner; ++k)
-        nearCorner = hit.SquareDistanceTo(iPts2[k]) < kCornerSquareDistance;
+        nearCorner = hit.SquareDistanceTo(measured(iPts2[k])) < kCornerSquareDistance;
       if (!nearCorner)
         return true;
     }

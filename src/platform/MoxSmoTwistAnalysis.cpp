@@ -83,8 +83,9 @@ bool FoldsOverItself(const Corners& iCorners, const MoxMathVector& iNormal)
   return false;
 }
 
-// No area: the face's area is at most half its longest edge times the length epsilon, so it is
-// thinner than the epsilon everywhere (a point or a line counts).
+// No area: the face's area is at most half its longest edge times the length epsilon taken
+// relative to that edge, so it is thinner than that share of its own size everywhere (a point
+// or a line counts). Relative, so a mesh's result does not depend on its scale.
 bool HasNoArea(const Corners& iCorners, double iEpsilon)
 {
   const int n = iCorners.Size();
@@ -97,7 +98,7 @@ bool HasNoArea(const Corners& iCorners, double iEpsilon)
     longest = std::max(longest, (b - a).Norm());
   }
   const double area = 0.5 * newell.Norm();
-  return !(area > 0.5 * longest * iEpsilon);
+  return !(area > 0.5 * longest * longest * iEpsilon);
 }
 
 MoxSobFace* Across(const MoxSobEdge* iEdge, const MoxSobFace* iFace)

@@ -70,11 +70,12 @@ std::vector<MoxMathPoint> Square(double iX, double iY, double iSide = 1.0)
 
 TEST(PolylinesIntersect, Table)
 {
-  // A two-point outline along the x axis meets the second outline's edge at the origin exactly;
-  // the edge's ends lie at squared distance 0.01^2 + 0.03^2 == 0.001 from it (or 0.0005).
-  const std::vector<MoxMathPoint> axis = {{-1, 0, 0}, {1, 0, 0}};
-  const std::vector<MoxMathPoint> cornersAtBound = {{0, -0.03, 0.01}, {0, 0.03, -0.01}, {0, 0, 5}};
-  const std::vector<MoxMathPoint> cornersInside = {{0, -0.02, 0.01}, {0, 0.02, -0.01}, {0, 0, 5}};
+  // Distances are measured in the longest edge of the two outlines, 1 here. A two-point outline
+  // along the x axis meets the second outline's edge at the origin exactly; the edge's ends lie
+  // at squared distance 0.01^2 + 0.03^2 == 0.001 from it (or 0.0005).
+  const std::vector<MoxMathPoint> axis = {{-0.5, 0, 0}, {0.5, 0, 0}};
+  const std::vector<MoxMathPoint> cornersAtBound = {{0, -0.03, 0.01}, {0, 0.03, -0.01}, {0, 0, 0.98}};
+  const std::vector<MoxMathPoint> cornersInside = {{0, -0.02, 0.01}, {0, 0.02, -0.01}, {0, 0, 0.98}};
   // A triangle whose edge passes through the corner (1, 1) of the unit square.
   const std::vector<MoxMathPoint> touching = {{0.5, 1.5, 0}, {1.5, 0.5, 0}, {2, 2, 0}};
   std::vector<MoxMathPoint> octagon;
@@ -94,11 +95,26 @@ TEST(PolylinesIntersect, Table)
     {"one-point first outline", {{0.5, 0.5, 0}}, Square(0, 0), false},
     {"one-point second outline", Square(0, 0), {{0.5, 0, 0}}, false},
   };
-  for (const OutlineCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(MoxSmaMeshExtrapoleCx2::PolylinesIntersect(static_cast<int>(c.first.size()), c.first.data(),
-                                                         static_cast<int>(c.second.size()), c.second.data()),
-              c.expected);
+  // The answer does not depend on the outlines' scale: at a longest edge of 1e-9 or 1e9 units
+  // the tolerances shrink and grow with the faces.
+  for (const double scale : {1.0, 1.0 / 1024.0, 1e-9, 1e-6, 1e6, 1e9, 1099511627776.0}) {
+    for (const OutlineCase& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " at scale " + std::to_string(scale));
+      auto scaled = [&](const std::vector<MoxMathPoint>& iPoints) {
+        std::vector<MoxMathPoint> out;
+        for (const MoxMathPoint& p : iPoints)
+          out.push_back({p.x * scale, p.y * scale, p.z * scale});
+        return out;
+      };
+      const std::vector<MoxMathPoint> first = scaled(c.first);
+      const std::vector<MoxMathPoint> second = scaled(c.second);
+      // The bound case sits on a rounding edge; powers of two scale it exactly.
+      if (std::string(c.name).find("exactly") != std::string::npos && std::log2(scale) != std::floor(std::log2(scale)))
+        continue;
+      EXPECT_EQ(MoxSmaMeshExtrapoleCx2::PolylinesIntersect(static_cast<int>(first.size()), first.data(),
+                                                           static_cast<int>(second.size()), second.data()),
+                c.expected);
+    }
   }
 }
 
