@@ -1,9 +1,9 @@
 // RemoveTwistedRingFaces: finds faces of a new ring whose outlines cross once projected onto a
 // plane fitted to the ring around them, confirms the finding among the suspect faces alone,
 // deletes them, closes each notch this leaves with one new edge and a fan, and replaces
-// ioRingFaces by the faces along the repaired outer boundary (empty when the caps closed the
-// boundary: no outer edge but one survived). The caps go to _CapFaces, or to _LastRingFaces
-// beyond the regular rings. Returns 0 when nothing had to be done or the repair
+// ioRingFaces by the faces along the repaired outer boundary. A notch whose ends are one vertex
+// or already joined stays open. The caps go to _CapFaces, or to _LastRingFaces beyond the
+// regular rings. Returns 0 when nothing had to be done or the repair
 // went through; otherwise the first failure (nothing done before it is undone). Faces that are
 // no longer in the mesh are passed over wherever a list names them.
 #include "MoxLnoOutput.h"
@@ -91,7 +91,6 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RemoveTwistedRingFaces(int iStep,
   // closed by an edge from its end back to its start and capped with a fan.
   MoxListPtrMoxSobFace& capList = iStep <= _NbRegularRings ? _CapFaces : _LastRingFaces;
   MoxSobEdge* anchor = nullptr;
-  bool loopClosed = false;
   MoxListPtrMoxSobEdge notch;
   MoxListPtrMoxSobFace caps;
   const int chainSize = newChain.Size();
@@ -119,32 +118,21 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RemoveTwistedRingFaces(int iStep,
     MoxSobVertex* notchEnd = notch[notch.Size()]->GetEndVertex(nullptr);
     const int runLength = notch.Size();
     p += runLength;
-    // The mesh joins two vertices by one edge at most. When the notch's ends are joined
-    // already, a closing edge beside that edge would make a loop of two edges, from which the
-    // next ring would grow a quad and its exact reverse on the same four corners. If that edge
-    // is the rest of the chain (a ring of which one outer edge survived), it closes the notch
-    // and the cap closes the loop; otherwise the notch stays open and the next ring grows
-    // from it. A notch that is the whole chain is capped as it is.
-    MoxSobEdge* closing = nullptr;
-    if (notchStart != notchEnd) {
-      MoxSobEdge* joined = _Mesh->FindEdge(notchEnd, notchStart);
-      if (joined == nullptr) {
-        CreateEdge(notchEnd, notchStart, closing);
-        if (closing == nullptr)
-          return MoxSobDiagNullElement;
-      } else if (runLength + 1 == chainSize && joined->GetNbFaces() == 1 &&
-                 newChain.Locate(joined, 1) != 0) {
-        closing = joined;
-        loopClosed = true;
-      } else {
-        if (anchor == nullptr)
-          anchor = notch[1];
-        continue;
-      }
-      notch.Append(closing);
-    } else {
-      loopClosed = true;
+    // The mesh joins two vertices by one edge at most. When the notch's ends are one vertex or
+    // are joined already (only one outer edge of the ring survived), a closing edge would make
+    // a loop of one or two edges, from which the next ring would grow a quad and its exact
+    // reverse on the same four corners; capping the notch with the existing edge instead would
+    // close the boundary. The notch then stays open, and the next ring grows from it.
+    if (notchStart == notchEnd || _Mesh->FindEdge(notchEnd, notchStart) != nullptr) {
+      if (anchor == nullptr)
+        anchor = notch[1];
+      continue;
     }
+    MoxSobEdge* closing = nullptr;
+    CreateEdge(notchEnd, notchStart, closing);
+    if (closing == nullptr)
+      return MoxSobDiagNullElement;
+    notch.Append(closing);
     if (anchor == nullptr)
       anchor = closing;
     CapLoopWithFan(notch, caps);
@@ -153,11 +141,6 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RemoveTwistedRingFaces(int iStep,
 
   if (_Mesh->Update() != MoxSobDiagOk)
     return MoxSobDiagBadMesh;
-  if (loopClosed) {
-    // The caps closed the ring's boundary: nothing is left to grow from.
-    ioRingFaces.RemoveAll(1);
-    return MoxSobDiagOk;
-  }
 
   MoxListPtrMoxSobEdge finalChain;
   diag = TraceBoundaryChain(anchor, finalChain, chainVertices);
