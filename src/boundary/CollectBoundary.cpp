@@ -19,7 +19,7 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::CollectBoundaryFaces(MoxListPtrMoxSobFace& oF
   _Mesh->GetEdges(edges);
   if (edges == nullptr)
     return MoxSobDiagNullElement;
-  // A null entry in the edge list ends the collection there, with 44.
+  // A null entry in the edge list ends the collection there, with MoxSobDiagNullElement.
   const MoxSobFreeBoundaryEdges freeEdges = _Mesh->GetFreeBoundaryEdges();
   for (const MoxSobEdge* edge : freeEdges) {
     MoxSobFace* face = edge->GetFirstFace();
@@ -52,7 +52,7 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::CollectBoundaryLoops(MoxListPtrMoxSobEdge& oL
   // Every edge before the last start edge is either not free, registered or passed over for
   // good, so each search resumes there: the same start edge as a search from the start of the
   // edge list, found in one pass over the free-boundary edges for the whole collection.
-  // A search that reaches a null entry of the edge list ends the collection with 44.
+  // A search that reaches a null entry of the edge list ends the collection with MoxSobDiagNullElement.
   const MoxSobFreeBoundaryEdges freeEdges = _Mesh->GetFreeBoundaryEdges();
   int fromId = 0;
   for (;;) {

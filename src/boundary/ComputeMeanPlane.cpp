@@ -3,7 +3,7 @@
 // rule. Returns false, writing nothing, for an empty set or a missing array.
 // ComputeMeanPlane: the plane through the centroid of a vertex list whose normal is the axis of
 // least spread. Null entries are skipped; with no vertex left (or no memory for the
-// coordinates) it returns 40 and leaves the plane as it was. The steps after the point sums are
+// coordinates) it returns MoxSobDiagFailed and leaves the plane as it was. The steps after the point sums are
 // the helpers of MeanPlaneOfMoments.h, so planes fitted from running sums come out the same way.
 #include <cmath>
 #include <memory>

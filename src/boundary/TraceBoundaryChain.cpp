@@ -1,7 +1,8 @@
 // TraceBoundaryChain: walks the free boundary from one free-boundary edge and returns the closed
 // chain of free-boundary edges it finds, in walking order, with the vertices the walk passed.
 // Preconditions: none beyond a mesh whose vertices list their edges in cyclic order. Reads the
-// mesh only. On failure both outputs are empty and the result says why (44, 45, 49 or 51).
+// mesh only. On failure both outputs are empty and the result says why
+// (MoxSobDiagNullElement, MoxSobDiagNullVertex, MoxSobDiagNoEdgeList or MoxSobDiagBadBoundary).
 #include "MoxSmaMeshExtrapoleCx2.h"
 
 #include "MoxSobEdge.h"

@@ -133,7 +133,7 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::ExtrapolateStep(int iStep, double iStepLength
   MoxListPtrMoxSobFace created;
   // Only loops that exist now are grown, each once: a start edge is taken from the edges free
   // now and never taken twice, so the call ends whatever the rings and their repair do.
-  // A search that reaches a null entry of the edge list ends the call with 44: the edges taken
+  // A search that reaches a null entry of the edge list ends the call with MoxSobDiagNullElement: the edges taken
   // are those ahead of it.
   const MoxSobFreeBoundaryEdges freeEdges = _Mesh->GetFreeBoundaryEdges();
   MoxListPtrMoxSobEdge freeAtStart(_Mesh->GetNbFreeBoundaryEdges());

@@ -149,7 +149,7 @@ private:
 // The mesh's free-boundary edges in edge-list order, for a search that stops at a null entry of
 // the edge list: the range ends at the last edge ahead of the first null entry, and
 // StopsAtNullEntry() tells whether there is one (such a search then ends with
-// MoxSobDiagNullElement, 44). Making the range reads the list's pointers once; From() gives the
+// MoxSobDiagNullElement). Making the range reads the list's pointers once; From() gives the
 // same range from a creation number on without reading them again. The edges are taken from the
 // mesh's index as the range is walked, so faces added or deleted meanwhile are seen; the stop is
 // the one found when the range was made.
@@ -190,7 +190,8 @@ public:
     return range;
   }
   bool StopsAtNullEntry() const { return _LastId != kMoxSobNoNullEntry; }
-  // What a search that found nothing more returns: 44 when it stopped at a null entry, else 0.
+  // What a search that found nothing more returns: MoxSobDiagNullElement when it stopped at a
+  // null entry, else MoxSobDiagOk.
   MoxSobDiag EndDiag() const { return StopsAtNullEntry() ? MoxSobDiagNullElement : MoxSobDiagOk; }
 
 private:

@@ -5,9 +5,11 @@
 // A 3-edge hole gets one triangle; any other hole goes to the fill operator, and when that fails
 // an odd hole first has its longest edge split, then every failed hole is tried once more.
 // Failed fills are counted and reported in one message; they do not fail the routine.
-// Returns 42 without a mesh, 49 without an edge list, 44 on a null edge, the tracer's diagnostic
-// when a loop cannot be traced, 43/42 when a triangle cannot be made or settled, 40 when no fill
-// operator can be made, 0 otherwise. Holes filled before a failure stay filled.
+// Returns MoxSobDiagBadMesh without a mesh, MoxSobDiagNoEdgeList without an edge list,
+// MoxSobDiagNullElement on a null edge, the tracer's diagnostic when a loop cannot be traced,
+// MoxSobDiagFaceNotCreated / MoxSobDiagBadMesh when a triangle cannot be made or settled,
+// MoxSobDiagFailed when no fill operator can be made, MoxSobDiagOk otherwise. Holes filled
+// before a failure stay filled.
 #include "InputFaces.h"
 #include "MoxLnoOutput.h"
 #include "MoxSmaFillSubdivisionMeshOperator.h"
@@ -78,7 +80,7 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::FillFaces()
 
   MoxListPtrMoxSobEdge handled;
   int nbFailures = 0;
-  // A search that reaches a null entry of the edge list ends the fill with 44.
+  // A search that reaches a null entry of the edge list ends the fill with MoxSobDiagNullElement.
   const MoxSobFreeBoundaryEdges freeEdges = _Mesh->GetFreeBoundaryEdges();
   for (;;) {
     // The first free-boundary edge of the edge list that is neither registered nor handled.

@@ -1,7 +1,7 @@
 // RemoveDetachedFaces: deletes the added faces that no longer hang on the user's surface, that is
 // every face with no path of shared edges to a face of _InitialFaces (pieces left joined to the
 // rest by a vertex only, or by nothing, after twisted faces around them were deleted). Input
-// faces are never deleted; with no input face nothing is. Needs a mesh (42 otherwise); returns
+// faces are never deleted; with no input face nothing is. Needs a mesh (MoxSobDiagBadMesh otherwise); returns
 // the result of the mesh's Update().
 #include <algorithm>
 #include <vector>

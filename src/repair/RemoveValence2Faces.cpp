@@ -2,8 +2,8 @@
 // them is an interior vertex with two edges). For every interior edge that, with the next edge
 // of its first face, lies between the same two faces, the edge's second face is deleted and each
 // valence-2 end of the edge is reported on the debug stream. Faces of the input mesh
-// (_InitialFaces) are reported but never deleted. Returns 42 without a mesh, 49 without an edge
-// list, otherwise the result of the final Update().
+// (_InitialFaces) are reported but never deleted. Returns MoxSobDiagBadMesh without a mesh,
+// MoxSobDiagNoEdgeList without an edge list, otherwise the result of the final Update().
 #include <optional>
 
 #include "InputFaces.h"

@@ -2,8 +2,9 @@
 // with one layer of added faces around their corners (never a face of the input mesh, and the
 // layer never takes a face on the free boundary), and fills the holes again. The current free
 // boundary is registered first, so the fill leaves it open. Both phases are timed on the debug
-// stream. Returns 42 without a mesh, the diagnostic of a failing boundary collection, 44 without
-// a face list, 41 when no twist analysis can be made, otherwise the result of the fill.
+// stream. Returns MoxSobDiagBadMesh without a mesh, the diagnostic of a failing boundary
+// collection, MoxSobDiagNullElement without a face list, MoxSobDiagOperatorNotCreated when no twist
+// analysis can be made, otherwise the result of the fill.
 #include <memory>
 
 #include "InputFaces.h"

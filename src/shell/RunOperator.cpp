@@ -2,7 +2,7 @@
 // mode, settles the length, grows five rings and a guide ring, then deletes the helper faces,
 // fills the holes, deletes the guide ring, removes valence-2 defects, repairs twisted faces and
 // drops added pieces that no longer hang on the input by an edge.
-// Needs a mesh (42 otherwise). Early failures of the set-up stages are returned at once; a
+// Needs a mesh (MoxSobDiagBadMesh otherwise). Early failures of the set-up stages are returned at once; a
 // failing growth step only shortens the growth (it is recorded in _GrowthStepsCompleted and
 // _GrowthDiag), and the clean-up stages run whatever the fill and valence-2 removal return.
 #include <cmath>
