@@ -84,14 +84,6 @@ public:
   std::string path;
 };
 
-std::string ReadWhole(const std::string& iPath)
-{
-  std::ifstream in(iPath, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 }  // namespace
 
 // Coordinates that floats or a short decimal form would change, every corner form, negative

@@ -248,3 +248,11 @@ std::string TestDataPath(const std::string& iRelative)
   std::ifstream probe(path);
   return probe.good() ? path : std::string();
 }
+
+std::string ReadWhole(const std::string& iPath)
+{
+  std::ifstream in(iPath, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}

@@ -92,5 +92,7 @@ inline int CountBoundaryLoops(MoxSobMesh& iMesh)
 }
 // "" when every edge bounds one or two faces and two faces run their edge opposite ways.
 std::string ManifoldEdgeFault(MoxSobMesh& iMesh);
+// The whole content of a file, "" when it cannot be read.
+std::string ReadWhole(const std::string& iPath);
 // Path of a file of the shared test data, or "" when that folder is missing.
 std::string TestDataPath(const std::string& iRelative);

@@ -54,14 +54,6 @@ void ScratchFolder::Write(const std::string& iName, const std::string& iContent)
   out << iContent;
 }
 
-std::string ReadWhole(const std::string& iPath)
-{
-  std::ifstream in(iPath, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 StartedProgram StartProgram(const std::vector<std::string>& iArguments, const std::string& iFolder,
                             const std::vector<std::string>& iEnvironment)
 {

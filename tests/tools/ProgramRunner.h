@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "MeshFixtures.h"  // ReadWhole
+
 class MoxSobMesh;
 
 struct ProgramResult
@@ -47,7 +49,6 @@ StartedProgram StartProgram(const std::vector<std::string>& iArguments, const st
 // Waits for a started program and collects its output; oSignal (may be null) gets the signal
 // that ended it, or 0.
 ProgramResult WaitProgram(StartedProgram& ioProgram, int* oSignal = nullptr);
-std::string ReadWhole(const std::string& iPath);
 // "" when the output keeps the input: the input's vertices first with equal coordinates, and its
 // faces first with the same corners.
 std::string InputKeptFault(MoxSobMesh& iInput, MoxSobMesh& iOutput);
