@@ -1,6 +1,8 @@
-// Fuzz target: the OBJ reader on any text. A refused text must come with a message; an accepted
-// one must give a mesh that passes its integrity check with finite coordinates, that the writer
-// can write, and whose written text reads back to the same counts and bit-identical coordinates.
+// Fuzz target: the OBJ reader on any text. A refused text must come with a message free of
+// control bytes (the input's bytes are shown escaped, never echoed raw) and a line within the text;
+// an accepted one must give a mesh that passes its integrity check with finite coordinates, that
+// the writer can write, and whose written text reads back to the same counts and bit-identical
+// coordinates.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* iData, size_t iSize)
   if (!mesh) {
     if (error.message.empty())
       Fail("refused without a message");
+    for (const char c : error.message)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+        Fail("a control byte in the message: " + error.ToString());
+    if (error.line < 0 || static_cast<size_t>(error.line) > iSize + 1)
+      Fail("the message names a line past the text: " + error.ToString());
     return 0;
   }
   std::string message;
