@@ -1,5 +1,6 @@
 // Replays the inputs saved from fuzzing (fuzz/regressions/fuzz_extrapolate) through the same
-// decoding and after-run checks as the fuzz target, each under a deadline.
+// decoding and after-run checks as the fuzz target, each under a deadline, and the file round trip
+// of the result.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +9,8 @@
 
 #include "FuzzMeshDecoder.h"
 #include "MoxLnoOutput.h"
+#include "MoxSobMesh.h"
+#include "ObjRoundTrip.h"
 
 namespace
 {
@@ -36,6 +39,8 @@ void Replay(const std::string& iFolder)
     MoxSobDiag diag = MoxSobDiagOk;
     EXPECT_EQ(RunAndCheckWithin(mesh, settings, 60, file.filename().string(), &diag), "")
         << file << ", " << DescribeSettings(settings) << "\nInput:\n" << mesh.InputObj();
+    mesh.mesh.Update();
+    EXPECT_EQ(ObjRoundTripFault(mesh.mesh), "") << file << ", " << DescribeSettings(settings);
   }
   MoxLnoOutput::SetSink(previous);
 }
