@@ -222,12 +222,7 @@ TEST(CollectBoundary, LoopThroughAPinchedVertexTwiceIsRegisteredOnceAndTheCollec
 TEST(CollectBoundary, TestMeshLoopsCoverEveryFreeEdgeOnce)
 {
   for (const char* name : {"catmark_quadstrips", "catmark_nonman_verts", "catmark_edgecorner"}) {
-    const std::string path = TestDataPath(std::string("opensubdiv/") + name + ".obj");
-    if (path.empty())
-      GTEST_SKIP() << "test data not found";
-    MoxObjError error;
-    std::unique_ptr<MoxSobMesh> mesh = MoxReadObjFile(path, &error);
-    ASSERT_NE(mesh, nullptr) << error.ToString();
+    MOX_READ_TEST_MESH_OR_SKIP(mesh, std::string("opensubdiv/") + name + ".obj");
     BoundedTracer op(mesh.get(), 10000);
     MoxListPtrMoxSobEdge loops;
     MoxListPtrMoxSobFace faces;

@@ -326,12 +326,7 @@ TEST(ExtrapolateStep, SixStepsOnTestMeshes)
 TEST(ExtrapolateStep, SixStepsOnTestData)
 {
   for (const char* name : {"catmark_helmet", "catmark_tent", "catmark_gregory_test3"}) {
-    const std::string path = TestDataPath(std::string("opensubdiv/") + name + ".obj");
-    if (path.empty())
-      GTEST_SKIP() << "test data not found";
-    MoxObjError error;
-    std::unique_ptr<MoxSobMesh> mesh = MoxReadObjFile(path, &error);
-    ASSERT_NE(mesh, nullptr) << error.ToString();
+    MOX_READ_TEST_MESH_OR_SKIP(mesh, std::string("opensubdiv/") + name + ".obj");
     GrowSixRings(name, *mesh, 0);
   }
 }

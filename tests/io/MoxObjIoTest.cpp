@@ -234,22 +234,15 @@ TEST(ObjWrite, ReplacesAFileWholeAndLeavesNoTemporaryFile)
 // Every mesh of the shared test data reads into a sound mesh and survives a round trip.
 TEST(ObjRead, ReadsTheTestData)
 {
-  const char* names[] = {"catmark_chaikin2", "catmark_cube", "catmark_edgecorner", "catmark_edgeonly",
-                         "catmark_fan", "catmark_flap", "catmark_flap2", "catmark_fvar_bound3",
-                         "catmark_gregory_test0", "catmark_gregory_test3", "catmark_helmet",
-                         "catmark_hole_test2", "catmark_hole_test4", "catmark_nonman_verts",
-                         "catmark_nonquads", "catmark_pole8", "catmark_quadstrips",
-                         "catmark_square_hedit0", "catmark_tent", "catmark_torus",
-                         "catmark_xord_boundary", "loop_saddle_edgeonly"};
   if (TestDataPath("opensubdiv/catmark_cube.obj").empty())
     GTEST_SKIP() << "test data folder missing";
-  for (const char* name : names) {
-    const std::string path = TestDataPath(std::string("opensubdiv/") + name + ".obj");
+  for (const std::string& name : SharedOpenSubdivMeshNames()) {
+    const std::string path = TestDataPath("opensubdiv/" + name + ".obj");
     if (path.empty())
       continue;
     MoxObjError error;
     std::unique_ptr<MoxSobMesh> mesh = MoxReadObjFile(path, &error);
-    if (std::string(name) == "catmark_fan") {
+    if (name == "catmark_fan") {
       // Three faces meet along edge 8-9: not a mesh this system can hold.
       EXPECT_FALSE(mesh);
       EXPECT_EQ(error.line, 64);

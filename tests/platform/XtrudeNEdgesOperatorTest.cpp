@@ -430,12 +430,7 @@ TEST(XtrudeNEdges, TestDataLoopsGrowWithoutFolds)
   for (const char* name : {"catmark_helmet", "catmark_tent", "catmark_nonquads"})
     for (const short regular : {0, 1}) {
       SCOPED_TRACE(std::string(name) + (regular ? " regular" : ""));
-      const std::string path = TestDataPath(std::string("opensubdiv/") + name + ".obj");
-      if (path.empty())
-        GTEST_SKIP() << "test data missing";
-      MoxObjError error;
-      std::unique_ptr<MoxSobMesh> mesh = MoxReadObjFile(path, &error);
-      ASSERT_NE(mesh, nullptr) << error.ToString();
+      MOX_READ_TEST_MESH_OR_SKIP(mesh, std::string("opensubdiv/") + name + ".obj");
       const std::vector<MoxListPtrMoxSobEdge> loops = BoundaryLoops(*mesh);
       ASSERT_FALSE(loops.empty());
       MoxListPtrMoxSobFace created;

@@ -52,12 +52,7 @@ TEST(RemoveDetachedFaces, DropsPiecesJoinedByAVertexOrNothing)
 
 TEST(RemoveDetachedFaces, TheHelmetKeepsOneRimAfterItsTwistRepair)
 {
-  const std::string path = TestDataPath("opensubdiv/catmark_helmet.obj");
-  if (path.empty())
-    GTEST_SKIP() << "shared test data not found";
-  MoxObjError error;
-  std::unique_ptr<MoxSobMesh> mesh = MoxReadObjFile(path, &error);
-  ASSERT_NE(mesh, nullptr) << error.ToString();
+  MOX_READ_TEST_MESH_OR_SKIP(mesh, "opensubdiv/catmark_helmet.obj");
   DebugCapture quiet;
   MoxSmaMeshExtrapole* op = MoxSmaCreateExtrapole(mesh.get(), nullptr);
   ASSERT_EQ(op->Run(), 0);

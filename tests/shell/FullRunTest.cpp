@@ -174,16 +174,9 @@ TEST(FullRun, AClosedMeshIsLeftAsItIs)
 // Runs every shared test mesh that the reader accepts; false when none could be run.
 bool RunSharedMeshes(bool iCheckFolds)
 {
-  const char* const names[] = {
-    "catmark_chaikin2",   "catmark_cube",          "catmark_edgecorner",  "catmark_edgeonly",
-    "catmark_fan",        "catmark_flap",          "catmark_flap2",       "catmark_fvar_bound3",
-    "catmark_gregory_test0", "catmark_gregory_test3", "catmark_helmet",  "catmark_hole_test2",
-    "catmark_hole_test4", "catmark_nonman_verts",  "catmark_nonquads",    "catmark_pole8",
-    "catmark_quadstrips", "catmark_square_hedit0", "catmark_tent",        "catmark_torus",
-    "catmark_xord_boundary", "loop_saddle_edgeonly"};
   int run = 0;
-  for (const char* name : names) {
-    const std::string path = TestDataPath(std::string("opensubdiv/") + name + ".obj");
+  for (const std::string& name : SharedOpenSubdivMeshNames()) {
+    const std::string path = TestDataPath("opensubdiv/" + name + ".obj");
     if (path.empty())
       continue;
     MoxObjError error;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "MoxObjReader.h"
+
 #include <cmath>
 #include <fstream>
 #include <set>
@@ -247,6 +249,30 @@ std::string TestDataPath(const std::string& iRelative)
   const std::string path = std::string(MOX_TESTDATA_DIR) + "/" + iRelative;
   std::ifstream probe(path);
   return probe.good() ? path : std::string();
+}
+
+std::unique_ptr<MoxSobMesh> ReadTestMesh(const std::string& iRelative)
+{
+  const std::string path = TestDataPath(iRelative);
+  if (path.empty())
+    return nullptr;
+  MoxObjError error;
+  std::unique_ptr<MoxSobMesh> mesh = MoxReadObjFile(path, &error);
+  if (!mesh)
+    ADD_FAILURE() << error.ToString();
+  return mesh;
+}
+
+const std::vector<std::string>& SharedOpenSubdivMeshNames()
+{
+  static const std::vector<std::string> names = {
+    "catmark_chaikin2",      "catmark_cube",          "catmark_edgecorner",    "catmark_edgeonly",
+    "catmark_fan",           "catmark_flap",          "catmark_flap2",         "catmark_fvar_bound3",
+    "catmark_gregory_test0", "catmark_gregory_test3", "catmark_helmet",        "catmark_hole_test2",
+    "catmark_hole_test4",    "catmark_nonman_verts",  "catmark_nonquads",      "catmark_pole8",
+    "catmark_quadstrips",    "catmark_square_hedit0", "catmark_tent",          "catmark_torus",
+    "catmark_xord_boundary", "loop_saddle_edgeonly"};
+  return names;
 }
 
 std::string ReadWhole(const std::string& iPath)

@@ -96,3 +96,18 @@ std::string ManifoldEdgeFault(MoxSobMesh& iMesh);
 std::string ReadWhole(const std::string& iPath);
 // Path of a file of the shared test data, or "" when that folder is missing.
 std::string TestDataPath(const std::string& iRelative);
+// A mesh of the shared test data, read strictly ("opensubdiv/catmark_helmet.obj"). Null when the
+// file is missing, and null with a test failure naming the reader's message when it does not read.
+std::unique_ptr<MoxSobMesh> ReadTestMesh(const std::string& iRelative);
+// In a test body: declares oMesh, the mesh of the shared test data at iRelative; skips the test
+// when the file is missing, ends it (failed, see ReadTestMesh) when it does not read.
+#define MOX_READ_TEST_MESH_OR_SKIP(oMesh, iRelative)                          \
+  std::unique_ptr<MoxSobMesh> oMesh = ReadTestMesh(iRelative);                \
+  if (!oMesh) {                                                               \
+    if (TestDataPath(iRelative).empty())                                      \
+      GTEST_SKIP() << "shared test data not found: " << (iRelative);          \
+    return;                                                                   \
+  }
+// The OpenSubdiv meshes of the shared test data that the whole-run tests go through, by name
+// (without folder and extension).
+const std::vector<std::string>& SharedOpenSubdivMeshNames();
