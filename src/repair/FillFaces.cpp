@@ -10,6 +10,8 @@
 // MoxSobDiagFaceNotCreated / MoxSobDiagBadMesh when a triangle cannot be made or settled,
 // MoxSobDiagFailed when no fill operator can be made, MoxSobDiagOk otherwise. Holes filled
 // before a failure stay filled.
+#include <unordered_set>
+
 #include "InputFaces.h"
 #include "MoxLnoOutput.h"
 #include "MoxSmaFillSubdivisionMeshOperator.h"
@@ -50,6 +52,37 @@ bool RunsAlongInputFacesOnly(const MoxListPtrMoxSobEdge& iLoop, const MoxListPtr
   return true;
 }
 
+// The walk that found a loop of iLoopSize edges passed iVisited (one vertex per walked edge, in
+// walking order); the edges before the loop are its lead-in. Adds to ioLeadIn each lead-in edge
+// after the first that is the only free-boundary edge between its two ends (any other could not
+// be told from the edge walked).
+void NoteLeadIn(const MoxListPtrMoxSobVertex& iVisited, int iLoopSize,
+                std::unordered_set<const MoxSobEdge*>& ioLeadIn)
+{
+  const int leadIn = iVisited.Size() - iLoopSize;
+  for (int i = 2; i <= leadIn; ++i) {
+    MoxSobVertex* from = iVisited[i];
+    const MoxSobVertex* to = iVisited[i + 1];
+    MoxListPtrMoxSobEdge* around = nullptr;
+    if (from == nullptr || to == nullptr || from->GetEdges(around) == 0 || around == nullptr)
+      continue;
+    const MoxSobEdge* found = nullptr;
+    int count = 0;
+    for (const MoxSobEdge* edge : *around) {
+      if (edge == nullptr || edge->GetSharpness() != MoxSobFreeBoundarySharpness)
+        continue;
+      const MoxSobVertex* a = edge->GetStartVertex(nullptr);
+      const MoxSobVertex* b = edge->GetEndVertex(nullptr);
+      if ((a == from && b == to) || (a == to && b == from)) {
+        found = edge;
+        ++count;
+      }
+    }
+    if (count == 1)
+      ioLeadIn.insert(found);
+  }
+}
+
 bool TouchesRegisteredLoop(const MoxListPtrMoxSobEdge& iLoop, const MoxListPtrMoxSobEdge& iRegistry)
 {
   if (iRegistry.Size() == 0)
@@ -82,11 +115,23 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::FillFaces()
   int nbFailures = 0;
   // A search that reaches a null entry of the edge list ends the fill with MoxSobDiagNullElement.
   const MoxSobFreeBoundaryEdges freeEdges = _Mesh->GetFreeBoundaryEdges();
+  // Where the search for the next start edge begins. The edges before the last start were not
+  // eligible then and stay so: registered and handled edges stay so, and only a face deletion
+  // (the edge split of an odd hole) can free an edge; new edges come after all others.
+  int searchFrom = 0;
+  // Edges on the lead-in of a walk that ended in a loop left open: while the mesh is not changed,
+  // a walk from any of them ends in that same loop, so each is handled as its walk would be,
+  // without walking again.
+  std::unordered_set<const MoxSobEdge*> leadsToOpenLoop;
   for (;;) {
     // The first free-boundary edge of the edge list that is neither registered nor handled.
     MoxSobEdge* start = nullptr;
-    for (MoxSobEdge* edge : freeEdges) {
+    for (MoxSobEdge* edge : freeEdges.From(searchFrom)) {
       if (_BoundaryLoops.Locate(edge, 1) == 0 && handled.Locate(edge, 1) == 0) {
+        if (leadsToOpenLoop.count(edge) != 0) {
+          handled.Append(edge);
+          continue;
+        }
         start = edge;
         break;
       }
@@ -105,7 +150,11 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::FillFaces()
     if (diag != MoxSobDiagOk)
       return diag;
 
-    if (!TouchesRegisteredLoop(loop, _BoundaryLoops) && !RunsAlongInputFacesOnly(loop, _InitialFaces, input)) {
+    searchFrom = start->GetId() + 1;
+    if (TouchesRegisteredLoop(loop, _BoundaryLoops) || RunsAlongInputFacesOnly(loop, _InitialFaces, input)) {
+      NoteLeadIn(loopVertices, loop.Size(), leadsToOpenLoop);
+    } else {
+      leadsToOpenLoop.clear();
       const int n = loop.Size();
       if (n == 3) {
         MoxSobFace* face = nullptr;
@@ -122,6 +171,7 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::FillFaces()
           if (n % 2 != 0) {
             if (AddOneEdge(loop, start) != 0)
               MoxLnoOutput::GetOut() << "Erreur dans AddOneEdge : " << "\n";
+            searchFrom = 0;
             loop.RemoveAll(1);
             MoxListPtrMoxSobVertex retracedVertices;
             diag = TraceBoundaryChain(start, loop, retracedVertices);
