@@ -401,19 +401,31 @@ void ShortenFoldingRails(const RingBuilder& iRing, std::vector<RingPosition>& io
 }
 
 // The rails along iNormal (a unit vector) for every position, on the side the default direction
-// points to (upward where the default gives none).
-void ChoosePlaneRails(const RingBuilder& iRing, const MoxMathVector& iNormal, double iLength,
+// points to (upward where the default gives none). A prism fits a loop whose surface lies on one
+// side of the plane, as at a tube end; where the default directions point to both sides (a curved
+// sheet whose loop stands steeply), neighbouring rails would run opposite ways and fold the quads
+// between them to nothing: then no rail is set and the result is false.
+bool ChoosePlaneRails(const RingBuilder& iRing, const MoxMathVector& iNormal, double iLength,
                       std::vector<RingPosition>& oPositions)
 {
+  std::vector<double> sides(static_cast<size_t>(iRing.Size()), 1.0);
+  bool up = false, down = false;
   for (int k = 0; k < iRing.Size(); ++k) {
-    RingPosition& position = oPositions[static_cast<size_t>(k)];
     MoxMathVector direction;
     double factor = 1.0, angle = MoxPI;
     const bool hasDefault = iRing.DefaultDirection(k, direction, factor, angle);
     const double along = hasDefault ? direction.Dot(iNormal) : 0.0;
-    position.railBefore = iNormal * ((along < -1e-6 ? -1.0 : 1.0) * iLength);
+    sides[static_cast<size_t>(k)] = along < -1e-6 ? -1.0 : 1.0;
+    (along < -1e-6 ? down : up) = true;
+  }
+  if (up && down)
+    return false;
+  for (int k = 0; k < iRing.Size(); ++k) {
+    RingPosition& position = oPositions[static_cast<size_t>(k)];
+    position.railBefore = iNormal * (sides[static_cast<size_t>(k)] * iLength);
     position.railAfter = position.railBefore;
   }
+  return true;
 }
 
 // On a grid, where the fan at the position closes: along a straight stretch the interior grid
@@ -597,16 +609,16 @@ MoxSobDiag MoxSmoXtrudeNEdgesOperator::RunOperator()
   if (order != MoxSobDiagOk)
     return order;
 
-  // Rails: with a plane, every rail runs along its normal (a zero normal leaves the default
-  // rails); then the rails that would fold the ring are shortened.
+  // Rails: with a plane, every rail runs along its normal (a zero normal, or a loop whose surface
+  // lies on both sides of the plane, leaves the default rails); then the rails that would fold
+  // the ring are shortened.
   const RingBuilder ring(loop, _Regular != 0);
   std::vector<RingPosition> positions(static_cast<size_t>(ring.Size()));
   MoxMathVector planeNormal = _Plane.GetNormal();
   const bool usePlane = _HasPlane && planeNormal.Normalize() != 0 && std::isfinite(planeNormal.x) &&
                         std::isfinite(planeNormal.y) && std::isfinite(planeNormal.z);
-  if (usePlane)
-    ChoosePlaneRails(ring, planeNormal, _Length, positions);
-  else if (!ChooseDefaultRails(ring, _Regular != 0, _Length, positions))
+  if (!(usePlane && ChoosePlaneRails(ring, planeNormal, _Length, positions)) &&
+      !ChooseDefaultRails(ring, _Regular != 0, _Length, positions))
     return MoxSobDiagFailed;
   ShortenFoldingRails(ring, positions);
 

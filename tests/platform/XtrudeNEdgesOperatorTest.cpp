@@ -306,28 +306,50 @@ TEST(XtrudeNEdges, PlaneGivesParallelRailsOnTheSurfaceSide)
   }
 }
 
-// A tilted plane: the rails follow its normal, not the surface.
+// A tilted plane at a tube end: the rails follow its normal, not the surface.
 TEST(XtrudeNEdges, PlaneNormalOverridesTheSurfaceDirection)
 {
-  auto grid = MakeGrid(2, 2);
+  auto tube = MakeTube(8, 2, 1.0);
   MoxMathVector normal(0.0, 0.6, 0.8);
   const MoxMathPlane plane(MoxMathPoint(0, 0, 0), normal);
+  for (const MoxListPtrMoxSobEdge& loop : BoundaryLoops(tube->mesh)) {
+    if (loop[1]->GetStartVertex(nullptr)->GetCoords()[2] < 0.5)
+      continue;  // the top end, whose surface lies below the plane's side everywhere
+    const Extrusion ring = Extrude(tube->mesh, loop, Settings{0.5, 0, &plane});
+    ASSERT_EQ(ring.result, 0);
+    for (int k = 1; k <= loop.Size(); ++k) {
+      MoxSobFace* quad = ring.faces[k];
+      for (int i = 1; i <= 4; ++i) {
+        MoxSobEdge* e = quad->GetEdge(i);
+        if (e == loop[k] || e->GetNbFaces() == 1)
+          continue;
+        // A rail: from a loop vertex (z = 1) to a new one, along the normal.
+        const MoxSobVertex* a = e->GetStartVertex(nullptr)->GetCoords()[2] == 1.0 ? e->GetStartVertex(nullptr) : e->GetEndVertex(nullptr);
+        const MoxMathVector rail = At(e->GetOtherVertex(a)) - At(a);
+        EXPECT_NEAR(rail.Norm(), 0.5, 1e-12);
+        EXPECT_NEAR(rail.Dot(normal), 0.5, 1e-12);
+      }
+    }
+  }
+  EXPECT_EQ(tube->Integrity(), "");
+}
+
+// A loop whose surface lies on both sides of the plane (a flat grid under a tilted plane, a
+// curved sheet whose loop stands steeply): rails along the normal would run up on one side and
+// down on the other and fold the quads between them, so the default rails are used.
+TEST(XtrudeNEdges, PlaneIsLeftAsideWhereTheSurfaceLiesOnBothSides)
+{
+  auto grid = MakeGrid(2, 2);
+  const MoxMathPlane plane(MoxMathPoint(0, 0, 0), MoxMathVector(0.0, 0.6, 0.8));
   const MoxListPtrMoxSobEdge loop = BoundaryLoops(grid->mesh).at(0);
   const Extrusion ring = Extrude(grid->mesh, loop, Settings{0.5, 0, &plane});
   ASSERT_EQ(ring.result, 0);
   EXPECT_EQ(grid->Integrity(), "");
-  for (int k = 1; k <= loop.Size(); ++k) {
-    MoxSobFace* quad = ring.faces[k];
-    for (int i = 1; i <= 4; ++i) {
-      MoxSobEdge* e = quad->GetEdge(i);
-      if (e == loop[k] || e->GetNbFaces() == 1)
-        continue;
-      // A rail: from a grid vertex (z = 0) to a new one, along the normal on either side.
-      const MoxSobVertex* a = e->GetStartVertex(nullptr)->GetCoords()[2] == 0.0 ? e->GetStartVertex(nullptr) : e->GetEndVertex(nullptr);
-      const MoxMathVector rail = At(e->GetOtherVertex(a)) - At(a);
-      EXPECT_NEAR(rail.Norm(), 0.5, 1e-12);
-      EXPECT_NEAR(std::fabs(rail.Dot(normal)), 0.5, 1e-12);
-    }
+  ASSERT_EQ(ring.faces.Size(), loop.Size());
+  for (MoxSobFace* quad : ring.faces) {
+    for (int i = 1; i <= 4; ++i)
+      EXPECT_EQ(quad->GetVertex(i)->GetCoords()[2], 0.0);
+    EXPECT_GT(NormalFace(quad).z, 0.99);  // in the grid's plane, facing as the grid does
   }
 }
 
