@@ -1,10 +1,13 @@
 // The exported operator class, its factory and the module marker.
 #include "MoxSmaMeshExtrapole.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "MoxSmaMeshExtrapoleCx2.h"
 #include "MoxSmoMeshTopoModifOperator.h"
+#include "MoxSobMesh.h"
+#include "MoxSobVertex.h"
 
 MoxSmaMeshExtrapole::MoxSmaMeshExtrapole(MoxSobMesh* iMesh, MoxSmoMeshTopoModifOperator* iTopoOp)
   : MoxSmoSubdivisionMeshOperator(iMesh, iTopoOp)
@@ -29,9 +32,31 @@ MoxSmaMeshExtrapole* MoxSmaCreateExtrapole(MoxSobMesh* iMesh, MoxSmoMeshTopoModi
   return MoxSmoNewOperator<MoxSmaMeshExtrapoleCx2>(iMesh, iTopoOp);
 }
 
-bool MoxSmaAsksForDefaultLength(double iLength, const MoxSobMesh& /*iMesh*/)
+double MoxSmaDefaultLengthBound(const MoxSobMesh& iMesh)
 {
-  return std::fabs(iLength) < kMoxSmaDefaultLengthThreshold;
+  MoxListPtrMoxSobVertex* vertices = nullptr;
+  // Reading the vertex list changes nothing.
+  const_cast<MoxSobMesh&>(iMesh).GetVertices(vertices);
+  if (vertices == nullptr)
+    return 0.0;
+  double low[3] = {0.0, 0.0, 0.0}, high[3] = {0.0, 0.0, 0.0};
+  bool any = false;
+  for (const MoxSobVertex* vertex : *vertices) {
+    if (vertex == nullptr)
+      continue;
+    const double* p = vertex->GetCoords();
+    for (int k = 0; k < 3; ++k) {
+      low[k] = any ? std::min(low[k], p[k]) : p[k];
+      high[k] = any ? std::max(high[k], p[k]) : p[k];
+    }
+    any = true;
+  }
+  return kMoxSmaDefaultLengthThreshold * std::hypot(high[0] - low[0], high[1] - low[1], high[2] - low[2]);
+}
+
+bool MoxSmaAsksForDefaultLength(double iLength, const MoxSobMesh& iMesh)
+{
+  return iLength == 0.0 || std::fabs(iLength) < MoxSmaDefaultLengthBound(iMesh);
 }
 
 extern "C" int ORBELAN_KPXQ_INTERNAL_MoxSmaMeshExtrapolation()

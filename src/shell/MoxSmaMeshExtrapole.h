@@ -64,11 +64,15 @@ protected:
   MoxSobDiag RunOperator() override = 0;
 };
 
-// A length whose absolute value is below this asks the run for a default length.
-const double kMoxSmaDefaultLengthThreshold = 0.001;
+// A length whose absolute value is below this share of the mesh's bounding-box diagonal is zero
+// for the mesh and asks the run for a default length; any other length is used as asked.
+const double kMoxSmaDefaultLengthThreshold = 1e-9;
+// The length below which a length asks for the default on iMesh: kMoxSmaDefaultLengthThreshold
+// times the diagonal of the box around the mesh's vertices (0 for a mesh without vertices).
+double MoxSmaDefaultLengthBound(const MoxSobMesh& iMesh);
 // Whether a run on iMesh with the extrapolation length iLength computes a default length from the
 // mesh instead of using iLength: the one rule the run applies, for callers that report on it.
-// Today |iLength| < kMoxSmaDefaultLengthThreshold, whatever the mesh.
+// That is a length of 0, or one of absolute value below MoxSmaDefaultLengthBound(iMesh).
 bool MoxSmaAsksForDefaultLength(double iLength, const MoxSobMesh& iMesh);
 
 // A new extrapolation operator on iMesh, or null (null mesh, or no memory). With iTopoOp null

@@ -165,8 +165,12 @@ TEST(RunOperator, SettlesTheLength)
     bool defaultAsked;
     double stepLength;
   };
+  // The 2 x 2 grid's bounding diagonal is 2 sqrt 2: lengths below 2.83e-9 are zero for it.
   const Case cases[] = {
-    {0.0005, 1, 2.5, true, 0.5},
+    {0.0005, 1, 2.5, false, 0.0001},
+    {1e-10, 1, 2.5, true, 0.5},
+    {-2.8e-9, 1, 2.5, true, 0.5},
+    {2.9e-9, 1, 2.5, false, 5.8e-10},
     {-0.002, 1, 2.5, false, 0.0004},
     {0.001, 1, 2.5, false, 0.0002},
     {-20.0, 0, 2.5, false, 4.0},

@@ -91,20 +91,28 @@ TEST(ProgramSample, HelpAndVersion)
   EXPECT_TRUE(folder.Entries().empty());
 }
 
-// A length below the threshold asks for the default: the run says so, and the help and the README
-// give the threshold the run uses.
+// A length below the threshold (a share of the mesh's size) asks for the default: the run says
+// so, and the help and the README give the threshold the run uses; a small length is kept.
 TEST(ProgramSample, ALengthBelowTheThresholdAsksForTheDefaultAndSaysSo)
 {
   std::ostringstream threshold;
   threshold << kMoxSmaDefaultLengthThreshold;
   ScratchFolder folder;
-  const ProgramResult run = RunProgram({"--quiet", Example("flat-grid"), "-o", "out.obj", "--length", "0.0005"},
+  const ProgramResult run = RunProgram({"--quiet", Example("flat-grid"), "-o", "out.obj", "--length", "1e-12"},
                                        folder.path);
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find("(default)"), std::string::npos) << run.out;
-  EXPECT_NE(run.err.find("note: --length 0.0005 is below " + threshold.str() + " and asks for the default length"),
+  EXPECT_NE(run.err.find("note: --length 1e-12 is below " + threshold.str() + " of the mesh's bounding-box diagonal ("),
             std::string::npos)
     << run.err;
+  EXPECT_NE(run.err.find(") and asks for the default length"), std::string::npos) << run.err;
+  // A small length that is not zero for the mesh is used as asked.
+  const ProgramResult small = RunProgram({"--quiet", Example("flat-grid"), "-o", "small.obj", "--length", "0.0005"},
+                                         folder.path);
+  ASSERT_EQ(small.exitCode, 0) << small.err;
+  EXPECT_EQ(small.out.find("(default)"), std::string::npos) << small.out;
+  EXPECT_NE(small.out.find("length 0.0005,"), std::string::npos) << small.out;
+  EXPECT_EQ(small.err, "");
   const ProgramResult zero = RunProgram({"--quiet", Example("flat-grid"), "-o", "zero.obj"}, folder.path);
   ASSERT_EQ(zero.exitCode, 0) << zero.err;
   EXPECT_EQ(zero.err, "");

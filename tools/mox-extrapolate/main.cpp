@@ -95,7 +95,7 @@ std::string Seconds(double iSeconds)
 std::string DefaultLengthThreshold()
 {
   std::ostringstream text;
-  text << kMoxSmaDefaultLengthThreshold;
+  text << kMoxSmaDefaultLengthThreshold << " of the mesh's bounding-box diagonal";
   return text.str();
 }
 
@@ -159,6 +159,7 @@ int Run(const Options& iOptions)
   settings.continuation = iOptions.continuation;
   std::shared_ptr<RunLimitSnapshot> limitSnapshot;
   BeginRunSummary(*mesh, *op, settings, summary, iOptions.report.empty() ? nullptr : &limitSnapshot);
+  const double defaultLengthBound = MoxSmaDefaultLengthBound(*mesh);  // of the input
   const auto start = std::chrono::steady_clock::now();
   const MoxSobDiag diag = op->Run();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -195,7 +196,8 @@ int Run(const Options& iOptions)
 
   if (summary.defaultLength && iOptions.length != 0.0)
     std::cerr << kProgram << ": note: --length " << iOptions.length << " is below " << DefaultLengthThreshold()
-              << " and asks for the default length; the run used " << summary.lengthUsed << "\n";
+              << " (" << defaultLengthBound << ") and asks for the default length; the run used "
+              << summary.lengthUsed << "\n";
   if (summary.growthStepsCompleted < 6)
     std::cerr << kProgram << ": warning: growth stopped after step " << summary.growthStepsCompleted
               << " of 6 (step " << summary.growthStepsCompleted + 1 << " failed with "
