@@ -63,22 +63,6 @@ inline std::unique_ptr<TestMesh> MakePinchedU()
   return u;
 }
 
-// Two unit quads that share only the corner vertex 2 (two loops touching at a vertex).
-inline std::unique_ptr<TestMesh> MakeBowTie()
-{
-  std::unique_ptr<TestMesh> t(new TestMesh());
-  t->AddVertex(0, 0, 0);
-  t->AddVertex(1, 0, 0);
-  t->AddVertex(1, 1, 0);
-  t->AddVertex(0, 1, 0);
-  t->AddVertex(2, 1, 0);
-  t->AddVertex(2, 2, 0);
-  t->AddVertex(1, 2, 0);
-  t->AddFace({0, 1, 2, 3});
-  t->AddFace({2, 4, 5, 6});
-  return t;
-}
-
 // The edges joining consecutive vertex indices of a closed cycle, in order.
 inline std::vector<MoxSobEdge*> CycleEdges(const TestMesh& iMesh, const std::vector<int>& iCycle)
 {

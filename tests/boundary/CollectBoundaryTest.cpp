@@ -12,18 +12,6 @@
 
 namespace
 {
-// 3 x 3 grid without its centre face: an outer loop of 12 edges and a hole of 4.
-std::unique_ptr<TestMesh> MakeAnnulus()
-{
-  auto grid = MakeGrid(3, 3);
-  MoxListPtrMoxSobFace* faces = nullptr;
-  grid->mesh.GetFaces(faces);
-  MoxSobFace* centre = (*faces)[5];
-  grid->mesh.DeleteFace(centre);
-  grid->mesh.Update();
-  return grid;
-}
-
 std::vector<MoxSobFace*> MeshFaces(MoxSobMesh& iMesh)
 {
   MoxListPtrMoxSobFace* faces = nullptr;
@@ -111,7 +99,7 @@ TEST(CollectBoundary, FacesOnceEachInOrderOfTheirFirstFreeEdge)
     {"L shape", MakeLShape(), {1, 2, 3}},
     // Once the centre has gone, face 7 (top middle) owns the hole's edge 10-9, made with the
     // centre face and so met before any free edge of face 6 (top left).
-    {"annulus", MakeAnnulus(), {1, 2, 3, 4, 5, 7, 6, 8}},
+    {"annulus", MakeGridWithoutCentre(), {1, 2, 3, 4, 5, 7, 6, 8}},
   };
   for (Case& c : cases) {
     BoundedTracer op(&c.mesh->mesh);
@@ -136,7 +124,7 @@ TEST(CollectBoundary, RegistryHoldsEachLoopFromItsFirstFreeEdge)
   Case cases[] = {
     {"single quad", MakeQuad(), {{0, 1, 3, 2}}},
     {"strip of two", MakeStrip(2), {{0, 1, 2, 5, 4, 3}}},
-    {"annulus: outer loop first, from edge 0-1", MakeAnnulus(),
+    {"annulus: outer loop first, from edge 0-1", MakeGridWithoutCentre(),
      {{0, 1, 2, 3, 7, 11, 15, 14, 13, 12, 8, 4}, {6, 5, 9, 10}}},
     {"two loops touching at a vertex", MakeBowTie(), {{0, 1, 2, 3}, {2, 4, 5, 6}}},
   };
@@ -171,7 +159,7 @@ TEST(CollectBoundary, NullEdgeEntryStopsAfterTheLoopsAheadOfIt)
     {"null after every edge", 0, 2, 8},
   };
   for (const Case& c : cases) {
-    auto annulus = MakeAnnulus();
+    auto annulus = MakeGridWithoutCentre();
     MoxListPtrMoxSobEdge* edges = nullptr;
     annulus->mesh.GetEdges(edges);
     MoxSobEdge* hidden = nullptr;

@@ -87,23 +87,7 @@ TEST(BridgeConcaveCorners, NeighbourWithManyCornersIsProjectedWhole)
 {
   // The L shape with its first square given 20 more corners along its bottom edge: the square
   // is a neighbour of the inner corner and is larger than the fixed outline buffer.
-  std::unique_ptr<TestMesh> shape(new TestMesh());
-  for (int i = 0; i <= 2; ++i)
-    shape->AddVertex(i, 0, 0);
-  for (int i = 0; i <= 2; ++i)
-    shape->AddVertex(i, 1, 0);
-  shape->AddVertex(0, 2, 0);
-  shape->AddVertex(1, 2, 0);
-  std::vector<int> square = {0};
-  for (int i = 1; i <= 20; ++i) {
-    shape->AddVertex(i / 21.0, 0, 0);
-    square.push_back(static_cast<int>(shape->vertices.size()) - 1);
-  }
-  for (int corner : {1, 4, 3})
-    square.push_back(corner);
-  shape->AddFace(square);
-  shape->AddFace({1, 2, 5, 4});
-  shape->AddFace({3, 4, 7, 6});
+  std::unique_ptr<TestMesh> shape = MakeLShape(20);
   TestOperator op(*shape);
   MoxListPtrMoxSobEdge chain = LoopFrom(op, BoundaryEdge(*shape, 0, 8));
   ASSERT_EQ(chain.Size(), 28);

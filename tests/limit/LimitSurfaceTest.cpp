@@ -9,22 +9,6 @@
 
 namespace
 {
-// n x n unit quads with z = iHeight(x, y) at each corner.
-template <class Height>
-std::unique_ptr<TestMesh> MakeHeightGrid(int iN, Height iHeight)
-{
-  std::unique_ptr<TestMesh> grid(new TestMesh());
-  for (int j = 0; j <= iN; ++j)
-    for (int i = 0; i <= iN; ++i)
-      grid->AddVertex(i, j, iHeight(i, j));
-  for (int j = 0; j < iN; ++j)
-    for (int i = 0; i < iN; ++i) {
-      const int a = j * (iN + 1) + i;
-      grid->AddFace({a, a + 1, a + iN + 2, a + iN + 1});
-    }
-  return grid;
-}
-
 std::vector<double> LimitPoints(const MoxLimitMesh& iMesh, int iSamples = 3)
 {
   std::vector<double> points;
@@ -56,7 +40,7 @@ TEST(LimitSurface, AnInfinitelySharpCreaseKeepsItsStraightLine)
 {
   // A grid folded along x = 2: with the fold edges creased the limit runs through the fold line,
   // without they round it off.
-  auto grid = MakeHeightGrid(4, [](int iX, int) { return std::fabs(iX - 2.0); });
+  auto grid = MakeHeightGrid(4, 1.0, [](int iX, int) { return std::fabs(iX - 2.0); });
   MoxLimitMesh smooth = MoxLimitMeshOf(grid->mesh);
   for (int j = 0; j < 4; ++j)
     grid->FindEdge(grid->vertices[size_t(5 * j + 2)], grid->vertices[size_t(5 * j + 7)])->SetCrease(10.0);
@@ -74,7 +58,7 @@ TEST(LimitSurface, AnInfinitelySharpCreaseKeepsItsStraightLine)
 TEST(LimitSurface, ShiftIsZeroForTheSameSurfaceAndGrowsWithAMovedVertex)
 {
   auto bump = [](int iX, int iY) { return 0.5 * std::sin(iX) * std::cos(iY); };
-  auto grid = MakeHeightGrid(5, bump);
+  auto grid = MakeHeightGrid(5, 1.0, bump);
   const MoxLimitMesh before = MoxLimitMeshOf(grid->mesh);
   EXPECT_EQ(MoxLimitShift(before, before), 0.0);
   // Faces added after the first ones are not compared, and one that touches the grid only at its
@@ -89,7 +73,7 @@ TEST(LimitSurface, ShiftIsZeroForTheSameSurfaceAndGrowsWithAMovedVertex)
   EXPECT_EQ(MoxLimitShift(before, MoxLimitMeshOf(grid->mesh)), 0.0);
   // Vertex (2, 2) raised by 0.1: the limit moves by less than that, and by more than a fifth of
   // it at the vertex itself (its weight in its own limit point is 4/9).
-  auto raised = MakeHeightGrid(5, [&](int iX, int iY) { return bump(iX, iY) + (iX == 2 && iY == 2 ? 0.1 : 0.0); });
+  auto raised = MakeHeightGrid(5, 1.0, [&](int iX, int iY) { return bump(iX, iY) + (iX == 2 && iY == 2 ? 0.1 : 0.0); });
   const double shift = MoxLimitShift(before, MoxLimitMeshOf(raised->mesh));
   const double diagonal = std::sqrt(50.0);  // at least the x, y extent
   EXPECT_GT(shift, 0.1 * 0.4 / (diagonal + 1.0));

@@ -38,23 +38,6 @@ inline MoxMathVector At(const MoxSobVertex* iVertex)
   return MoxMathVector(iVertex->GetCoords());
 }
 
-// A flat annulus in z = 0 between a regular iSides-gon of radius 2 and one of radius 1, faces
-// counter-clockwise seen from +z: its inner loop is a hole of iSides edges.
-inline std::unique_ptr<TestMesh> MakeAnnulus(int iSides)
-{
-  std::unique_ptr<TestMesh> ring(new TestMesh());
-  for (int radius = 2; radius >= 1; --radius)
-    for (int k = 0; k < iSides; ++k) {
-      const double angle = 2.0 * MoxPI * k / iSides;
-      ring->AddVertex(radius * std::cos(angle), radius * std::sin(angle), 0.0);
-    }
-  for (int k = 0; k < iSides; ++k) {
-    const int next = (k + 1) % iSides;
-    ring->AddFace({k, next, iSides + next, iSides + k});
-  }
-  return ring;
-}
-
 // The boundary loop of a mesh that passes through the given vertex.
 inline MoxListPtrMoxSobEdge LoopThrough(MoxSobMesh& iMesh, const MoxSobVertex* iVertex)
 {

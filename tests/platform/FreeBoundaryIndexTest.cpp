@@ -180,16 +180,9 @@ TEST(FreeBoundaryIndex, UpdateKeepsTheOrderOfWhatStays)
 
 TEST(FreeBoundaryIndex, ValenceCountedWithoutOrderingMatchesTheOrderedList)
 {
-  // A bow tie: two triangles sharing vertex 0 only (two fans there), beside a 2 x 2 grid's
+  // A bow tie: two quads sharing vertex 2 only (two fans there), beside a 2 x 2 grid's
   // corner, rim and centre vertices.
-  TestMesh bowTie;
-  bowTie.AddVertex(0, 0, 0);
-  bowTie.AddVertex(1, 0, 0);
-  bowTie.AddVertex(1, 1, 0);
-  bowTie.AddVertex(-1, 0, 0);
-  bowTie.AddVertex(-1, -1, 0);
-  bowTie.AddFace({0, 1, 2});
-  bowTie.AddFace({0, 3, 4});
+  auto bowTie = MakeBowTie();
   auto grid = MakeGrid(2, 2);
   struct Case
   {
@@ -197,7 +190,7 @@ TEST(FreeBoundaryIndex, ValenceCountedWithoutOrderingMatchesTheOrderedList)
     int vertex;
     int valence;
   };
-  for (const Case& c : {Case{&bowTie, 0, 4}, Case{&bowTie, 1, 2}, Case{grid.get(), 0, 2},
+  for (const Case& c : {Case{bowTie.get(), 2, 4}, Case{bowTie.get(), 0, 2}, Case{grid.get(), 0, 2},
                         Case{grid.get(), 1, 3}, Case{grid.get(), 4, 4}}) {
     // Asked first while the fan order is still to be made, then from the ordered list.
     const MoxSobVertex* vertex = c.mesh->vertices[static_cast<size_t>(c.vertex)];

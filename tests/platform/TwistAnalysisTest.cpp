@@ -52,21 +52,6 @@ std::vector<MoxMathVector> FoldedSquare(double iDegrees)
   return {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, middle + u * std::cos(a) + w * std::sin(a)};
 }
 
-// A grid of iN x iN quads of side iSize with heights z = iHeight(i, j) at vertex (i, j).
-std::unique_ptr<TestMesh> MakeHeightGrid(int iN, double iSize, const std::function<double(int, int)>& iHeight)
-{
-  std::unique_ptr<TestMesh> grid(new TestMesh());
-  for (int j = 0; j <= iN; ++j)
-    for (int i = 0; i <= iN; ++i)
-      grid->AddVertex(i * iSize, j * iSize, iHeight(i, j));
-  for (int j = 0; j < iN; ++j)
-    for (int i = 0; i < iN; ++i) {
-      const int a = j * (iN + 1) + i;
-      grid->AddFace({a, a + 1, a + iN + 2, a + iN + 1});
-    }
-  return grid;
-}
-
 }  // namespace
 
 // Single faces judged on their own shape.

@@ -113,20 +113,81 @@ std::unique_ptr<TestMesh> MakeStrip(int iN)
   return MakeGrid(iN, 1);
 }
 
-std::unique_ptr<TestMesh> MakeLShape()
+std::unique_ptr<TestMesh> MakeLShape(int iExtraCorners)
 {
   std::unique_ptr<TestMesh> shape(new TestMesh());
-  // 0..2 on y = 0, 3..5 on y = 1, 6..7 on y = 2.
   for (int i = 0; i <= 2; ++i)
     shape->AddVertex(i, 0, 0);
   for (int i = 0; i <= 2; ++i)
     shape->AddVertex(i, 1, 0);
   shape->AddVertex(0, 2, 0);
   shape->AddVertex(1, 2, 0);
-  shape->AddFace({0, 1, 4, 3});
+  std::vector<int> square = {0};
+  for (int i = 1; i <= iExtraCorners; ++i) {
+    shape->AddVertex(i / (iExtraCorners + 1.0), 0, 0);
+    square.push_back(static_cast<int>(shape->vertices.size()) - 1);
+  }
+  for (int corner : {1, 4, 3})
+    square.push_back(corner);
+  shape->AddFace(square);
   shape->AddFace({1, 2, 5, 4});
   shape->AddFace({3, 4, 7, 6});
   return shape;
+}
+
+std::unique_ptr<TestMesh> MakeBowTie()
+{
+  std::unique_ptr<TestMesh> t(new TestMesh());
+  t->AddVertex(0, 0, 0);
+  t->AddVertex(1, 0, 0);
+  t->AddVertex(1, 1, 0);
+  t->AddVertex(0, 1, 0);
+  t->AddVertex(2, 1, 0);
+  t->AddVertex(2, 2, 0);
+  t->AddVertex(1, 2, 0);
+  t->AddFace({0, 1, 2, 3});
+  t->AddFace({2, 4, 5, 6});
+  return t;
+}
+
+std::unique_ptr<TestMesh> MakeAnnulus(int iSides)
+{
+  std::unique_ptr<TestMesh> ring(new TestMesh());
+  for (int radius = 2; radius >= 1; --radius)
+    for (int k = 0; k < iSides; ++k) {
+      const double angle = 2.0 * MoxPI * k / iSides;
+      ring->AddVertex(radius * std::cos(angle), radius * std::sin(angle), 0.0);
+    }
+  for (int k = 0; k < iSides; ++k) {
+    const int next = (k + 1) % iSides;
+    ring->AddFace({k, next, iSides + next, iSides + k});
+  }
+  return ring;
+}
+
+std::unique_ptr<TestMesh> MakeGridWithoutCentre()
+{
+  auto grid = MakeGrid(3, 3);
+  MoxListPtrMoxSobFace* faces = nullptr;
+  grid->mesh.GetFaces(faces);
+  MoxSobFace* centre = (*faces)[5];
+  grid->mesh.DeleteFace(centre);
+  grid->mesh.Update();
+  return grid;
+}
+
+std::unique_ptr<TestMesh> MakeHeightGrid(int iN, double iSize, const std::function<double(int, int)>& iHeight)
+{
+  std::unique_ptr<TestMesh> grid(new TestMesh());
+  for (int j = 0; j <= iN; ++j)
+    for (int i = 0; i <= iN; ++i)
+      grid->AddVertex(i * iSize, j * iSize, iHeight(i, j));
+  for (int j = 0; j < iN; ++j)
+    for (int i = 0; i < iN; ++i) {
+      const int a = j * (iN + 1) + i;
+      grid->AddFace({a, a + 1, a + iN + 2, a + iN + 1});
+    }
+  return grid;
 }
 
 std::unique_ptr<TestMesh> MakeCube()

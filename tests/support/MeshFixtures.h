@@ -2,6 +2,7 @@
 // helpers shared by every test program.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -51,8 +52,21 @@ std::unique_ptr<TestMesh> MakeCurvedGrid(int iN, int iM, double iSize = 1.0, dou
 std::unique_ptr<TestMesh> MakeQuad();
 // 1 x n strip of unit quads along x.
 std::unique_ptr<TestMesh> MakeStrip(int iN);
-// Three unit squares forming an L: (0,0)-(2,1) and (0,1)-(1,2).
-std::unique_ptr<TestMesh> MakeLShape();
+// Three unit squares forming an L: (0,0)-(2,1) and (0,1)-(1,2); vertices 0..2 on y = 0, 3..5 on
+// y = 1, 6..7 on y = 2, faces {0,1,4,3}, {1,2,5,4}, {3,4,7,6}. With iExtraCorners, the first
+// square gets that many more corners along its bottom edge (vertices 8 on, from x = 0 to 1).
+std::unique_ptr<TestMesh> MakeLShape(int iExtraCorners = 0);
+// Two unit quads that share only the corner vertex 2 (two loops touching at a vertex).
+std::unique_ptr<TestMesh> MakeBowTie();
+// A flat annulus in z = 0 between a regular iSides-gon of radius 2 and one of radius 1, faces
+// counter-clockwise seen from +z: its inner loop is a hole of iSides edges.
+std::unique_ptr<TestMesh> MakeAnnulus(int iSides);
+// A 3 x 3 grid whose centre face was deleted (and Update() run): an outer loop of 12 edges and a
+// hole of 4 whose edges were made with the centre face, so they sit among the grid's edges.
+std::unique_ptr<TestMesh> MakeGridWithoutCentre();
+// A grid of iN x iN quads of side iSize with heights z = iHeight(i, j) at vertex (i, j),
+// vertex (i, j) at index j * (iN + 1) + i.
+std::unique_ptr<TestMesh> MakeHeightGrid(int iN, double iSize, const std::function<double(int, int)>& iHeight);
 // Closed unit cube of six quads, outward oriented.
 std::unique_ptr<TestMesh> MakeCube();
 // Open cylinder of radius 1 along z: iAround quads around, iAlong rings high.

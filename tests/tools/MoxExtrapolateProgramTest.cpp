@@ -10,7 +10,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "../io/ObjBadInputs.h"
+#include "ObjBadInputs.h"
 #include "MeshFixtures.h"
 #include "MoxObjReader.h"
 #include "MoxSmaMeshExtrapole.h"
