@@ -1,7 +1,10 @@
 // Geometry: angles, planes and projection, the symmetric eigen solver, face normals.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <ctime>
+#include <thread>
 
 #include "MeshFixtures.h"
 
@@ -83,11 +86,27 @@ TEST(Services, DebugStreamGoesToItsSinkAndTimersCount)
   MoxLnoOutput::GetOut() << "silenced" << "\n";
   MoxLnoOutput::SetSink(previous);
 
+  // A timer counts the wall-clock time since its reset and the processor time used meanwhile;
+  // a reset restarts it; each new timer has a handle of its own.
   MoxStartLibServices();
-  int elapsed = -1, processor = -1;
   const int handle = MoxResetTimes(-1);
+  const int other = MoxResetTimes(-1);
+  EXPECT_NE(other, handle);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  const std::clock_t cpuStart = std::clock();
+  volatile double sink = 0.0;
+  while (std::clock() - cpuStart < CLOCKS_PER_SEC / 50)  // 20 ms of processor time
+    sink = sink + 1.0;
+  int elapsed = -1, processor = -1;
   MoxGetTimes(handle, elapsed, processor);
-  EXPECT_GE(elapsed, 0);
-  EXPECT_GE(processor, 0);
-  EXPECT_NE(MoxResetTimes(-1), handle);
+  EXPECT_GE(elapsed, 30 + 19);
+  EXPECT_GE(processor, 19);
+  EXPECT_LE(processor, elapsed + 1);  // one thread cannot use more processor time than passed
+  MoxResetTimes(handle);
+  int restarted = -1, restartedProcessor = -1;
+  MoxGetTimes(handle, restarted, restartedProcessor);
+  EXPECT_LT(restarted, elapsed);
+  int untouched = -1, untouchedProcessor = -1;
+  MoxGetTimes(other, untouched, untouchedProcessor);
+  EXPECT_GE(untouched, elapsed);
 }

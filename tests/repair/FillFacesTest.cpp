@@ -2,6 +2,8 @@
 // and the failure report.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "RepairFakes.h"
 #include "RepairMeshes.h"
 
@@ -58,59 +60,56 @@ TEST(FillFaces, ClosesAThreeEdgeHoleWithOneTriangle)
   EXPECT_EQ(grid->Integrity(), "");
 }
 
-TEST(FillFaces, TriesAnEvenHoleTwiceOnTheSameLoop)
+// Fill attempts on failing fills: an even hole is tried twice on the same loop; a failed odd hole
+// has an edge inserted and is tried again with one edge more; failures are reported once with
+// their count, and a failed edge insertion is reported and the hole still tried again.
+TEST(FillFaces, FailedFillsAreRetriedAndReported)
 {
-  auto grid = GridWithHoles(3, 3, {{1, 1}});
-  RepairOperator op(*grid);
-  op.RegisterLoop(RimEdge(*grid));
-  op.fills.succeeds = [](int iAttempt, int) { return iAttempt == 1; };
-  const int vertices = grid->mesh.GetNbVertices();
-  DebugCapture debug;
-  EXPECT_EQ(op.FillFaces(), MoxSobDiagOk);
-  EXPECT_EQ(op.fills.loopSizes, std::vector<int>({4, 4}));
-  EXPECT_EQ(grid->mesh.GetNbVertices(), vertices + 1);  // only the fake fill's hub
-  EXPECT_EQ(CountBoundaryLoops(grid->mesh), 1);
-  EXPECT_EQ(debug.Text(), "");
-}
-
-TEST(FillFaces, SplitsAFailedOddHoleAndRefillsItWithOneEdgeMore)
-{
-  auto ring = MakePentagonRing(LongEdgeFace::Quad);
-  RepairOperator op(*ring);
-  op.RegisterLoop(ring->FindEdge(ring->vertices[5], ring->vertices[6]));
-  op.fills.succeeds = [](int iAttempt, int) { return iAttempt == 1; };
-  DebugCapture debug;
-  EXPECT_EQ(op.FillFaces(), MoxSobDiagOk);
-  EXPECT_EQ(op.fills.loopSizes, std::vector<int>({5, 6}));
-  EXPECT_EQ(CountBoundaryLoops(ring->mesh), 1);
-  EXPECT_EQ(ring->Integrity(), "");
-  EXPECT_EQ(debug.Text(), "");
-}
-
-TEST(FillFaces, ReportsFailedHolesOnceWithTheirCount)
-{
-  auto grid = GridWithHoles(5, 3, {{1, 1}, {3, 1}});
-  RepairOperator op(*grid);
-  op.RegisterLoop(RimEdge(*grid));
-  op.fills.succeeds = [](int, int) { return false; };
-  DebugCapture debug;
-  EXPECT_EQ(op.FillFaces(), MoxSobDiagOk);
-  EXPECT_EQ(op.fills.loopSizes, std::vector<int>({4, 4, 4, 4}));
-  EXPECT_EQ(debug.Text(), " Erreur dans MoxSmaFillSubdivisionMeshOperator : 2\n");
-  EXPECT_EQ(CountBoundaryLoops(grid->mesh), 3);
-}
-
-TEST(FillFaces, ReportsAFailedSplitAndStillTriesAgain)
-{
-  auto ring = MakePentagonRing(LongEdgeFace::Pentagon);
-  RepairOperator op(*ring);
-  op.RegisterLoop(ring->FindEdge(ring->vertices[5], ring->vertices[10]));
-  op.fills.succeeds = [](int, int) { return false; };
-  DebugCapture debug;
-  EXPECT_EQ(op.FillFaces(), MoxSobDiagOk);
-  EXPECT_EQ(op.fills.loopSizes, std::vector<int>({5, 5}));
-  EXPECT_EQ(debug.Text(),
-            "Erreur dans AddOneEdge : \n Erreur dans MoxSmaFillSubdivisionMeshOperator : 1\n");
+  struct Case
+  {
+    const char* what;
+    std::function<std::unique_ptr<TestMesh>()> make;
+    std::pair<int, int> rimEdge;  // vertex indices of an edge of the registered rim
+    bool secondAttemptSucceeds;   // otherwise every attempt fails
+    std::vector<int> loopSizes;   // the loops the fill operator was given, in order
+    const char* debug;
+    int loopsLeft;                // -1: not checked
+    int verticesAdded;            // -1: not checked
+  };
+  const Case cases[] = {
+    {"even hole, second attempt fills it", [] { return GridWithHoles(3, 3, {{1, 1}}); }, {0, 1}, true, {4, 4},
+     "", 1, 1},  // only the fake fill's hub
+    {"odd hole, split and filled with one edge more", [] { return MakePentagonRing(LongEdgeFace::Quad); },
+     {5, 6}, true, {5, 6}, "", 1, -1},
+    {"two holes fail: reported once with the count", [] { return GridWithHoles(5, 3, {{1, 1}, {3, 1}}); },
+     {0, 1}, false, {4, 4, 4, 4}, " Erreur dans MoxSmaFillSubdivisionMeshOperator : 2\n", 3, -1},
+    {"the split fails: reported, and the hole still tried again",
+     [] { return MakePentagonRing(LongEdgeFace::Pentagon); }, {5, 10}, false, {5, 5},
+     "Erreur dans AddOneEdge : \n Erreur dans MoxSmaFillSubdivisionMeshOperator : 1\n", -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto mesh = c.make();
+    const int vertices = mesh->mesh.GetNbVertices();
+    RepairOperator op(*mesh);
+    op.RegisterLoop(mesh->FindEdge(mesh->vertices[static_cast<size_t>(c.rimEdge.first)],
+                                   mesh->vertices[static_cast<size_t>(c.rimEdge.second)]));
+    if (c.secondAttemptSucceeds)
+      op.fills.succeeds = [](int iAttempt, int) { return iAttempt == 1; };
+    else
+      op.fills.succeeds = [](int, int) { return false; };
+    DebugCapture debug;
+    EXPECT_EQ(op.FillFaces(), MoxSobDiagOk);
+    EXPECT_EQ(op.fills.loopSizes, c.loopSizes);
+    EXPECT_EQ(debug.Text(), c.debug);
+    if (c.loopsLeft >= 0) {
+      EXPECT_EQ(CountBoundaryLoops(mesh->mesh), c.loopsLeft);
+    }
+    if (c.verticesAdded >= 0) {
+      EXPECT_EQ(mesh->mesh.GetNbVertices(), vertices + c.verticesAdded);
+    }
+    EXPECT_EQ(mesh->Integrity(), "");
+  }
 }
 
 TEST(FillFaces, ClosedMeshesNeedNoFill)

@@ -1,6 +1,8 @@
 // The operator's factory, defaults, settings, marker and the topology operator's reference.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "MeshFixtures.h"
 #include "MoxSmaMeshExtrapole.h"
 #include "MoxSmaMeshExtrapoleCx2.h"
@@ -42,27 +44,48 @@ TEST(MoxSmaCreateExtrapole, MakesItsOwnTopologyOperatorWhenGivenNone)
   delete op;  // releases (and so deletes) that operator; leak checkers see the rest
 }
 
-TEST(MoxSmaMeshExtrapoleCx2, DefaultsAndSetters)
+// What a run does without settings and with them: by default the length comes from the mesh and
+// the twisted-face repair ends the run; the last length set is used as given and the repair can
+// be left out; corner bridging changes what grows at concave corners.
+TEST(MoxSmaMeshExtrapole, DefaultsAndSettersAsTheRunUsesThem)
 {
-  TestMesh mesh;
-  MoxSmaMeshExtrapole* op = MoxSmaCreateExtrapole(&mesh.mesh, nullptr);
-  auto* impl = dynamic_cast<MoxSmaMeshExtrapoleCx2*>(op);
-  ASSERT_NE(impl, nullptr);
-  EXPECT_EQ(impl->_Mesh, &mesh.mesh);
-  EXPECT_EQ(impl->_Length, 0.0);
-  EXPECT_EQ(impl->_TwistRepair, 1);
-  EXPECT_EQ(impl->_CornerBridging, 0);
-  EXPECT_EQ(impl->_BoundaryFaces.Size() + impl->_InitialFaces.Size() + impl->_BridgeFaces.Size() +
-              impl->_CapFaces.Size() + impl->_LastRingFaces.Size() + impl->_BoundaryLoops.Size(),
-            0);
-  op->SetExtrapolationLength(-20.0, 0);
-  op->SetExtrapolationLength(3.5, 0);  // the last call wins
-  op->SetCornerBridging(1);
-  EXPECT_EQ(impl->_Length, 3.5);
-  EXPECT_EQ(op->GetExtrapolationLength(), 3.5);
-  EXPECT_EQ(impl->_TwistRepair, 0);
-  EXPECT_EQ(impl->_CornerBridging, 1);
-  delete op;
+  struct Outcome
+  {
+    double length;
+    bool repaired;
+    int faces;
+  };
+  auto run = [](const std::function<void(MoxSmaMeshExtrapole&)>& iSettings) {
+    auto star = MakeDisc(8, 1.0, 0.6);  // flat, concave corners, not a grid
+    MoxSmaMeshExtrapole* op = MoxSmaCreateExtrapole(&star->mesh, nullptr);
+    EXPECT_EQ(op->GetExtrapolationLength(), 0.0);
+    EXPECT_EQ(op->GetGrowthStepsCompleted(), 0);
+    iSettings(*op);
+    DebugCapture debug;
+    EXPECT_EQ(op->Run(), MoxSobDiagOk);
+    const Outcome outcome{op->GetExtrapolationLength(), debug.Text().find("Time for Twists Analysis") != std::string::npos,
+                          star->mesh.GetNbFaces()};
+    EXPECT_EQ(op->GetGrowthStepsCompleted(), 6);
+    delete op;
+    return outcome;
+  };
+  const Outcome defaults = run([](MoxSmaMeshExtrapole&) {});
+  EXPECT_GT(defaults.length, 0.0);
+  EXPECT_TRUE(defaults.repaired);
+
+  const Outcome set = run([](MoxSmaMeshExtrapole& ioOp) {
+    ioOp.SetExtrapolationLength(-20.0, 1);
+    ioOp.SetExtrapolationLength(0.5, 0);  // the last call wins
+  });
+  EXPECT_EQ(set.length, 0.5);
+  EXPECT_FALSE(set.repaired);
+
+  const Outcome bridged = run([](MoxSmaMeshExtrapole& ioOp) {
+    ioOp.SetExtrapolationLength(0.5, 0);
+    ioOp.SetCornerBridging(1);
+  });
+  EXPECT_EQ(bridged.length, 0.5);
+  EXPECT_NE(bridged.faces, set.faces);
 }
 
 TEST(MoxSmaMeshExtrapole, MarkerAnswersOne)
