@@ -47,15 +47,15 @@ class ExtrapolationResult:
     vertices      (N, 3) float64: the input's vertices first, unchanged, then the new ones.
     faces         list of index lists: the input's faces first, in their order (made on first
                   access from face_counts and face_indices, which hold the same faces as arrays).
-    face_counts   (M,) int64: corners per face.
-    face_indices  (sum of face_counts,) int64: the corners of every face, face after face.
+    face_counts   (M,) int32: corners per face.
+    face_indices  (sum of face_counts,) int32: the corners of every face, face after face.
     added         (M,) bool: True for the faces the run added.
     creases       list of (i, j, sharpness), i < j, for every edge with a crease.
     report        dict with the keys of the program's --report (without its file names).
     diagnostic    the run's diagnostic (0 = success).
     """
 
-    __slots__ = ("vertices", "face_counts", "face_indices", "added", "creases", "report", "_faces")
+    __slots__ = ("vertices", "face_counts", "face_indices", "added", "creases", "report", "_faces", "_stages_ms")
 
     def __init__(self, vertices, face_counts, face_indices, added, creases, report):
         self.vertices = vertices
@@ -65,6 +65,7 @@ class ExtrapolationResult:
         self.creases = creases
         self.report = report
         self._faces = None
+        self._stages_ms = None  # milliseconds of the call's native steps, for the benchmarks
 
     @property
     def faces(self):
@@ -232,6 +233,7 @@ def extrapolate(vertices, faces, *, length=0.0, twist_repair=True, corner_bridgi
         raw["vertices"], raw["face_counts"], raw["face_indices"], raw["added"],
         [(int(i), int(j), float(s)) for (i, j), s in zip(raw["crease_pairs"].tolist(), raw["crease_values"].tolist())],
         report)
+    result._stages_ms = raw["stages_ms"]
     if report["growth_steps_completed"] < 6:
         warnings.warn("growth stopped after step {0} of 6 (step {1} failed with {2})".format(
             report["growth_steps_completed"], report["growth_steps_completed"] + 1,

@@ -18,8 +18,8 @@ class GrowthWarning(UserWarning): ...
 
 class ExtrapolationResult:
     vertices: npt.NDArray[np.float64]
-    face_counts: npt.NDArray[np.int64]
-    face_indices: npt.NDArray[np.int64]
+    face_counts: npt.NDArray[np.int32]
+    face_indices: npt.NDArray[np.int32]
     added: npt.NDArray[np.bool_]
     creases: List[Crease]
     report: Dict[str, Any]

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -23,6 +24,11 @@
 namespace py = pybind11;
 
 namespace {
+
+double NowMs()
+{
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 using DoubleArray = py::array_t<double, py::array::c_style | py::array::forcecast>;
 using IndexArray = py::array_t<int64_t, py::array::c_style | py::array::forcecast>;
@@ -74,11 +80,13 @@ void ApplySettings(const py::dict& iSettings, RunSettings& ioSettings)
 struct RunResult
 {
   std::vector<double> coords;
-  std::vector<int64_t> counts, corners;
+  std::vector<int> counts, corners;  // the platform's index type
   std::vector<uint8_t> added;
   std::vector<int64_t> creasePairs;
   std::vector<double> creaseValues;
   RunSummary summary;
+  // Milliseconds of each step of the call, for the benchmark that weighs the module's own steps.
+  double narrowMs = 0.0, buildMs = 0.0, beginMs = 0.0, runMs = 0.0, endMs = 0.0, readMs = 0.0, freeMs = 0.0;
   bool built = false;
   MoxSobMeshArraysError error;
 };
@@ -104,6 +112,11 @@ void NarrowFaces(const IndexArray& iCounts, const IndexArray& iCorners, int64_t 
   if (total != nbCorners)
     throw py::value_error("the face corner counts add up to " + std::to_string(total) + ", not to the " +
                           std::to_string(nbCorners) + " corner indices given");
+  // The vectors become the result's face arrays: room for the faces a run adds is reserved now
+  // (memory not written costs nothing), so that the input's part is neither copied nor moved.
+  const size_t room = static_cast<size_t>(64.0 * std::sqrt(static_cast<double>(nbFaces)) + 256.0);
+  oCounts.reserve(static_cast<size_t>(nbFaces) + room);
+  oCorners.reserve(static_cast<size_t>(nbCorners) + 4 * room);
   oCounts.assign(counts, counts + nbFaces);
   oCorners.resize(static_cast<size_t>(nbCorners));
   int64_t face = 0, end = nbFaces > 0 ? counts[0] : 0;
@@ -127,9 +140,14 @@ void NarrowFaces(const IndexArray& iCounts, const IndexArray& iCorners, int64_t 
   throw py::value_error(text);
 }
 
-// Result vertices: the input's, every one of them in input order (a vertex on no face too),
-// then those the run made, in the mesh's order. Faces in face-list order: the input's first.
-void ReadResult(MoxSobMesh& iMesh, const double* iCoords, int64_t iNbVertices, int64_t iNbFaces, RunResult& oResult)
+// Result vertices: every input vertex in input order (one on no face too), then those the run
+// made, in the mesh's order; faces: the input's, then the added ones in face-list order. The
+// mesh's lists keep creation order and the input was created first, so the vertices the run made
+// are the tail of the vertex list and, as a run never deletes an input face, the input's faces are
+// the first entries of the face list: only that tail and the added faces are read, the input's
+// own arrays give the rest.
+void ReadResult(MoxSobMesh& iMesh, const double* iCoords, int64_t iNbVertices, std::vector<int>& ioCounts,
+                std::vector<int>& ioCorners, RunResult& oResult)
 {
   MoxListPtrMoxSobVertex* vertices = nullptr;
   MoxListPtrMoxSobFace* faces = nullptr;
@@ -137,54 +155,78 @@ void ReadResult(MoxSobMesh& iMesh, const double* iCoords, int64_t iNbVertices, i
   iMesh.GetVertices(vertices);
   iMesh.GetFaces(faces);
   iMesh.GetEdges(edges);
+  const int64_t nbInputFaces = static_cast<int64_t>(ioCounts.size());
 
-  int maxId = -1;
-  for (MoxSobVertex* vertex : *vertices)
-    if (vertex != nullptr && vertex->GetId() > maxId)
-      maxId = vertex->GetId();
-  std::vector<int64_t> position(static_cast<size_t>(std::max<int64_t>(maxId + 1, iNbVertices)), -1);
-  oResult.coords.assign(iCoords, iCoords + 3 * iNbVertices);
-  for (int64_t i = 0; i < iNbVertices; ++i)
-    position[static_cast<size_t>(i)] = i;
-  int64_t next = iNbVertices;
-  for (MoxSobVertex* vertex : *vertices) {
-    if (vertex == nullptr || !vertex->IsAlive() || vertex->GetId() < iNbVertices)
-      continue;
-    position[static_cast<size_t>(vertex->GetId())] = next++;
-    const double* coords = vertex->GetCoords();
-    oResult.coords.insert(oResult.coords.end(), coords, coords + 3);
+  // Creation numbers grow along the vertex list: the made vertices start where they pass the input's.
+  const int nbListed = vertices->Size();
+  int first = 1, last = nbListed + 1;
+  while (first < last) {
+    const int middle = first + (last - first) / 2;
+    if ((*vertices)[middle]->GetId() < iNbVertices)
+      first = middle + 1;
+    else
+      last = middle;
   }
+  const int64_t nbMade = nbListed - first + 1;
+  const int64_t maxId = nbMade > 0 ? (*vertices)[nbListed]->GetId() : iNbVertices - 1;
+  std::vector<int> madePosition(static_cast<size_t>(maxId - iNbVertices + 1), -1);
+  oResult.coords.reserve(static_cast<size_t>(3 * (iNbVertices + nbMade)));
+  oResult.coords.assign(iCoords, iCoords + 3 * iNbVertices);
+  for (int k = first; k <= nbListed; ++k) {
+    const MoxSobVertex* vertex = (*vertices)[k];
+    madePosition[static_cast<size_t>(vertex->GetId() - iNbVertices)] = static_cast<int>(iNbVertices + (k - first));
+    oResult.coords.insert(oResult.coords.end(), vertex->GetCoords(), vertex->GetCoords() + 3);
+  }
+  auto position = [&](const MoxSobVertex* iVertex) -> int {
+    const int id = iVertex->GetId();
+    return id < iNbVertices ? id : madePosition[static_cast<size_t>(id - iNbVertices)];
+  };
 
-  oResult.counts.reserve(static_cast<size_t>(faces->Size()));
-  oResult.corners.reserve(static_cast<size_t>(faces->Size()) * 4);
+  // The input's faces head the face list exactly when its entry nbInputFaces is the input's last face
+  // (creation numbers grow along the list); otherwise every face is read.
+  const bool inputAhead = faces->Size() >= nbInputFaces &&
+                          (nbInputFaces == 0 || ((*faces)[static_cast<int>(nbInputFaces)] != nullptr &&
+                                             (*faces)[static_cast<int>(nbInputFaces)]->IsAlive() &&
+                                             (*faces)[static_cast<int>(nbInputFaces)]->GetId() == nbInputFaces - 1));
+  const int firstRead = inputAhead ? static_cast<int>(nbInputFaces) + 1 : 1;
+  // The input's faces are the head of ioCounts and ioCorners already: the result's face arrays
+  // grow from them.
+  if (!inputAhead) {
+    ioCounts.clear();
+    ioCorners.clear();
+  }
+  oResult.counts = std::move(ioCounts);
+  oResult.corners = std::move(ioCorners);
   oResult.added.reserve(static_cast<size_t>(faces->Size()));
-  for (MoxSobFace* face : *faces) {
+  oResult.added.assign(oResult.counts.size(), 0);
+  for (int k = firstRead; k <= faces->Size(); ++k) {
+    const MoxSobFace* face = (*faces)[k];
     if (face == nullptr || !face->IsAlive())
       continue;
     const int n = face->GetNbVertices();
     oResult.counts.push_back(n);
     for (int i = 1; i <= n; ++i)
-      oResult.corners.push_back(position[static_cast<size_t>(face->GetVertex(i)->GetId())]);
-    oResult.added.push_back(face->GetId() >= iNbFaces ? 1 : 0);
+      oResult.corners.push_back(position(face->GetVertex(i)));
+    oResult.added.push_back(face->GetId() >= nbInputFaces ? 1 : 0);
   }
   for (MoxSobEdge* edge : *edges) {
     if (edge == nullptr || !edge->IsAlive() || !(edge->GetCrease() > 0.0))
       continue;
-    const int64_t a = position[static_cast<size_t>(edge->GetStartVertex()->GetId())];
-    const int64_t b = position[static_cast<size_t>(edge->GetEndVertex()->GetId())];
+    const int a = position(edge->GetStartVertex());
+    const int b = position(edge->GetEndVertex());
     oResult.creasePairs.push_back(std::min(a, b));
     oResult.creasePairs.push_back(std::max(a, b));
     oResult.creaseValues.push_back(edge->GetCrease());
   }
 }
 
+// A numpy array that takes over a vector's storage (no copy).
 template <typename T>
-py::array_t<T> ToArray(const std::vector<T>& iValues, std::vector<py::ssize_t> iShape)
+py::array_t<T> ToArray(std::vector<T>&& ioValues, std::vector<py::ssize_t> iShape)
 {
-  py::array_t<T> array(iShape);
-  if (!iValues.empty())
-    std::memcpy(array.mutable_data(), iValues.data(), iValues.size() * sizeof(T));
-  return array;
+  auto* owned = new std::vector<T>(std::move(ioValues));
+  py::capsule free(owned, [](void* iOwned) { delete static_cast<std::vector<T>*>(iOwned); });
+  return py::array_t<T>(iShape, owned->data(), free);
 }
 
 py::dict Extrapolate(DoubleArray iVertices, IndexArray iCounts, IndexArray iCorners, IndexArray iCreasePairs,
@@ -207,8 +249,11 @@ py::dict Extrapolate(DoubleArray iVertices, IndexArray iCounts, IndexArray iCorn
   const double* coords = iVertices.data();
   const int64_t nbVertices = iVertices.shape(0);
   const int64_t nbFaces = iCounts.shape(0);
+  RunResult result;
+  double mark = NowMs();
   std::vector<int> counts, corners;
   NarrowFaces(iCounts, iCorners, nbVertices, counts, corners);
+  result.narrowMs = NowMs() - mark;
   MoxSobMeshArrays arrays;
   arrays.coords = coords;
   arrays.nbVertices = static_cast<int>(nbVertices);
@@ -220,39 +265,60 @@ py::dict Extrapolate(DoubleArray iVertices, IndexArray iCounts, IndexArray iCorn
   if (iCreasePairs.shape(0) > INT_MAX)
     throw py::value_error("too many creases");
   arrays.nbCreases = static_cast<int>(iCreasePairs.shape(0));
-  RunResult result;
   {
     py::gil_scoped_release release;
+    mark = NowMs();
     std::unique_ptr<MoxSobMesh> mesh = MoxSobBuildMeshFromArrays(arrays, &result.error);
+    result.buildMs = NowMs() - mark;
     if (mesh) {
       result.built = true;
       MoxSmaMeshExtrapole* op = MoxSmaCreateExtrapole(mesh.get(), nullptr);
       if (op == nullptr)
         throw std::bad_alloc();
+      mark = NowMs();
       std::shared_ptr<RunLimitSnapshot> limitSnapshot;
       BeginRunSummary(*mesh, *op, settings, result.summary, iLimitShift ? &limitSnapshot : nullptr);
+      result.beginMs = NowMs() - mark;
       const auto start = std::chrono::steady_clock::now();
       const MoxSobDiag diag = op->Run();
       const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      result.runMs = 1000.0 * seconds;
+      mark = NowMs();
       EndRunSummary(*mesh, *op, diag, seconds, result.summary, limitSnapshot.get());
       delete op;
-      ReadResult(*mesh, coords, nbVertices, nbFaces, result);
+      result.endMs = NowMs() - mark;
+      mark = NowMs();
+      ReadResult(*mesh, coords, nbVertices, counts, corners, result);
+      result.readMs = NowMs() - mark;
+      mark = NowMs();
+      mesh.reset();
+      result.freeMs = NowMs() - mark;
     }
   }
   if (!result.built)
     ThrowArraysError(result.error);
 
   py::dict out;
-  out["vertices"] = ToArray(result.coords, {static_cast<py::ssize_t>(result.coords.size() / 3), 3});
-  out["face_counts"] = ToArray(result.counts, {static_cast<py::ssize_t>(result.counts.size())});
-  out["face_indices"] = ToArray(result.corners, {static_cast<py::ssize_t>(result.corners.size())});
-  py::array_t<bool> added(static_cast<py::ssize_t>(result.added.size()));
-  if (!result.added.empty())
-    std::memcpy(added.mutable_data(), result.added.data(), result.added.size());
-  out["added"] = added;
-  out["crease_pairs"] = ToArray(result.creasePairs, {static_cast<py::ssize_t>(result.creaseValues.size()), 2});
-  out["crease_values"] = ToArray(result.creaseValues, {static_cast<py::ssize_t>(result.creaseValues.size())});
+  const py::ssize_t nbOut = static_cast<py::ssize_t>(result.coords.size() / 3);
+  const py::ssize_t nbFacesOut = static_cast<py::ssize_t>(result.counts.size());
+  const py::ssize_t nbCornersOut = static_cast<py::ssize_t>(result.corners.size());
+  const py::ssize_t nbCreasesOut = static_cast<py::ssize_t>(result.creaseValues.size());
+  out["vertices"] = ToArray(std::move(result.coords), {nbOut, 3});
+  out["face_counts"] = ToArray(std::move(result.counts), {nbFacesOut});
+  out["face_indices"] = ToArray(std::move(result.corners), {nbCornersOut});
+  out["added"] = ToArray(std::move(result.added), {nbFacesOut}).attr("view")(py::dtype::of<bool>());
+  out["crease_pairs"] = ToArray(std::move(result.creasePairs), {nbCreasesOut, 2});
+  out["crease_values"] = ToArray(std::move(result.creaseValues), {nbCreasesOut});
   out["report_json"] = RunReportJson(result.summary);
+  py::dict stages;
+  stages["narrow"] = result.narrowMs;
+  stages["build"] = result.buildMs;
+  stages["begin_summary"] = result.beginMs;
+  stages["run"] = result.runMs;
+  stages["end_summary"] = result.endMs;
+  stages["read"] = result.readMs;
+  stages["free"] = result.freeMs;
+  out["stages_ms"] = stages;
   out["diagnostic"] = result.summary.diagnostic;
   out["diagnostic_text"] = DiagnosticText(result.summary.diagnostic);
   out["growth_diagnostic_text"] = DiagnosticText(result.summary.growthDiagnostic);

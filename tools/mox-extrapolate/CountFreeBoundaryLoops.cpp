@@ -5,7 +5,7 @@
 // unvisited outgoing free edge at v, and stops when it finds none.
 #include "CountFreeBoundaryLoops.h"
 
-#include <unordered_set>
+#include <vector>
 
 #include "MoxSobMesh.h"
 
@@ -16,7 +16,8 @@ bool IsFree(const MoxSobEdge* iEdge)
   return iEdge != nullptr && iEdge->IsAlive() && iEdge->GetNbFaces() == 1;
 }
 
-MoxSobEdge* NextFreeEdge(MoxSobEdge* iIncoming, const std::unordered_set<const MoxSobEdge*>& iVisited)
+// iVisited: one flag per edge creation number.
+MoxSobEdge* NextFreeEdge(MoxSobEdge* iIncoming, const std::vector<char>& iVisited)
 {
   MoxSobVertex* vertex = iIncoming->GetEndVertex();
   MoxListPtrMoxSobEdge* edges = nullptr;
@@ -29,7 +30,7 @@ MoxSobEdge* NextFreeEdge(MoxSobEdge* iIncoming, const std::unordered_set<const M
   }
   for (int i = 1; i <= n; ++i) {
     MoxSobEdge* edge = (*edges)[i];
-    if (IsFree(edge) && edge->GetStartVertex() == vertex && iVisited.count(edge) == 0)
+    if (IsFree(edge) && edge->GetStartVertex() == vertex && iVisited[static_cast<size_t>(edge->GetId())] == 0)
       return edge;
   }
   return nullptr;
@@ -41,15 +42,23 @@ int CountFreeBoundaryLoops(MoxSobMesh& iMesh)
 {
   MoxListPtrMoxSobEdge* edges = nullptr;
   iMesh.GetEdges(edges);
-  std::unordered_set<const MoxSobEdge*> visited;
+  int maxId = -1;
+  for (int i = edges->Size(); i >= 1 && maxId < 0; --i)  // creation numbers grow along the list
+    if ((*edges)[i] != nullptr)
+      maxId = (*edges)[i]->GetId();
+  std::vector<char> visited(static_cast<size_t>(maxId + 1), 0);
   int loops = 0;
-  for (MoxSobEdge* start : *edges) {
-    if (!IsFree(start) || visited.count(start) != 0)
+  // The mesh's free-boundary index gives its free edges in edge-list order without reading the others.
+  for (MoxSobEdge* start = iMesh.GetFirstFreeBoundaryEdge(0); start != nullptr;
+       start = iMesh.GetFirstFreeBoundaryEdge(start->GetId() + 1)) {
+    if (visited[static_cast<size_t>(start->GetId())] != 0)
       continue;
     ++loops;
     MoxSobEdge* edge = start;
-    while (edge != nullptr && visited.insert(edge).second)
+    while (edge != nullptr && visited[static_cast<size_t>(edge->GetId())] == 0) {
+      visited[static_cast<size_t>(edge->GetId())] = 1;
       edge = NextFreeEdge(edge, visited);
+    }
   }
   return loops;
 }
