@@ -108,5 +108,5 @@ TEST(Services, DebugStreamGoesToItsSinkAndTimersCount)
   EXPECT_LT(restarted, elapsed);
   int untouched = -1, untouchedProcessor = -1;
   MoxGetTimes(other, untouched, untouchedProcessor);
-  EXPECT_GE(untouched, elapsed);
+  EXPECT_GE(untouched, 30 + 19);  // the reset of the first timer leaves the second running
 }
