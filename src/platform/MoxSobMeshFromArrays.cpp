@@ -1,15 +1,15 @@
 // MoxSobBuildMeshFromArrays: checks the arrays of a mesh as a whole, then builds it through the
 // topology operator. Edges are paired without a table keyed by vertex pair: every corner's edge
 // is put in the bucket of its smaller vertex (a counting sort), so the uses of one edge sit side
-// by side in one small bucket. Besides the mesh, the build holds one int per vertex and three per
-// corner while checking, and one int per corner (its edge) while building.
+// by side in one small bucket. The checks hold one int per vertex and two per corner, given back
+// before the mesh is made; building looks an edge made before up among the faces of its ends.
 #include "MoxSobMeshFromArrays.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <vector>
 
+#include "MoxPageArray.h"
 #include "MoxSmoMeshTopoModifOperator.h"
 #include "MoxSobMesh.h"
 
@@ -154,7 +154,7 @@ private:
   {
     const int* corners = _In.faceCorners;
     int offset = 0;
-    std::vector<int> stamp;  // face that last used each vertex, for long faces only
+    MoxPageArray<int> stamp;  // face that last used each vertex, for long faces only
     for (int f = 0; f < _In.nbFaces; ++f) {
       const int n = _In.faceSizes[f];
       if (n < 3) {
@@ -164,7 +164,7 @@ private:
       }
       const int* face = corners + offset;
       if (n > kSmallFace && stamp.empty())
-        stamp.assign(static_cast<size_t>(_In.nbVertices), -1);
+        stamp.Assign(static_cast<size_t>(_In.nbVertices), -1);
       for (int i = 0; i < n; ++i) {
         const int v = face[i];
         if (v < 0 || v >= _In.nbVertices) {
@@ -193,17 +193,16 @@ private:
     return _In.nbFaces;
   }
 
-  // Pairs the corners of the faces before iFirstBadFace by edge. Leaves in _EdgeOfCorner, for each
-  // corner, the first corner that uses its edge. Reports, in this order, the first face that puts
-  // an edge on a third face, the error of iFirstBadFace, and the first face that runs a shared
-  // edge the same way as its neighbour.
+  // Pairs the corners of the faces before iFirstBadFace by edge and reports, in this order, the
+  // first face that puts an edge on a third face, the error of iFirstBadFace, and the first face
+  // that runs a shared edge the same way as its neighbour.
   bool PairEdges(int iFirstBadFace)
   {
     const int* corners = _In.faceCorners;
     const int nbCorners = _NbCheckedCorners;
     const size_t nbVertices = static_cast<size_t>(_In.nbVertices);
-    // Bucket starts by smaller vertex (a counting sort of the corners' edges).
-    std::vector<int> starts(nbVertices + 1, 0);
+    // Bucket ends by smaller vertex (a counting sort of the corners' edges).
+    MoxPageArray<int> ends(nbVertices + 1, 0);
     {
       int offset = 0;
       for (int f = 0; f < iFirstBadFace; ++f) {
@@ -211,16 +210,16 @@ private:
         for (int i = 0; i < n; ++i) {
           const int a = corners[offset + i];
           const int b = corners[offset + (i + 1 == n ? 0 : i + 1)];
-          ++starts[static_cast<size_t>(std::min(a, b)) + 1];
+          ++ends[static_cast<size_t>(std::min(a, b)) + 1];
         }
         offset += n;
       }
     }
     for (size_t v = 0; v < nbVertices; ++v)
-      starts[v + 1] += starts[v];
-    std::vector<EdgeUse> uses(static_cast<size_t>(nbCorners));
+      ends[v + 1] += ends[v];
+    MoxPageArray<EdgeUse> uses(static_cast<size_t>(nbCorners), EdgeUse{0, 0});
     {
-      std::vector<int> next(starts.begin(), starts.end() - 1);
+      // Each bucket is filled from its start; its start then holds its end.
       int offset = 0;
       for (int f = 0; f < iFirstBadFace; ++f) {
         const int n = _In.faceSizes[f];
@@ -228,18 +227,21 @@ private:
           const int a = corners[offset + i];
           const int b = corners[offset + (i + 1 == n ? 0 : i + 1)];
           const int low = std::min(a, b);
-          uses[static_cast<size_t>(next[static_cast<size_t>(low)]++)] = EdgeUse{std::max(a, b), offset + i};
+          uses[static_cast<size_t>(ends[static_cast<size_t>(low)]++)] = EdgeUse{std::max(a, b), offset + i};
         }
         offset += n;
       }
     }
 
-    _EdgeOfCorner.assign(static_cast<size_t>(nbCorners), 0);
-    int thirdUse = INT_MAX;     // the corner of the earliest third use of an edge
-    int sameWay = INT_MAX;      // the corner of the earliest second use in the same direction
+    // The uses of one edge, in corner order: the earliest third use and the earliest second use
+    // in the first use's direction, each with the uses before it.
+    int thirdUse[3] = {INT_MAX, 0, 0};
+    int sameWay[2] = {INT_MAX, 0};
+    int start = 0;
     for (size_t v = 0; v < nbVertices; ++v) {
-      EdgeUse* first = uses.data() + starts[v];
-      EdgeUse* last = uses.data() + starts[v + 1];
+      EdgeUse* first = uses.data() + start;
+      EdgeUse* last = uses.data() + ends[v];
+      start = ends[v];
       if (last - first > 1) {
         if (last - first <= 16) {
           for (EdgeUse* p = first + 1; p < last; ++p)
@@ -253,51 +255,54 @@ private:
         EdgeUse* end = group + 1;
         while (end < last && end->other == group->other)
           ++end;
-        for (EdgeUse* p = group; p < end; ++p)
-          _EdgeOfCorner[static_cast<size_t>(p->corner)] = group->corner;
-        if (end - group >= 3)
-          thirdUse = std::min(thirdUse, group[2].corner);
-        else if (end - group == 2 &&
-                 (corners[group[0].corner] == static_cast<int>(v)) == (corners[group[1].corner] == static_cast<int>(v)))
-          sameWay = std::min(sameWay, group[1].corner);
+        if (end - group >= 3 && group[2].corner < thirdUse[0]) {
+          thirdUse[0] = group[2].corner;
+          thirdUse[1] = group[0].corner;
+          thirdUse[2] = group[1].corner;
+        } else if (end - group == 2 && group[1].corner < sameWay[0] &&
+                   (corners[group[0].corner] == static_cast<int>(v)) ==
+                     (corners[group[1].corner] == static_cast<int>(v))) {
+          sameWay[0] = group[1].corner;
+          sameWay[1] = group[0].corner;
+        }
         group = end;
       }
     }
 
-    if (thirdUse != INT_MAX) {
-      // The two faces already on the edge: its first two uses.
-      int firstCorner = _EdgeOfCorner[static_cast<size_t>(thirdUse)];
-      int secondCorner = INT_MAX;
-      for (int c = firstCorner + 1; c < thirdUse; ++c)
-        if (_EdgeOfCorner[static_cast<size_t>(c)] == firstCorner) {
-          secondCorner = c;
-          break;
-        }
+    if (thirdUse[0] != INT_MAX) {
       int face = 0, firstFace = 0, secondFace = 0, next = 0;
-      LocateCorner(thirdUse, face, next);
-      LocateCorner(firstCorner, firstFace, next);
-      LocateCorner(secondCorner, secondFace, next);
+      LocateCorner(thirdUse[0], face, next);
+      LocateCorner(thirdUse[1], firstFace, next);
+      LocateCorner(thirdUse[2], secondFace, next);
       const std::string bounds =
         _In.faceLines ? "the faces on lines " + std::to_string(_In.faceLines[firstFace]) + " and " +
                           std::to_string(_In.faceLines[secondFace])
                       : "faces " + std::to_string(static_cast<long long>(firstFace) + _In.numberBase) + " and " +
                           std::to_string(static_cast<long long>(secondFace) + _In.numberBase);
-      return Fail(face, "edge " + EdgeName(thirdUse) + " would get a third face (it bounds " + bounds + ")");
+      return Fail(face, "edge " + EdgeName(thirdUse[0]) + " would get a third face (it bounds " + bounds + ")");
     }
     if (iFirstBadFace < _In.nbFaces)
       return Fail(iFirstBadFace, _CornerError);
-    if (sameWay != INT_MAX) {
+    if (sameWay[0] != INT_MAX) {
       int face = 0, firstFace = 0, next = 0;
-      LocateCorner(sameWay, face, next);
-      LocateCorner(_EdgeOfCorner[static_cast<size_t>(sameWay)], firstFace, next);
-      return Fail(face, "inconsistent face orientation: edge " + EdgeName(sameWay) + " runs the same way in " +
+      LocateCorner(sameWay[0], face, next);
+      LocateCorner(sameWay[1], firstFace, next);
+      return Fail(face, "inconsistent face orientation: edge " + EdgeName(sameWay[0]) + " runs the same way in " +
                           FaceName(firstFace) + " (it must run opposite)");
     }
     return true;
   }
 
+  void Release(const void* iArray)
+  {
+    if (_In.release != nullptr && iArray != nullptr)
+      _In.release(_In.releaseContext, iArray);
+  }
+
   std::unique_ptr<MoxSobMesh> MakeMesh()
   {
+    // The checks are done: the face lines only served to name faces.
+    Release(_In.faceLines);
     std::unique_ptr<MoxSobMesh> mesh(new MoxSobMesh());
     TopoGuard guard{new MoxSmoMeshTopoModifOperator(mesh.get())};
     MoxSmoMeshTopoModifOperator* topo = guard.topo;
@@ -309,12 +314,13 @@ private:
       if (vertex == nullptr)
         return Fail(-1, "vertex " + VertexName(v) + " refused by the mesh"), nullptr;
     }
+    Release(_In.coords);
     MoxListPtrMoxSobVertex* vertexList = nullptr;
-    MoxListPtrMoxSobEdge* edgeList = nullptr;
     mesh->GetVertices(vertexList);
-    mesh->GetEdges(edgeList);
     MoxSobVertex* const* vertices = vertexList->begin();
 
+    // An edge already made joins two corners of a face made before, which both corners list:
+    // it is looked up among the faces of the corner with fewer faces.
     const int* corners = _In.faceCorners;
     MoxListPtrMoxSobEdge faceEdges;
     int offset = 0;
@@ -322,20 +328,13 @@ private:
       const int n = _In.faceSizes[f];
       faceEdges.RemoveAll();
       for (int i = 0; i < n; ++i) {
-        const int c = offset + i;
-        const int firstUse = _EdgeOfCorner[static_cast<size_t>(c)];
-        MoxSobEdge* edge = nullptr;
-        if (firstUse == c) {
-          const int b = corners[offset + (i + 1 == n ? 0 : i + 1)];
-          topo->CreateEdge(vertices[corners[c]], vertices[b], edge);
+        MoxSobVertex* a = vertices[corners[offset + i]];
+        MoxSobVertex* b = vertices[corners[offset + (i + 1 == n ? 0 : i + 1)]];
+        MoxSobEdge* edge = EdgeBetween(a, b);
+        if (edge == nullptr) {
+          topo->CreateEdge(a, b, edge);
           if (edge == nullptr)
             return Fail(f, "edge refused by the mesh"), nullptr;
-          _EdgeOfCorner[static_cast<size_t>(c)] = edgeList->Size() - 1;
-        } else {
-          // The first use came earlier and holds its edge's position by now.
-          const int position = _EdgeOfCorner[static_cast<size_t>(firstUse)];
-          _EdgeOfCorner[static_cast<size_t>(c)] = position;
-          edge = edgeList->begin()[position];
         }
         faceEdges.Append(edge);
       }
@@ -349,7 +348,6 @@ private:
           return Fail(f, "face built with another corner order than the file's"), nullptr;
       offset += n;
     }
-    std::vector<int>().swap(_EdgeOfCorner);
 
     for (int k = 0; k < _In.nbCreases; ++k) {
       const int64_t a = _In.creaseEnds[2 * k];
@@ -380,17 +378,22 @@ private:
     return false;
   }
 
-  // The edge of a face of iA that ends at iB, or null.
+  // The edge joining iA and iB on a face of either, or null. The corner with fewer faces is read.
   static MoxSobEdge* EdgeBetween(MoxSobVertex* iA, MoxSobVertex* iB)
   {
-    MoxListPtrMoxSobFace* faces = nullptr;
-    iA->GetFaces(faces);
-    for (MoxSobFace* face : *faces)
-      for (int i = 1; i <= face->GetNbEdges(); ++i) {
-        MoxSobEdge* edge = face->GetEdge(i);
-        if (edge->GetOtherVertex(iA) == iB)
+    MoxListPtrMoxSobFace* facesA = nullptr;
+    MoxListPtrMoxSobFace* facesB = nullptr;
+    const int nbA = iA->GetFaces(facesA);
+    const int nbB = iB->GetFaces(facesB);
+    MoxSobVertex* from = nbA <= nbB ? iA : iB;
+    MoxSobVertex* to = nbA <= nbB ? iB : iA;
+    for (MoxSobFace* face : *(nbA <= nbB ? facesA : facesB)) {
+      MoxListPtrMoxSobEdge* edges = nullptr;
+      face->GetEdges(edges);
+      for (MoxSobEdge* edge : *edges)
+        if (edge->GetOtherVertex(from) == to)
           return edge;
-      }
+    }
     return nullptr;
   }
 
@@ -398,8 +401,6 @@ private:
   MoxSobMeshArraysError* _Error;
   std::string _CornerError;
   int _NbCheckedCorners = 0;
-  // While pairing: the first corner using each corner's edge; while building: the edge's position.
-  std::vector<int> _EdgeOfCorner;
 };
 }  // namespace
 

@@ -33,6 +33,11 @@ struct MoxSobMeshArrays
   // Optional: the source line of each face (a file reader's); messages then name the other faces
   // of an edge as "the face on line L" instead of "face N".
   const int* faceLines = nullptr;
+  // Optional: called as release(releaseContext, array) once the build reads an array no more, so
+  // that a caller holding large arrays can give their memory back early: faceLines once the
+  // checks are done, coords once the vertices are made. Never called after a failed check.
+  void (*release)(void* iContext, const void* iArray) = nullptr;
+  void* releaseContext = nullptr;
 };
 
 struct MoxSobMeshArraysError
@@ -51,7 +56,8 @@ struct MoxSobMeshArraysError
 // uses it. The checks run over all faces before anything is built, in face order: the first face
 // at fault is named, with a face's range and repeat checks ahead of its edges' third-face check,
 // and orientation conflicts reported only when no face has an edge on a third face.
-// Returns the mesh, or null with oError (may be null) filled. Linear in the corners and vertices;
-// allocates no memory per edge.
+// Returns the mesh, or null with oError (may be null) filled. Linear in the corners and vertices
+// (an edge is looked up among the faces of its end with fewer faces); allocates no memory per
+// edge.
 std::unique_ptr<MoxSobMesh> MoxSobBuildMeshFromArrays(const MoxSobMeshArrays& iArrays,
                                                       MoxSobMeshArraysError* oError);
