@@ -27,6 +27,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "MoxPageArray.h"
 #include "MoxSobMesh.h"
 #include "MoxSobMeshFromArrays.h"
 
@@ -47,6 +48,42 @@ inline bool IsSeparator(char c)
   return c == ' ' || c == '\t' || c == '\f' || c == '\v';
 }
 
+// A word of the form [-]DIGITS[.DIGITS] with at most 15 digits and at most 22 after the point,
+// read exactly: the digits make an integer below 2^53 and 10^k is exact for k <= 22, so one
+// division, rounded once, gives the nearest double, as from_chars would. False for any other
+// form, which from_chars then reads.
+bool ParseShortDecimal(const char* iFirst, const char* iLast, double& oValue)
+{
+  static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const char* p = iFirst;
+  const bool negative = p < iLast && *p == '-';
+  if (negative)
+    ++p;
+  uint64_t mantissa = 0;
+  int nbDigits = 0;
+  int nbDecimals = 0;
+  const char* digitsStart = p;
+  for (; p < iLast && static_cast<unsigned>(*p - '0') <= 9; ++p, ++nbDigits)
+    mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+  if (p == digitsStart)
+    return false;
+  if (p < iLast && *p == '.') {
+    ++p;
+    const char* decimalsStart = p;
+    for (; p < iLast && static_cast<unsigned>(*p - '0') <= 9; ++p, ++nbDigits)
+      mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+    nbDecimals = static_cast<int>(p - decimalsStart);
+    if (nbDecimals == 0)
+      return false;
+  }
+  if (p != iLast || nbDigits > 15 || nbDecimals > 22)
+    return false;
+  const double value = static_cast<double>(mantissa) / kPowers[nbDecimals];
+  oValue = negative ? -value : value;
+  return true;
+}
+
 // The whole word must be a number. "nan", "inf" and overflowing values parse (oValue is then not
 // finite) so that the caller can name them as non-finite.
 bool ParseDouble(std::string_view iWord, double& oValue)
@@ -59,6 +96,8 @@ bool ParseDouble(std::string_view iWord, double& oValue)
   }
   const char* first = digits.data();
   const char* last = digits.data() + digits.size();
+  if (ParseShortDecimal(first, last, oValue))
+    return true;
   auto result = std::from_chars(first, last, oValue);
   if (result.ec == std::errc::result_out_of_range && result.ptr == last) {
     // Overflow or underflow: keep the sign and magnitude class so the caller can judge.
@@ -79,6 +118,23 @@ bool ParseInteger(std::string_view iWord, long long& oValue)
   }
   if (digits.empty())
     return false;
+  // Up to 18 digits cannot overflow: read them directly; longer words go to from_chars.
+  const bool negative = digits[0] == '-';
+  const size_t firstDigit = negative ? 1 : 0;
+  if (digits.size() > firstDigit && digits.size() - firstDigit <= 18) {
+    long long value = 0;
+    size_t i = firstDigit;
+    for (; i < digits.size(); ++i) {
+      const unsigned d = static_cast<unsigned>(digits[i] - '0');
+      if (d > 9)
+        break;
+      value = value * 10 + d;
+    }
+    if (i == digits.size()) {
+      oValue = negative ? -value : value;
+      return true;
+    }
+  }
   auto result = std::from_chars(digits.data(), digits.data() + digits.size(), oValue);
   return result.ec == std::errc() && result.ptr == digits.data() + digits.size();
 }
@@ -230,11 +286,24 @@ public:
     arrays.nbCreases = static_cast<int>(_CreaseValues.size());
     arrays.numberBase = 1;
     arrays.faceLines = _FaceLines.data();
+    // The coordinates and face lines are given back as soon as the build is done with them, so
+    // that they do not add to the memory of the finished mesh.
+    arrays.release = [](void* iReader, const void* iArray) {
+      ObjReader* reader = static_cast<ObjReader*>(iReader);
+      if (iArray == reader->_Coords.data())
+        reader->_Coords.Release();
+      else if (iArray == reader->_FaceLines.data())
+        reader->_FaceLines.Release();
+    };
+    arrays.releaseContext = this;
     MoxSobMeshArraysError error;
     std::unique_ptr<MoxSobMesh> mesh = MoxSobBuildMeshFromArrays(arrays, &error);
     if (!mesh) {
-      const int line = error.face >= 0 ? _FaceLines[static_cast<size_t>(error.face)]
-                                       : error.crease >= 0 ? _CreaseLines[static_cast<size_t>(error.crease)] : 0;
+      int line = 0;
+      if (error.face >= 0 && static_cast<size_t>(error.face) < _FaceLines.size())
+        line = _FaceLines[static_cast<size_t>(error.face)];
+      else if (error.crease >= 0)
+        line = _CreaseLines[static_cast<size_t>(error.crease)];
       Fail(line, error.message);
     }
     return mesh;
@@ -305,7 +374,7 @@ private:
     }
     if (_Coords.size() / 3 >= 2147483647u)
       return Fail(line, "too many vertices");
-    _Coords.insert(_Coords.end(), coords, coords + 3);
+    _Coords.Append(coords, 3);
     return true;
   }
 
@@ -412,10 +481,11 @@ private:
   bool _HasContent = false;
   int _LineNumber = 0;
   std::vector<std::string_view> _Words;  // of the current line; kept to reuse its memory
-  std::vector<double> _Coords;           // x, y, z of each vertex
-  std::vector<int> _FaceSizes;
-  std::vector<int> _FaceLines;
-  std::vector<int> _Corners;             // 0-based, checked against the vertex count when built
+  // The large arrays live in pages of their own, given back whole once the mesh is built.
+  MoxPageArray<double> _Coords;          // x, y, z of each vertex
+  MoxPageArray<int> _FaceSizes;
+  MoxPageArray<int> _FaceLines;
+  MoxPageArray<int> _Corners;            // 0-based, checked against the vertex count when built
   std::vector<int64_t> _CreaseEnds;      // two 0-based vertex indices per creased edge
   std::vector<double> _CreaseValues;
   std::vector<int> _CreaseLines;
