@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <vector>
 
 #include "MoxAtomicFile.h"
@@ -22,6 +23,13 @@ const size_t kMaxInteger = 11;
 
 inline char* PutNumber(char* oAt, double iValue)
 {
+  // A whole number of at most four digits has no shorter form than its digits: written as an
+  // integer, which is what to_chars writes for it, only faster. Minus zero keeps its sign.
+  if (iValue > -10000.0 && iValue < 10000.0) {
+    const int whole = static_cast<int>(iValue);
+    if (static_cast<double>(whole) == iValue && !(whole == 0 && std::signbit(iValue)))
+      return std::to_chars(oAt, oAt + 8, whole).ptr;
+  }
   return std::to_chars(oAt, oAt + kMaxNumber + 8, iValue).ptr;
 }
 
