@@ -29,6 +29,15 @@ const char* const kObjTexts[] = {
   "v 0 0 0 1\nv 1e-300 0 0\nv 0 1e300 0\nv 1 1 1\nf 1 2 3\nf 1 3 4\n",
   "v 0 0 0\r\nv 1 0 0\r\nv 1 1 0\r\nv 0 1 0\r\nf 1 2 3 4\r\n",
   "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0.5 0.5 1\nf 1 2 5\nf 2 3 5\nf 3 4 5\nf 4 1 5\n",
+  // Extreme tokens: the most negative and largest 64-bit indices and their neighbours, numbers
+  // at the ends of the double range, lone CR line ends, control bytes.
+  "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 -9223372036854775808\n",
+  "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 -9223372036854775807 4\nf 9223372036854775807 1 2\n",
+  "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 9223372036854775808\nf -9223372036854775809 1 2\n",
+  "v -0 1.7976931348623157e308 4.9e-324\nv 1e-400 -1.7976931348623157e308 0\nv 0 1 2.2250738585072014e-308\n"
+  "f 1 2 3\nt crease 2/1/0 -9223372036854775808 9223372036854775807 1e308\n",
+  "v 0 0 0\rv 1 0 0\rv 1 1 0\rv 0 1 0\rf 1 2 3 4\rt crease 2/1/0 0 1 2\r",
+  "v 0 0 0\r\rv 1 0 0\n\rv 1 1 0\x01\nv 0 1 0\x1b[2J\nf 1 2 3 4\x9b\n",
 };
 
 const char* const kTriangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
