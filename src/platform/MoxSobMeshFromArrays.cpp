@@ -2,7 +2,7 @@
 // topology operator. Edges are paired without a table keyed by vertex pair: every corner's edge
 // is put in the bucket of its smaller vertex (a counting sort), so the uses of one edge sit side
 // by side in one small bucket. The checks hold one int per vertex and two per corner, given back
-// before the mesh is made; building looks an edge made before up among the faces of its ends.
+// before the mesh is made; building asks the mesh for an edge made before (FindEdge).
 #include "MoxSobMeshFromArrays.h"
 
 #include <algorithm>
@@ -319,8 +319,7 @@ private:
     mesh->GetVertices(vertexList);
     MoxSobVertex* const* vertices = vertexList->begin();
 
-    // An edge already made joins two corners of a face made before, which both corners list:
-    // it is looked up among the faces of the corner with fewer faces.
+    // An edge already made is found by the mesh among the faces of its ends.
     const int* corners = _In.faceCorners;
     MoxListPtrMoxSobEdge faceEdges;
     int offset = 0;
@@ -330,7 +329,7 @@ private:
       for (int i = 0; i < n; ++i) {
         MoxSobVertex* a = vertices[corners[offset + i]];
         MoxSobVertex* b = vertices[corners[offset + (i + 1 == n ? 0 : i + 1)]];
-        MoxSobEdge* edge = EdgeBetween(a, b);
+        MoxSobEdge* edge = mesh->FindEdge(a, b);
         if (edge == nullptr) {
           topo->CreateEdge(a, b, edge);
           if (edge == nullptr)
@@ -357,7 +356,7 @@ private:
         return FailCrease(k, "crease vertex index " + std::to_string(a < 0 || a >= nbVertices ? a : b) +
                                " out of range (0-based, " + std::to_string(nbVertices) + " vertices)"),
                nullptr;
-      MoxSobEdge* edge = EdgeBetween(vertices[a], vertices[b]);
+      MoxSobEdge* edge = mesh->FindEdge(vertices[a], vertices[b]);
       if (edge == nullptr)
         return FailCrease(k, "crease on " + std::to_string(a) + "-" + std::to_string(b) +
                                ", which is no edge of a face (0-based indices)"),
@@ -376,25 +375,6 @@ private:
     if (_Error)
       _Error->crease = iCrease;
     return false;
-  }
-
-  // The edge joining iA and iB on a face of either, or null. The corner with fewer faces is read.
-  static MoxSobEdge* EdgeBetween(MoxSobVertex* iA, MoxSobVertex* iB)
-  {
-    MoxListPtrMoxSobFace* facesA = nullptr;
-    MoxListPtrMoxSobFace* facesB = nullptr;
-    const int nbA = iA->GetFaces(facesA);
-    const int nbB = iB->GetFaces(facesB);
-    MoxSobVertex* from = nbA <= nbB ? iA : iB;
-    MoxSobVertex* to = nbA <= nbB ? iB : iA;
-    for (MoxSobFace* face : *(nbA <= nbB ? facesA : facesB)) {
-      MoxListPtrMoxSobEdge* edges = nullptr;
-      face->GetEdges(edges);
-      for (MoxSobEdge* edge : *edges)
-        if (edge->GetOtherVertex(from) == to)
-          return edge;
-    }
-    return nullptr;
   }
 
   const MoxSobMeshArrays& _In;

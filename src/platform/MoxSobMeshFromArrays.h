@@ -57,7 +57,6 @@ struct MoxSobMeshArraysError
 // at fault is named, with a face's range and repeat checks ahead of its edges' third-face check,
 // and orientation conflicts reported only when no face has an edge on a third face.
 // Returns the mesh, or null with oError (may be null) filled. Linear in the corners and vertices
-// (an edge is looked up among the faces of its end with fewer faces); allocates no memory per
-// edge.
+// (an edge made before is found by MoxSobMesh::FindEdge); allocates no memory per edge.
 std::unique_ptr<MoxSobMesh> MoxSobBuildMeshFromArrays(const MoxSobMeshArrays& iArrays,
                                                       MoxSobMeshArraysError* oError);
