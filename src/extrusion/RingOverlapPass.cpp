@@ -96,7 +96,45 @@ struct PairScratch
 {
   Outline spaceF, flatF;
   Outline spaceG, flatG;
+  Outline ownF, ownG;  // both on the plane of their own corners
 };
+
+// Whether two outlines that cross on the ring's plane also cross on the plane fitted to their own
+// corners. Seen along one plane for the whole ring, faces of a rough or strongly curved ring that
+// lie apart in space (one above the other) can seem to overlap; seen along their own plane they
+// overlap only where they meet in space, as folded faces do.
+bool CrossOnTheirOwnPlane(const MoxMathPoint* iF, int iN, const MoxMathPoint* iG, int iM,
+                          PairScratch& ioScratch)
+{
+  const int count = iN + iM;
+  double centroid[3] = {0.0, 0.0, 0.0};
+  for (int k = 0; k < count; ++k) {
+    const MoxMathPoint& p = k < iN ? iF[k] : iG[k - iN];
+    centroid[0] += p.x;
+    centroid[1] += p.y;
+    centroid[2] += p.z;
+  }
+  for (double& c : centroid)
+    c /= count;
+  double covariance[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+  for (int k = 0; k < count; ++k) {
+    const MoxMathPoint& p = k < iN ? iF[k] : iG[k - iN];
+    const double dx = p.x - centroid[0], dy = p.y - centroid[1], dz = p.z - centroid[2];
+    covariance[0] += dx * dx / count;
+    covariance[1] += dy * dx / count;
+    covariance[2] += dy * dy / count;
+    covariance[3] += dz * dx / count;
+    covariance[4] += dz * dy / count;
+    covariance[5] += dz * dz / count;
+  }
+  double values[3];
+  double axes[9];
+  MoxPrincipalAxesOfCovariance(covariance, values, axes);
+  const MoxMathPlane own = MoxMeanPlaneOfAxes(centroid, axes);
+  Project(own, iF, iN, ioScratch.ownF);
+  Project(own, iG, iM, ioScratch.ownG);
+  return MoxSmaMeshExtrapoleCx2::PolylinesIntersect(iN, ioScratch.ownF.Data(), iM, ioScratch.ownG.Data());
+}
 
 // F (its projected outline in ioScratch.flatF, its reach box iReachF) against G on iPlane;
 // iReachG is G's reach box on that plane when the caller has it. Appends F and G on a crossing.
@@ -112,7 +150,8 @@ void ComparePair(MoxSobFace* iF, int iN, const MoxMathBox& iReachF, MoxSobFace* 
     return;
   if (TooSteep(ioScratch.spaceG.Data(), b, m))
     return;
-  if (MoxSmaMeshExtrapoleCx2::PolylinesIntersect(iN, ioScratch.flatF.Data(), m, b)) {
+  if (MoxSmaMeshExtrapoleCx2::PolylinesIntersect(iN, ioScratch.flatF.Data(), m, b) &&
+      CrossOnTheirOwnPlane(ioScratch.spaceF.Data(), iN, ioScratch.spaceG.Data(), m, ioScratch)) {
     oCrossing.Append(iF);
     oCrossing.Append(iG);
   }

@@ -1,8 +1,10 @@
 // RingOverlapPass: the overlap pass of the twisted-ring test. Every face F of a list is compared,
 // on the plane fitted to the corners of all other faces of the list, with each other face G whose
 // edges are not too steep to that plane; F and then G are appended to oCrossing when their
-// projected outlines cross (duplicates removed at the end, first occurrences kept). Returns 0,
-// or the failure of a plane fit (nothing appended then).
+// projected outlines cross there and also on the plane fitted to the corners of F and G alone
+// (seen along one plane for the whole ring, faces of a rough or curved ring that lie one above
+// the other would seem to overlap). Duplicates are removed at the end, first occurrences kept.
+// Returns 0, or the failure of a plane fit (nothing appended then).
 //
 // Lists of up to iDirectUpTo live faces fit one plane per face. Longer lists fit one plane to all
 // corners of the list: where every corner of F is also a corner of another face (the usual

@@ -2,9 +2,14 @@
 // ring with exactly two crossing faces, crossings the confirmation does not uphold, and failures.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <memory>
 #include <set>
 
 #include "ExtrusionTestSupport.h"
+#include "MoxSmaMeshExtrapole.h"
 
 namespace {
 
@@ -164,13 +169,15 @@ TEST(RemoveTwistedRingFaces, FacesWithManyCornersAreCompared)
   }
 }
 
-TEST(RemoveTwistedRingFaces, UnconfirmedCrossingsChangeNothing)
+TEST(RemoveTwistedRingFaces, FacesApartInSpaceDoNotCount)
 {
+  // The two faces cross seen along the ring's plane but not along their own: one lies above the
+  // other, so the first pass finds nothing and the confirmation does not run.
   RingFixture f(kFoldedLifted);
   TestOperator op(*f.mesh);
   DebugCapture capture;
   EXPECT_EQ(op.RemoveTwistedRingFaces(1, f.ringList), MoxSobDiagOk);
-  EXPECT_EQ(op.planeFits, 12);  // the second pass ran over two suspects
+  EXPECT_EQ(op.planeFits, 10);
   EXPECT_EQ(capture.Text(), "");
   EXPECT_EQ(f.mesh->NbFaces(), 14);
   EXPECT_EQ(f.ringList.Size(), 10);
@@ -217,6 +224,45 @@ TEST(RemoveTwistedRingFaces, FailuresBeforeAndAfterTheDeletion)
     EXPECT_EQ(op.planeFits, 0);
     EXPECT_EQ(f.mesh->NbFaces(), 14);
   }
+}
+
+// A jittered patch of 9 x 3 cells with one notch on its long side, corners up to 1.4 above or
+// below its plane: seen along the plane of the whole first ring, many ring faces seem to cross
+// faces a few places further on that lie far above or below them.
+std::unique_ptr<TestMesh> MakeRoughNotchedPatch()
+{
+  auto noise = [](int i, int j, int k) {
+    const double x = std::sin(12.9898 * i + 78.233 * j + 37.719 * k) * 43758.5453;
+    return x - std::floor(x);
+  };
+  std::unique_ptr<TestMesh> patch(new TestMesh());
+  for (int j = 0; j <= 3; ++j)
+    for (int i = 0; i <= 9; ++i)
+      patch->AddVertex(i + 0.3 * (noise(i, j, 2) - 0.5), j + 0.3 * (noise(i, j, 3) - 0.5),
+                       2.8 * (noise(i, j, 1) - 0.5));
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 9; ++i)
+      if (i != 4 || j != 0)
+        patch->AddFace({j * 10 + i, j * 10 + i + 1, (j + 1) * 10 + i + 1, (j + 1) * 10 + i});
+  return patch;
+}
+
+TEST(RemoveTwistedRingFaces, RoughPatchKeepsItsFirstRing)
+{
+  auto patch = MakeRoughNotchedPatch();
+  MoxSmaMeshExtrapole* op = MoxSmaCreateExtrapole(&patch->mesh, nullptr);
+  op->SetExtrapolationLength(2.5, 0);
+  DebugCapture capture;
+  EXPECT_EQ(op->Run(), MoxSobDiagOk);
+  delete op;
+  // The first removal takes a few faces of the first ring (of 30); it took 12 when the whole
+  // ring was seen along one plane.
+  const std::string text = capture.Text();
+  const std::string count = "Nombre de faces Twistees : ";
+  const size_t at = text.find(count);
+  ASSERT_NE(at, std::string::npos) << text;
+  EXPECT_LE(std::atoi(text.c_str() + at + count.size()), 4) << text;
+  EXPECT_EQ(patch->Integrity(), "");
 }
 
 }  // namespace
