@@ -511,13 +511,14 @@ std::unique_ptr<MoxSobMesh> MoxReadObjFile(const std::string& iPath, MoxObjError
 {
   ObjReader reader(iPath, oError);
   struct stat info;
+  // A file that cannot be opened is named with the system's reason.
   if (stat(iPath.c_str(), &info) != 0)
-    return reader.Fail(0, "cannot open file"), nullptr;
+    return reader.Fail(0, std::string("cannot open file: ") + std::strerror(errno)), nullptr;
   if (!S_ISREG(info.st_mode))
     return reader.Fail(0, "not a regular file"), nullptr;
   const int fd = open(iPath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0)
-    return reader.Fail(0, "cannot open file"), nullptr;
+    return reader.Fail(0, std::string("cannot open file: ") + std::strerror(errno)), nullptr;
   FileGuard guard{fd};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
     return reader.Fail(0, "not a regular file"), nullptr;

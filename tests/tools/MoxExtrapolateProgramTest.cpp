@@ -122,6 +122,22 @@ TEST(ProgramSample, ALengthBelowTheThresholdAsksForTheDefaultAndSaysSo)
   EXPECT_NE(ReadWhole(std::string(MOX_SOURCE_DIR) + "/README.md").find("below " + threshold.str()), std::string::npos);
 }
 
+// The README's library example is the installed-package test's consumer, quoted whole, with the
+// consumer's find_package and link lines.
+TEST(ProgramReadme, LibraryExampleIsTheInstalledPackageConsumer)
+{
+  const std::string readme = ReadWhole(std::string(MOX_SOURCE_DIR) + "/README.md");
+  const std::string consumer = ReadWhole(std::string(MOX_SOURCE_DIR) + "/tests/install/consumer/main.cpp");
+  ASSERT_FALSE(consumer.empty());
+  EXPECT_NE(readme.find("```cpp\n" + consumer + "```"), std::string::npos);
+  const std::string project = ReadWhole(std::string(MOX_SOURCE_DIR) + "/tests/install/consumer/CMakeLists.txt");
+  for (const char* line : {"find_package(MoxMeshExtrapolation REQUIRED)\n",
+                           "target_link_libraries(consumer PRIVATE Mox::MeshExtrapolation Mox::Platform)\n"}) {
+    EXPECT_NE(project.find(line), std::string::npos) << line;
+    EXPECT_NE(readme.find(line), std::string::npos) << line;
+  }
+}
+
 TEST(ProgramExamples, EachExampleGrowsAndKeepsItsInput)
 {
   for (const char* name : {"flat-grid", "curved-patch", "l-plate", "tube-end"}) {
@@ -181,7 +197,8 @@ TEST(ProgramErrors, BadUsageExitsWithTwo)
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"grid.obj"}) << arguments.back();
   }
   const ProgramResult missing = RunProgram({"missing.obj"}, folder.path);
-  EXPECT_NE(missing.err.find("missing.obj: cannot open file"), std::string::npos) << missing.err;
+  EXPECT_NE(missing.err.find("missing.obj: cannot open file: No such file or directory"), std::string::npos)
+    << missing.err;
 }
 
 // An output that exists survives a failing run unchanged, and is replaced whole by a good one.
@@ -268,6 +285,12 @@ TEST(ProgramReport, ReportCarriesTheRunsFigures)
   EXPECT_EQ(report["growth_steps_completed"], 6);
   EXPECT_TRUE(report["seconds"].is_number());
   EXPECT_GE(report["seconds"].get<double>(), 0.0);
+  // The README's --report entry names every field.
+  const std::string readme = ReadWhole(std::string(MOX_SOURCE_DIR) + "/README.md");
+  const std::string reportEntry = readme.substr(readme.find("| `--report REPORT.json` |"));
+  for (const auto& field : report.items())
+    EXPECT_NE(reportEntry.substr(0, reportEntry.find('\n')).find("`" + field.key() + "`"), std::string::npos)
+      << field.key() << " is missing from the README's --report entry";
 
   // Without --length the run computes its length and says so; the pole of the dome (valence 8)
   // keeps it out of the regular-grid mode.

@@ -216,31 +216,46 @@ int Run(const Options& iOptions)
 
 int main(int argc, char** argv)
 {
-  CLI::App app{"Grows a subdivision control mesh outward beyond every free boundary (five rings of faces "
-               "and a guide ring), fills the holes left inside and repairs twisted faces. Without an "
-               "input it runs on a built-in sample.",
+  CLI::App app{"Grows a subdivision control mesh outward beyond every free boundary by the extrapolation "
+               "length, in five rings of faces, fills the holes left inside and repairs twisted faces; the "
+               "input's own faces and vertices are kept as they are. Without IN.obj it runs on a built-in "
+               "sample and writes sample-extrapolated.obj and sample-extrapolated.svg in the current folder.",
                kProgram};
+  app.footer("Exit codes: 0 the run succeeded; 1 the run ended with a diagnostic (the result is still "
+             "written and the message names the diagnostic); 2 bad usage, a bad input (the message gives "
+             "the file and line; nothing is written) or an output that cannot be written.");
   Options options;
   // A path option's value that starts with '-' is an option name given in its place ("-o --quiet").
   const CLI::Validator notAnOptionName(RefuseOptionNameAsValue, "");
-  app.add_option("input", options.input, "control mesh to extrapolate (OBJ)");
+  app.add_option("IN.obj", options.input, "the control mesh to extrapolate (OBJ)")->type_name("");
   app.add_option("-o,--output", options.output,
-                 "result OBJ (default: INPUT-extrapolated.obj beside the input); - for standard output, "
-                 "and then the summary line goes to standard error")
+                 "the result (OBJ). Default: NAME-extrapolated.obj beside IN.obj (IN.obj's name without its "
+                 "last extension); - writes it to standard output and the summary line to standard error")
+    ->type_name("OUT.obj")
     ->check(notAnOptionName);
   app.add_option("--length", options.length,
-                 "extrapolation length; 0, none or a value below " + DefaultLengthThreshold() +
-                   " in absolute value: computed from the mesh; a negative value acts by its absolute value");
-  app.add_flag("--no-twist-repair", options.noTwistRepair, "skip the repair of twisted faces at the end");
-  app.add_flag("--corner-bridging", options.cornerBridging, "bridge concave corners of flat boundary loops");
+                 "the extrapolation length: five rings of L / 5 each. Without it, or with a length below " +
+                   DefaultLengthThreshold() + " in absolute value, a length is computed from the mesh; a "
+                   "negative length acts by its absolute value")
+    ->type_name("L");
+  app.add_flag("--no-twist-repair", options.noTwistRepair, "skips the repair of twisted faces that ends a run");
+  app.add_flag("--corner-bridging", options.cornerBridging,
+               "bridges concave corners of flat boundary loops before each ring grows");
   const std::map<std::string, int> continuations{{"tangent", 0}, {"limit", 1}, {"curvature", 2}};
   app.add_option("--continuation", options.continuation,
                  "how the rings continue the surface: tangent (default), limit (keeps the input's limit "
                  "surface) or curvature (limit, then following the surface's curvature)")
-    ->transform(CLI::CheckedTransformer(continuations, CLI::ignore_case));
-  app.add_option("--svg", options.svg, "write a picture of the result (SVG)")->check(notAnOptionName);
-  app.add_option("--report", options.report, "write a report of the run (JSON)")->check(notAnOptionName);
-  app.add_flag("-q,--quiet", options.quiet, "silence the debug stream on standard error");
+    ->transform(CLI::CheckedTransformer(continuations, CLI::ignore_case))
+    ->type_name("MODE");
+  app.add_option("--svg", options.svg,
+                 "draws the result: input faces and added faces in two colours, free boundaries in red "
+                 "(only the built-in sample draws one without being asked)")
+    ->type_name("PICTURE.svg")
+    ->check(notAnOptionName);
+  app.add_option("--report", options.report, "writes the run's figures (JSON)")
+    ->type_name("REPORT.json")
+    ->check(notAnOptionName);
+  app.add_flag("-q,--quiet", options.quiet, "silences the operator's debug stream (otherwise on standard error)");
   app.set_version_flag("--version", std::string(kProgram) + " " + MOX_VERSION);
   try {
     app.parse(argc, argv);

@@ -1,9 +1,10 @@
-// Builds a quad through the platform and creates the operator through the factory.
+// Grows one unit quad by a length of 2 (five rings of 0.4 each) with the installed package.
 #include <mox/MoxPlatform.h>
 #include <mox/MoxSmaMeshExtrapole.h>
 
 int main()
 {
+  // The mesh and its editor, then the quad: four corners, four edges, one face.
   MoxSobMesh mesh;
   MoxSmoMeshTopoModifOperator* topo = new MoxSmoMeshTopoModifOperator(&mesh);
   MoxSobVertex* v[4] = {};
@@ -18,13 +19,14 @@ int main()
   }
   MoxSobFace* face = nullptr;
   topo->CreateFace(edges, face);
-  MoxSmaMeshExtrapole* op = MoxSmaCreateExtrapole(&mesh, topo);
+
+  MoxSmaMeshExtrapole* op = MoxSmaCreateExtrapole(&mesh, topo);  // takes a reference of its own
   topo->Release();
-  if (face == nullptr || op == nullptr || ORBELAN_KPXQ_INTERNAL_MoxSmaMeshExtrapolation() != 1)
+  if (face == nullptr || op == nullptr)
     return 1;
-  MoxLnoOutput::SetSink(nullptr);
-  op->SetExtrapolationLength(1.0, 1);
-  op->Run();
+  MoxLnoOutput::SetSink(nullptr);      // silences the debug stream
+  op->SetExtrapolationLength(2.0, 1);  // length, twist repair on
+  const MoxSobDiag diag = op->Run();   // 0 = success; the mesh is edited in place
   delete op;
-  return mesh.CheckIntegrity() ? 0 : 1;
+  return diag == MoxSobDiagOk && mesh.GetNbFaces() > 1 && mesh.CheckIntegrity() ? 0 : 1;
 }
