@@ -43,9 +43,34 @@ std::string MoxObjError::ToString() const
 
 namespace {
 
-inline bool IsSeparator(char c)
+// What a character is to the line scanner: part of a word, a separator between words (space,
+// tab, form feed, vertical tab), a line end (line feed, carriage return) or a comment start.
+enum CharClass : unsigned char
 {
-  return c == ' ' || c == '\t' || c == '\f' || c == '\v';
+  kWordChar,
+  kSeparatorChar,
+  kLineEndChar,
+  kCommentChar
+};
+
+struct CharClasses
+{
+  CharClass of[256];
+  CharClasses()
+  {
+    for (CharClass& c : of)
+      c = kWordChar;
+    of[static_cast<unsigned char>(' ')] = of[static_cast<unsigned char>('\t')] = kSeparatorChar;
+    of[static_cast<unsigned char>('\f')] = of[static_cast<unsigned char>('\v')] = kSeparatorChar;
+    of[static_cast<unsigned char>('\n')] = of[static_cast<unsigned char>('\r')] = kLineEndChar;
+    of[static_cast<unsigned char>('#')] = kCommentChar;
+  }
+};
+const CharClasses kCharClasses;
+
+inline CharClass CharClassOf(char c)
+{
+  return kCharClasses.of[static_cast<unsigned char>(c)];
 }
 
 // A word of the form [-]DIGITS[.DIGITS] with at most 15 digits and at most 22 after the point,
@@ -239,29 +264,36 @@ public:
       if (iSize >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0)
         p += 3;
     }
-    const char* newline = nullptr;  // the next line feed at or after p, or end
+    // One pass over each line: its words are found up to its end or a '#' (the rest of the line
+    // is a comment), then its end is found.
     while (p < end) {
-      if (newline == nullptr || newline < p) {
-        newline = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-        if (newline == nullptr)
-          newline = end;
+      _Words.clear();
+      const char* q = p;
+      for (;;) {
+        while (q < end && CharClassOf(*q) == kSeparatorChar)
+          ++q;
+        if (q == end || CharClassOf(*q) != kWordChar)
+          break;
+        const char* word = q;
+        while (q < end && CharClassOf(*q) == kWordChar)
+          ++q;
+        _Words.emplace_back(word, static_cast<size_t>(q - word));
       }
-      const char* lineEnd = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(newline - p)));
-      if (lineEnd == nullptr)
-        lineEnd = newline;
-      const char* next = lineEnd;
-      if (lineEnd == end) {
+      while (q < end && CharClassOf(*q) != kLineEndChar)
+        ++q;  // the comment after a '#'
+      const char* next = q;
+      if (q == end) {
         if (!iAtEnd)
           break;  // the line may go on in the next block
-      } else if (*lineEnd == '\r') {
-        if (lineEnd + 1 == end && !iAtEnd)
+      } else if (*q == '\r') {
+        if (q + 1 == end && !iAtEnd)
           break;  // a line feed may follow in the next block
-        next = lineEnd + (lineEnd + 1 < end && lineEnd[1] == '\n' ? 2 : 1);
+        next = q + (q + 1 < end && q[1] == '\n' ? 2 : 1);
       } else {
-        next = lineEnd + 1;
+        next = q + 1;
       }
       ++_LineNumber;
-      if (!ParseLine(std::string_view(p, static_cast<size_t>(lineEnd - p))))
+      if (!ParseWords())
         return SIZE_MAX;
       p = next;
     }
@@ -327,23 +359,9 @@ public:
   }
 
 private:
-  bool ParseLine(std::string_view iLine)
+  // The words of the current line, in _Words.
+  bool ParseWords()
   {
-    const size_t hash = iLine.find('#');
-    if (hash != std::string_view::npos)
-      iLine = iLine.substr(0, hash);
-    _Words.clear();
-    const char* p = iLine.data();
-    const char* end = p + iLine.size();
-    while (p < end) {
-      while (p < end && IsSeparator(*p))
-        ++p;
-      const char* start = p;
-      while (p < end && !IsSeparator(*p))
-        ++p;
-      if (p > start)
-        _Words.emplace_back(start, static_cast<size_t>(p - start));
-    }
     if (_Words.empty())
       return true;
     _HasContent = true;
@@ -385,6 +403,21 @@ private:
     const size_t first = _Corners.size();
     for (size_t k = 1; k < _Words.size(); ++k) {
       std::string_view corner = _Words[k];
+      // The common corner, a plain positive index, read directly.
+      if (corner.size() <= 9 && corner[0] != '0') {
+        long long index = 0;
+        size_t i = 0;
+        for (; i < corner.size(); ++i) {
+          const unsigned d = static_cast<unsigned>(corner[i] - '0');
+          if (d > 9)
+            break;
+          index = index * 10 + d;
+        }
+        if (i == corner.size()) {
+          _Corners.push_back(static_cast<int>(index - 1));
+          continue;
+        }
+      }
       const size_t slash = corner.find('/');
       std::string_view vertexPart = corner.substr(0, slash);
       if (slash != std::string_view::npos) {

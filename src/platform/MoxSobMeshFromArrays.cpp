@@ -2,7 +2,8 @@
 // topology operator. Edges are paired without a table keyed by vertex pair: every corner's edge
 // is put in the bucket of its smaller vertex (a counting sort), so the uses of one edge sit side
 // by side in one small bucket. The checks hold one int per vertex and two per corner, given back
-// before the mesh is made; building asks the mesh for an edge made before (FindEdge).
+// before the mesh is made; building keeps one bit per corner (whether it makes its edge) and asks
+// the mesh for an edge made before (FindEdge).
 #include "MoxSobMeshFromArrays.h"
 
 #include <algorithm>
@@ -234,7 +235,9 @@ private:
     }
 
     // The uses of one edge, in corner order: the earliest third use and the earliest second use
-    // in the first use's direction, each with the uses before it.
+    // in the first use's direction, each with the uses before it; and which corners use their
+    // edge first.
+    _FirstUse.Assign((static_cast<size_t>(nbCorners) + 63) / 64, 0);
     int thirdUse[3] = {INT_MAX, 0, 0};
     int sameWay[2] = {INT_MAX, 0};
     int start = 0;
@@ -255,6 +258,8 @@ private:
         EdgeUse* end = group + 1;
         while (end < last && end->other == group->other)
           ++end;
+        const size_t firstCorner = static_cast<size_t>(group->corner);
+        _FirstUse[firstCorner / 64] |= uint64_t(1) << (firstCorner % 64);
         if (end - group >= 3 && group[2].corner < thirdUse[0]) {
           thirdUse[0] = group[2].corner;
           thirdUse[1] = group[0].corner;
@@ -319,7 +324,7 @@ private:
     mesh->GetVertices(vertexList);
     MoxSobVertex* const* vertices = vertexList->begin();
 
-    // An edge already made is found by the mesh among the faces of its ends.
+    // A corner that uses its edge first makes it; the others find it through the mesh.
     const int* corners = _In.faceCorners;
     MoxListPtrMoxSobEdge faceEdges;
     int offset = 0;
@@ -329,12 +334,14 @@ private:
       for (int i = 0; i < n; ++i) {
         MoxSobVertex* a = vertices[corners[offset + i]];
         MoxSobVertex* b = vertices[corners[offset + (i + 1 == n ? 0 : i + 1)]];
-        MoxSobEdge* edge = mesh->FindEdge(a, b);
-        if (edge == nullptr) {
+        const size_t c = static_cast<size_t>(offset + i);
+        MoxSobEdge* edge = nullptr;
+        if ((_FirstUse[c / 64] >> (c % 64)) & 1)
           topo->CreateEdge(a, b, edge);
-          if (edge == nullptr)
-            return Fail(f, "edge refused by the mesh"), nullptr;
-        }
+        else
+          edge = mesh->FindEdge(a, b);
+        if (edge == nullptr)
+          return Fail(f, "edge refused by the mesh"), nullptr;
         faceEdges.Append(edge);
       }
       MoxSobFace* created = nullptr;
@@ -347,6 +354,7 @@ private:
           return Fail(f, "face built with another corner order than the file's"), nullptr;
       offset += n;
     }
+    _FirstUse.Release();
 
     for (int k = 0; k < _In.nbCreases; ++k) {
       const int64_t a = _In.creaseEnds[2 * k];
@@ -381,6 +389,8 @@ private:
   MoxSobMeshArraysError* _Error;
   std::string _CornerError;
   int _NbCheckedCorners = 0;
+  // One bit per corner: set when the corner is the first to use its edge (it makes the edge).
+  MoxPageArray<uint64_t> _FirstUse;
 };
 }  // namespace
 
