@@ -111,6 +111,18 @@ MoxSobEdge* FirstFreeEdgeOf(const MoxListPtrMoxSobFace& iCreated)
   return nullptr;
 }
 
+// Whether none of a ring's faces is left and its loop's edges are free again, as before it grew.
+bool RingLostWhole(const MoxListPtrMoxSobEdge& iLoop, const MoxListPtrMoxSobFace& iRing)
+{
+  for (const MoxSobFace* face : iRing)
+    if (face != nullptr && face->IsAlive())
+      return false;
+  for (const MoxSobEdge* edge : iLoop)
+    if (edge == nullptr || edge->GetNbFaces() != 1)
+      return false;
+  return true;
+}
+
 }  // namespace
 
 MoxSobDiag MoxSmaMeshExtrapoleCx2::ExtrapolateStep(int iStep, double iStepLength)
@@ -163,7 +175,10 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::ExtrapolateStep(int iStep, double iStepLength
     const bool steep = shape.steep;
     plane = shape.plane;
 
-    if (_CornerBridging != 0 && _RegularMesh == 0 && flat) {
+    // The limit and curvature continuations grow their first ring from the boundary itself: the
+    // points that keep the surface belong to its vertices.
+    const bool keepsBoundary = iStep == 1 && _Continuation != MoxSmaContinuationTangent;
+    if (_CornerBridging != 0 && _RegularMesh == 0 && flat && !keepsBoundary) {
       for (int pass = 0; pass < kMaxBridgingPasses; ++pass) {
         unsigned char done = 0;
         if (BridgeConcaveCorners(chain, done) != MoxSobDiagOk || done != 0)
@@ -171,30 +186,45 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::ExtrapolateStep(int iStep, double iStepLength
       }
     }
 
-    std::unique_ptr<MoxSmoXtrudeNEdgesOperator> extrude(NewXtrudeNEdgesOperator());
-    if (!extrude)
-      return MoxSobDiagOperatorNotCreated;
-    extrude->SetEdges(chain);
-    extrude->SetLength(iStepLength);
-    if (_RegularMesh == 0 && !flat && steep)
-      extrude->SetPlane(plane, 0);
-    extrude->SetRegularFlag(static_cast<short>(_RegularMesh));
-    const MoxSobDiag extruded = extrude->Run();
-    // The loop just grown is not taken again in this call, also when the twisted ring face
-    // removal below deletes its whole ring and leaves its edges free: otherwise the call would
-    // grow and remove rings on it without end.
-    grown.Append(chain);
+    // With a continuation the rails come from its plan. Where its ring folds so badly that the
+    // twisted ring face removal deletes all of it and the loop is as it was, the loop is grown
+    // once more with the operator's own rails (the run reports the first-ring points lost).
+    MoxSmaContinuationPlan plan;
+    PlanContinuation(iStep, iStepLength, chain, plan);
+    MoxSobDiag extruded = MoxSobDiagOk;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      std::unique_ptr<MoxSmoXtrudeNEdgesOperator> extrude(NewXtrudeNEdgesOperator());
+      if (!extrude)
+        return MoxSobDiagOperatorNotCreated;
+      extrude->SetEdges(chain);
+      extrude->SetLength(iStepLength);
+      if (_RegularMesh == 0 && !flat && steep)
+        extrude->SetPlane(plane, 0);
+      extrude->SetRegularFlag(static_cast<short>(_RegularMesh));
+      if (attempt == 0 && !plan.rails.empty())
+        extrude->SetGivenRails(plan.rails);
+      extruded = extrude->Run();
+      if (attempt == 0 && extruded == MoxSobDiagOk)
+        RecordContinuation(iStep, plan, *extrude);
+      // The loop just grown is not taken again in this call, also when the twisted ring face
+      // removal below deletes its whole ring and leaves its edges free: otherwise the call would
+      // grow and remove rings on it without end.
+      if (attempt == 0)
+        grown.Append(chain);
 
-    created.RemoveAll(1);
-    extrude->GetCreatedFaces(created);
-    if (iStep > _NbRegularRings)
-      _LastRingFaces.Append(created);
-    if (!flat) {
-      diag = RemoveTwistedRingFaces(iStep, created);
-      if (diag != MoxSobDiagOk)
-        return diag;
+      created.RemoveAll(1);
+      extrude->GetCreatedFaces(created);
+      if (iStep > _NbRegularRings)
+        _LastRingFaces.Append(created);
+      if (!flat) {
+        diag = RemoveTwistedRingFaces(iStep, created);
+        if (diag != MoxSobDiagOk)
+          return diag;
+      }
+      extrude.reset();
+      if (attempt != 0 || plan.rails.empty() || extruded != MoxSobDiagOk || !RingLostWhole(chain, created))
+        break;
     }
-    extrude.reset();
     if (flat && extruded != MoxSobDiagOk)
       failed.Append(chain);
 

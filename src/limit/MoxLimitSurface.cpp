@@ -155,8 +155,10 @@ double MoxLimitShift(const MoxLimitMesh& iBefore, const MoxLimitMesh& iAfter, in
   for (int f = 0; f < nbFaces; ++f) {
     const size_t nb = static_cast<size_t>(countsBefore[static_cast<size_t>(f)]);
     const size_t na = static_cast<size_t>(countsAfter[static_cast<size_t>(f)]);
-    // A face that has a surface on one side only (a hole tag) is not compared.
-    if (nb == na) {
+    // A face whose surface cannot be evaluated on one side makes the shift unknown.
+    if (nb != na)
+      return -1.0;
+    {
       for (size_t k = 0; k < nb; ++k) {
         const double* p = &before[3 * (b + k)];
         const double* q = &after[3 * (a + k)];

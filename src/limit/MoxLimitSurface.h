@@ -33,5 +33,6 @@ bool MoxEvaluateLimitPoints(const MoxLimitMesh& iMesh, int iNbFaces, int iSample
 
 // Largest distance between the limit surfaces of iBefore and iAfter over iBefore's faces, which
 // must be iAfter's first faces with the same corners, relative to the diagonal of iBefore's
-// bounding box. Negative when either surface cannot be evaluated.
+// bounding box. Negative when either surface cannot be evaluated, or a face has a surface on one
+// side only.
 double MoxLimitShift(const MoxLimitMesh& iBefore, const MoxLimitMesh& iAfter, int iSamples = 5);

@@ -294,6 +294,10 @@ struct RingPosition
   MoxMathVector railBefore;
   MoxMathVector railAfter;
   bool corner = false;
+  bool hasTip = false;  // the corner quad's outer corner is at tip, not at the rails' sum
+  MoxMathVector tip;
+  bool given = false;  // placed by the caller
+  MoxSobVertex* cornerTip = nullptr;
   MoxSobVertex* tipBefore = nullptr;  // outer end of each rail
   MoxSobVertex* tipAfter = nullptr;
   MoxSobEdge* railEdgeBefore = nullptr;
@@ -397,6 +401,7 @@ void ShortenFoldingRails(const RingBuilder& iRing, std::vector<RingPosition>& io
     RingPosition& position = ioPositions[static_cast<size_t>(k)];
     position.railBefore *= scale[static_cast<size_t>(k)];
     position.railAfter *= scale[static_cast<size_t>(k)];
+    position.tip *= scale[static_cast<size_t>(k)];
   }
 }
 
@@ -536,6 +541,44 @@ private:
 // second rail, the corner tip and the corner quad's two outer edges; then the outer edges; then,
 // in loop order, the quad of edge k and the corner quad at vertex k + 1. False at the first
 // refused creation.
+// The caller's rails replace the operator's at the loop vertices it gave. A corner quad is made
+// where the caller forces one, or where the operator chose one and the caller gave its offsets.
+void ApplyGivenRails(const RingBuilder& iRing, const std::unordered_map<const MoxSobVertex*, MoxSmoGivenRail>& iGiven,
+                     std::vector<RingPosition>& ioPositions)
+{
+  if (iGiven.empty())
+    return;
+  for (int k = 0; k < iRing.Size(); ++k) {
+    const auto found = iGiven.find(iRing.Vertex(k));
+    if (found == iGiven.end())
+      continue;
+    const MoxSmoGivenRail& rail = found->second;
+    RingPosition& p = ioPositions[static_cast<size_t>(k)];
+    p.given = true;
+    p.corner = rail.hasCorner && (rail.forceCorner || p.corner);
+    p.hasTip = p.corner;
+    p.railBefore = p.corner ? rail.before : rail.single;
+    p.railAfter = p.corner ? rail.after : rail.single;
+    p.tip = p.corner ? rail.tip : MoxMathVector();
+  }
+}
+
+// The largest crease of the edges at a loop vertex other than its two loop edges, among those
+// between two faces: the crease line that ends there.
+double CreaseEndingAt(const RingBuilder& iRing, int k)
+{
+  MoxListPtrMoxSobEdge* edges = nullptr;
+  iRing.Vertex(k)->GetEdges(edges);
+  double crease = 0.0;
+  for (int i = 1; edges != nullptr && i <= edges->Size(); ++i) {
+    const MoxSobEdge* edge = (*edges)[i];
+    if (edge == nullptr || edge == iRing.Edge(k) || edge == iRing.Edge(k - 1) || edge->GetNbFaces() != 2)
+      continue;
+    crease = std::max(crease, edge->GetCrease());
+  }
+  return crease;
+}
+
 bool MakeRing(const RingBuilder& iRing, std::vector<RingPosition>& ioPositions, RingMaker& ioMaker)
 {
   const int n = iRing.Size();
@@ -550,9 +593,9 @@ bool MakeRing(const RingBuilder& iRing, std::vector<RingPosition>& ioPositions, 
       p.railEdgeAfter = p.railEdgeBefore;
       continue;
     }
-    MoxSobVertex* tip = nullptr;
+    MoxSobVertex*& tip = p.cornerTip;
     if (!ioMaker.NewVertex(at + p.railAfter, p.tipAfter) || !ioMaker.NewEdge(v, p.tipAfter, p.railEdgeAfter) ||
-        !ioMaker.NewVertex(at + p.railBefore + p.railAfter, tip) ||
+        !ioMaker.NewVertex(at + (p.hasTip ? p.tip : p.railBefore + p.railAfter), tip) ||
         !ioMaker.NewEdge(p.tipBefore, tip, p.cornerEdgeBefore) || !ioMaker.NewEdge(tip, p.tipAfter, p.cornerEdgeAfter))
       return false;
   }
@@ -591,6 +634,10 @@ void MoxSmoXtrudeNEdgesOperator::SetPlane(const MoxMathPlane& iPlane, int)
   _HasPlane = true;
 }
 void MoxSmoXtrudeNEdgesOperator::SetRegularFlag(short iRegular) { _Regular = iRegular; }
+void MoxSmoXtrudeNEdgesOperator::SetGivenRails(std::unordered_map<const MoxSobVertex*, MoxSmoGivenRail> iRails)
+{
+  _GivenRails = std::move(iRails);
+}
 void MoxSmoXtrudeNEdgesOperator::GetCreatedFaces(MoxListPtrMoxSobFace& oFaces) const
 {
   oFaces.Append(_CreatedFaces);
@@ -599,6 +646,8 @@ void MoxSmoXtrudeNEdgesOperator::GetCreatedFaces(MoxListPtrMoxSobFace& oFaces) c
 MoxSobDiag MoxSmoXtrudeNEdgesOperator::RunOperator()
 {
   _CreatedFaces.RemoveAll(1);
+  _RingVertices.clear();
+  _ShortenedGivenRails = 0;
   MoxSobMesh* mesh = GetOperatorMesh();
   if (mesh == nullptr)
     return MoxSobDiagBadMesh;
@@ -620,7 +669,22 @@ MoxSobDiag MoxSmoXtrudeNEdgesOperator::RunOperator()
   if (!(usePlane && ChoosePlaneRails(ring, planeNormal, _Length, positions)) &&
       !ChooseDefaultRails(ring, _Regular != 0, _Length, positions))
     return MoxSobDiagFailed;
+  ApplyGivenRails(ring, _GivenRails, positions);
+  std::vector<RingPosition> chosen;
+  if (!_GivenRails.empty())
+    chosen = positions;
   ShortenFoldingRails(ring, positions);
+  _ShortenedGivenRails = 0;
+  for (size_t k = 0; k < chosen.size(); ++k) {
+    const RingPosition& p = positions[k];
+    if (p.given && ((p.railBefore - chosen[k].railBefore).SquareNorm() != 0.0 ||
+                    (p.railAfter - chosen[k].railAfter).SquareNorm() != 0.0))
+      ++_ShortenedGivenRails;
+  }
+  // Creases ending at the loop, read before the ring's edges join the vertices.
+  std::vector<double> creases(positions.size(), 0.0);
+  for (int k = 0; k < ring.Size(); ++k)
+    creases[static_cast<size_t>(k)] = CreaseEndingAt(ring, k);
 
   // The ring's elements, through this operator's element operations.
   struct OperatorRingMaker : RingMaker
@@ -639,6 +703,16 @@ MoxSobDiag MoxSmoXtrudeNEdgesOperator::RunOperator()
   } maker(*this, mesh);
   if (!MakeRing(ring, positions, maker))
     return maker.Undo();
+  _RingVertices.clear();
+  for (int k = 0; k < ring.Size(); ++k) {
+    RingPosition& p = positions[static_cast<size_t>(k)];
+    const double crease = creases[static_cast<size_t>(k)];
+    if (crease > 0.0) {
+      p.railEdgeBefore->SetCrease(crease);
+      p.railEdgeAfter->SetCrease(crease);
+    }
+    _RingVertices.push_back({ring.Vertex(k), p.tipBefore, p.tipAfter, p.cornerTip});
+  }
   mesh->Update();
   _CreatedFaces = maker.Made();
   return MoxSobDiagOk;

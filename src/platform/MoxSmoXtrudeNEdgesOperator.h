@@ -13,13 +13,45 @@
 //   vertex with no interior edge) gets a corner quad, so an n x m grid becomes (n+2) x (m+2).
 //   Where a grid line would point back over the faces or twist the ring (a mesh that is no grid),
 //   the default rail is used. With a plane the regular flag has no effect.
+// - Given rails (SetGivenRails): a caller may place the new vertices of chosen loop vertices
+//   itself; they still go through the shortening that keeps a ring from folding.
+// - A rail from a loop vertex where a creased edge ends carries that crease on, so a crease line
+//   that meets the loop continues across every ring.
 // A failure midway (a refused creation) deletes what the run made, so a failed run leaves the
 // mesh as it was.
 #pragma once
 
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
 #include "MoxListPtr.h"
 #include "MoxMathPlane.h"
+#include "MoxMathVector.h"
 #include "MoxSmoSubdivisionMeshOperator.h"
+
+// The new vertices of one loop vertex placed by the caller, as offsets from the loop vertex.
+struct MoxSmoGivenRail
+{
+  // Where the position gets one rail.
+  MoxMathVector single;
+  // Where it gets a corner quad: the rail of the quad over the loop edge before the vertex (in
+  // the loop's order), the rail of the quad over the edge after it, and the quad's outer corner.
+  bool hasCorner = false;
+  MoxMathVector before, after, tip;
+  // The corner quad is made whatever the regular flag decides (needs hasCorner).
+  bool forceCorner = false;
+};
+
+// The ring vertices made at one loop vertex: the ends of its rail before and after (the same
+// vertex unless a corner quad sits between them) and the corner quad's outer corner (or null).
+struct MoxSmoRingVertices
+{
+  MoxSobVertex* loopVertex = nullptr;
+  MoxSobVertex* before = nullptr;
+  MoxSobVertex* after = nullptr;
+  MoxSobVertex* tip = nullptr;
+};
 
 class MoxSmoXtrudeNEdgesOperator : public MoxSmoSubdivisionMeshOperator
 {
@@ -31,8 +63,15 @@ public:
   virtual void SetLength(double iLength);
   virtual void SetPlane(const MoxMathPlane& iPlane, int iMode);
   virtual void SetRegularFlag(short iRegular);
+  // Rails chosen by the caller for some loop vertices (by vertex); the others get the operator's.
+  virtual void SetGivenRails(std::unordered_map<const MoxSobVertex*, MoxSmoGivenRail> iRails);
   // Appends the faces created by the last successful Run() to oFaces, in loop order.
   virtual void GetCreatedFaces(MoxListPtrMoxSobFace& oFaces) const;
+  // The ring vertices of each loop position made by the last successful Run(), in loop order.
+  const std::vector<MoxSmoRingVertices>& GetRingVertices() const { return _RingVertices; }
+  // Loop vertices of the last Run() whose given rails had to be shortened so the ring would not
+  // fold (their new vertices are not where the caller asked).
+  int GetShortenedGivenRails() const { return _ShortenedGivenRails; }
 
 protected:
   MoxSobDiag RunOperator() override;
@@ -43,6 +82,9 @@ protected:
   MoxMathPlane _Plane;
   short _Regular = 0;
   MoxListPtrMoxSobFace _CreatedFaces;
+  std::unordered_map<const MoxSobVertex*, MoxSmoGivenRail> _GivenRails;
+  std::vector<MoxSmoRingVertices> _RingVertices;
+  int _ShortenedGivenRails = 0;
 };
 
 // A new extrude operator on iMesh (with its own topology operator when iTopoOp is null, else

@@ -6,15 +6,57 @@
 // the module's own tests can drive one routine at a time, observe it, or make a step fail.
 #pragma once
 
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
 #include "MoxListPtr.h"
 #include "MoxMathPlane.h"
 #include "MoxMathPoint.h"
 #include "MoxSmaMeshExtrapole.h"
+#include "MoxSmoXtrudeNEdgesOperator.h"
 #include "MoxSobDiag.h"
 
-class MoxSmoXtrudeNEdgesOperator;
 class MoxSmaFillSubdivisionMeshOperator;
 class MoxSmoTwistAnalysis;
+
+// One grid line continued beyond the boundary by the limit and curvature continuations: its
+// ring vertices lie on a circle (or a straight line) from the boundary vertex it starts at.
+struct MoxSmaContinuationLine
+{
+  MoxMathVector origin;    // the boundary vertex
+  MoxMathVector tangent;   // unit direction at the origin
+  MoxMathVector normal;    // unit, towards the circle's centre; zero on a straight line
+  double curvature = 0.0;  // 1 / radius; 0 on a straight line
+  double width = 0.0;      // arc length of every ring after the first
+  double reached = 0.0;    // arc length from the origin to the vertex
+};
+
+// Where a ring vertex sits on the lines it continues: on one line, or, in the region beyond a
+// convex corner, at the sum of the corner's two lines less the corner (each reached so far),
+// moved by what the corner quad's outer corner lies off that sum.
+struct MoxSmaContinuationTrack
+{
+  MoxSmaContinuationLine line;    // the line, or the line the corner's rail before began
+  MoxSmaContinuationLine second;  // beyond a corner: the line its rail after began
+  // 0 on a line; beyond a corner, the lines the vertex's rail advances on: 1 the first, 2 the
+  // second, 3 both (the corner quad's outer corner).
+  int corner = 0;
+  MoxMathVector offset;
+};
+
+// The rails one growth step hands to the extrude operator for one loop, and the tracks their
+// new vertices follow (by loop vertex: the vertex of its single rail or rail before, of its rail
+// after, and a corner quad's outer corner).
+struct MoxSmaContinuationPlan
+{
+  struct Tracks
+  {
+    MoxSmaContinuationTrack before, after, tip;
+  };
+  std::unordered_map<const MoxSobVertex*, MoxSmoGivenRail> rails;
+  std::unordered_map<const MoxSobVertex*, Tracks> tracks;
+};
 
 class MoxSmaMeshExtrapoleCx2 : public MoxSmaMeshExtrapole
 {
@@ -56,6 +98,14 @@ public:
   static bool PolylinesIntersect(int iNb1, const MoxMathPoint* iPts1, int iNb2,
                                  const MoxMathPoint* iPts2);
   virtual int CapLoopWithFan(MoxListPtrMoxSobEdge& iLoop, MoxListPtrMoxSobFace& oFaces);
+  // Limit and curvature continuation: the rails of one loop in step iStep (the first ring at the
+  // points that keep the limit surface, later rings along the lines begun there), and what the
+  // extrusion made of them; the count, at the end of a run, of first-ring points not kept.
+  virtual void PlanContinuation(int iStep, double iStepLength, const MoxListPtrMoxSobEdge& iChain,
+                                MoxSmaContinuationPlan& oPlan);
+  virtual void RecordContinuation(int iStep, const MoxSmaContinuationPlan& iPlan,
+                                  const MoxSmoXtrudeNEdgesOperator& iExtrude);
+  virtual void CountLimitPointsMoved();
 
   // Hole filling and repair.
   virtual MoxSobDiag FillFaces();
@@ -96,4 +146,14 @@ public:
   // of the first ring's limit-keeping points.
   int _Continuation = MoxSmaContinuationTangent;
   int _LimitPointsMoved = 0;
+  // The lines the ring vertices of the current run continue, and the first-ring points with the
+  // place that keeps the limit surface and the faces they had when made.
+  std::unordered_map<const MoxSobVertex*, MoxSmaContinuationTrack> _ContinuationTracks;
+  struct LimitPoint
+  {
+    MoxSobVertex* vertex;
+    MoxMathVector target;
+    std::vector<std::vector<const MoxSobVertex*>> faces;  // the corners of its faces
+  };
+  std::vector<LimitPoint> _LimitPoints;
 };

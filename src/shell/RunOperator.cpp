@@ -99,6 +99,9 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RunOperator()
   _InitialFaces.RemoveAll(1);
   _CapFaces.RemoveAll(1);
   _LastRingFaces.RemoveAll(1);
+  _ContinuationTracks.clear();
+  _LimitPoints.clear();
+  _LimitPointsMoved = 0;
 
   MoxListPtrMoxSobFace* faces = nullptr;
   _Mesh->GetFaces(faces);
@@ -162,11 +165,8 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RunOperator()
 
   // The last stage leaves no added piece hanging off the surface by a vertex; it never changes
   // the run's result.
-  if (_TwistRepair == 0) {
-    RemoveDetachedFaces();
-    return updateDiag;
-  }
-  const MoxSobDiag repairDiag = RepairTwists();
+  const MoxSobDiag result = _TwistRepair == 0 ? updateDiag : RepairTwists();
   RemoveDetachedFaces();
-  return repairDiag;
+  CountLimitPointsMoved();
+  return result;
 }

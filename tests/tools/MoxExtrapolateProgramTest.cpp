@@ -82,8 +82,8 @@ TEST(ProgramSample, HelpAndVersion)
   ScratchFolder folder;
   const ProgramResult help = RunProgram({"--help"}, folder.path);
   EXPECT_EQ(help.exitCode, 0);
-  for (const char* option : {"--output", "--length", "--no-twist-repair", "--corner-bridging", "--svg", "--report",
-                             "--quiet", "--version"})
+  for (const char* option : {"--output", "--length", "--no-twist-repair", "--corner-bridging", "--continuation",
+                             "--svg", "--report", "--quiet", "--version"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   const ProgramResult version = RunProgram({"--version"}, folder.path);
   EXPECT_EQ(version.exitCode, 0);
@@ -301,6 +301,30 @@ TEST(ProgramReport, ReportCarriesTheRunsFigures)
   EXPECT_EQ(domeReport["default_length"], true);
   EXPECT_GT(domeReport["length"].get<double>(), 0.0);
   EXPECT_EQ(domeReport["regular_grid_mode"], false);
+}
+
+// The continuation is chosen by name; the report names it, counts the first-ring points not kept
+// and, when the program has OpenSubdiv, gives the limit-surface shift over the input.
+TEST(ProgramReport, ContinuationAndLimitShift)
+{
+  ScratchFolder folder;
+  for (const char* mode : {"tangent", "limit", "curvature"}) {
+    const ProgramResult run = RunProgram(
+      {"--quiet", Example("flat-grid"), "-o", "out.obj", "--continuation", mode, "--report", "r.json"}, folder.path);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const nlohmann::json report = nlohmann::json::parse(ReadWhole(folder.Path("r.json")));
+    EXPECT_EQ(report["continuation"], mode);
+    EXPECT_EQ(report["limit_points_moved"], 0);
+    if (report.contains("limit_surface_shift")) {
+      if (std::string(mode) == "tangent")
+        EXPECT_GT(report["limit_surface_shift"].get<double>(), 1e-3);
+      else
+        EXPECT_LE(report["limit_surface_shift"].get<double>(), 1e-7);
+    }
+  }
+  const ProgramResult bad = RunProgram({"--quiet", Example("flat-grid"), "--continuation", "smooth"}, folder.path);
+  EXPECT_EQ(bad.exitCode, 2);
+  EXPECT_NE(bad.err.find("--continuation"), std::string::npos) << bad.err;
 }
 
 TEST(ProgramPicture, SvgIsWellFormedAndDrawsEveryFace)
