@@ -1,15 +1,23 @@
-// mox-fuzz-seeds OBJ_DIR RUN_DIR: writes the seed corpus of the two fuzz targets, made by the
-// project itself: the random mesh families of the robustness tests (as OBJ text, and in the byte
-// form of the run target with their random settings) plus hand-written OBJ texts that reach the
-// reader's less common forms and its extremes: indices at the ends of the 64-bit range and past
-// them, huge and tiny exponents, lines ended by a lone carriage return, NUL bytes and very long
-// lines. Returns 1 when a file cannot be written.
+// mox-fuzz-seeds OBJ_DIR RUN_DIR [MESH_DIR]: writes the seed corpus of the two fuzz targets, made
+// by the project itself: the random mesh families of the robustness tests (as OBJ text, and in
+// the byte form of the run target with their random settings) plus hand-written OBJ texts that
+// reach the reader's less common forms and its extremes: indices at the ends of the 64-bit range
+// and past them, huge and tiny exponents, lines ended by a lone carriage return, NUL bytes and
+// very long lines. With MESH_DIR, every OBJ mesh there of at most 64 vertices becomes run seeds
+// too: with the default length under each setting of the two switches, and with the options that
+// the folder's README.md gives for it ("| name.obj | `--length L --corner-bridging` | ...").
+// Returns 1 when a file cannot be written.
 #include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "FuzzMeshDecoder.h"
+#include "MoxObjReader.h"
 
 namespace
 {
@@ -110,12 +118,113 @@ std::vector<std::string> ExtremeTexts()
   texts.push_back(std::string(kTriangle) + extremes + "\n");
   return texts;
 }
+std::string ReadWhole(const std::string& iPath)
+{
+  std::ifstream in(iPath, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The mesh read by the project's reader, rebuilt face by face as the run target's decoder does.
+bool LoadRobustMesh(const std::string& iPath, RobustMesh& oMesh)
+{
+  MoxObjError error;
+  std::unique_ptr<MoxSobMesh> read = MoxReadObjFile(iPath, &error);
+  if (!read)
+    return false;
+  MoxListPtrMoxSobVertex* vertices = nullptr;
+  read->GetVertices(vertices);
+  std::map<const MoxSobVertex*, int> index;
+  for (const MoxSobVertex* vertex : *vertices) {
+    if (vertex == nullptr)
+      continue;
+    const double* p = vertex->GetCoords();
+    index[vertex] = oMesh.AddVertex(p[0], p[1], p[2]);
+  }
+  MoxListPtrMoxSobFace* faces = nullptr;
+  read->GetFaces(faces);
+  for (const MoxSobFace* face : *faces) {
+    if (face == nullptr)
+      continue;
+    std::vector<int> corners;
+    for (int i = 1; i <= face->GetNbVertices(); ++i)
+      corners.push_back(index[face->GetVertex(i)]);
+    oMesh.TryAddFace(corners);
+  }
+  return !oMesh.inputFaces.empty();
+}
+
+// The settings a README line gives for the file, when it names one.
+bool SettingsFromReadme(const std::string& iReadme, const std::string& iName, RobustRunSettings& oSettings)
+{
+  std::istringstream lines(iReadme);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.rfind("| " + iName + " |", 0) != 0)
+      continue;
+    const size_t options = line.find('|', 2);
+    const size_t end = line.find('|', options + 1);
+    const std::string text = line.substr(options, end - options);
+    oSettings = RobustRunSettings();
+    oSettings.twistRepair = text.find("--no-twist-repair") == std::string::npos ? 1 : 0;
+    oSettings.cornerBridging = text.find("--corner-bridging") != std::string::npos ? 1 : 0;
+    const size_t length = text.find("--length ");
+    if (length != std::string::npos)
+      oSettings.length = std::strtod(text.c_str() + length + 9, nullptr);
+    return true;
+  }
+  return false;
+}
+
+// Run seeds from the small meshes of a folder; returns how many were written, -1 on a write error.
+int WriteMeshFolderSeeds(const std::string& iFolder, const std::string& iRunDir)
+{
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(iFolder.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".obj") == 0)
+        names.push_back(name);
+    }
+    closedir(dir);
+  }
+  const std::string readme = ReadWhole(iFolder + "/README.md");
+  int written = 0;
+  for (const std::string& name : names) {
+    RobustMesh mesh;
+    if (!LoadRobustMesh(iFolder + "/" + name, mesh))
+      continue;
+    std::vector<RobustRunSettings> variants;
+    for (int twist = 0; twist <= 1; ++twist)
+      for (int bridging = 0; bridging <= 1; ++bridging) {
+        RobustRunSettings settings;
+        settings.twistRepair = static_cast<unsigned char>(twist);
+        settings.cornerBridging = static_cast<unsigned char>(bridging);
+        variants.push_back(settings);
+      }
+    RobustRunSettings given;
+    if (SettingsFromReadme(readme, name, given))
+      variants.push_back(given);
+    for (size_t k = 0; k < variants.size(); ++k) {
+      std::vector<uint8_t> bytes;
+      if (!EncodeFuzzMesh(mesh, variants[k], bytes))
+        break;  // more vertices than the byte form holds
+      const std::string stem = name.substr(0, name.size() - 4);
+      if (!WriteFile(iRunDir + "/mesh-" + stem + "-" + std::to_string(k + 1) + ".bin",
+                     std::string(bytes.begin(), bytes.end())))
+        return -1;
+      ++written;
+    }
+  }
+  return written;
+}
 }  // namespace
 
 int main(int iArgc, char** iArgv)
 {
-  if (iArgc != 3) {
-    std::fprintf(stderr, "usage: mox-fuzz-seeds OBJ_DIR RUN_DIR\n");
+  if (iArgc != 3 && iArgc != 4) {
+    std::fprintf(stderr, "usage: mox-fuzz-seeds OBJ_DIR RUN_DIR [MESH_DIR]\n");
     return 2;
   }
   const std::string objDir = iArgv[1];
@@ -145,6 +254,12 @@ int main(int iArgc, char** iArgv)
     if (!WriteFile(runDir + "/random-" + std::to_string(seed) + ".bin", std::string(bytes.begin(), bytes.end())))
       return 1;
     ++nbRun;
+  }
+  if (iArgc == 4) {
+    const int fromMeshes = WriteMeshFolderSeeds(iArgv[3], runDir);
+    if (fromMeshes < 0)
+      return 1;
+    nbRun += fromMeshes;
   }
   std::printf("%d OBJ seeds, %d run seeds\n", nbObj, nbRun);
   return 0;
