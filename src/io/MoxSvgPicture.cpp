@@ -1,7 +1,10 @@
 // MoxSvgPictureText / MoxWriteSvgPicture: draws a mesh as SVG.
-// View: along the area-weighted mean normal of the faces, from the side it points to; a mesh
-// whose normals cancel out (a tube, a closed mesh) is seen from an oblique direction instead.
-// Faces are painted far to near. Face outlines are drawn only while a face is large enough on
+// View: a flat result is seen along the area-weighted mean normal of the faces, from the side it
+// points to, its faces in two flat colours. A result that is not flat (its depth along that
+// normal more than kFlatDepthShare of its width) is seen obliquely, the view tilted by
+// kObliqueTilt from the mean normal, and each face is shaded by its normal's angle to a light
+// beside the viewer, so curvature shows. A mesh whose normals cancel out (a tube, a closed mesh)
+// is seen from a fixed oblique direction, shaded too. Faces are painted far to near. Face outlines are drawn only while a face is large enough on
 // the page for them to be told apart; below that the faces are filled only. The free boundaries
 // are drawn last, over everything. Texts given by the caller are escaped. An empty mesh gives a
 // picture with its caption and an empty drawing.
@@ -30,6 +33,29 @@ const char* kInputLine = "#3d6a99";
 const char* kAddedFill = "#f6cf9a";
 const char* kAddedLine = "#a8692a";
 const char* kBoundaryLine = "#d62728";
+
+// Depth (along the mean normal) over width below which a result counts as flat.
+const double kFlatDepthShare = 0.01;
+// Tilt of the oblique view from the mean normal, towards the picture's bottom edge.
+const double kObliqueTilt = 35.0 * MoxPI / 180.0;
+// Shaded faces keep this share of their colour facing away from the light, all of it facing it.
+const double kShadeAmbient = 0.45;
+
+struct Rgb
+{
+  double r, g, b;
+};
+const Rgb kInputRgb = {0x9e, 0xc5, 0xe8};
+const Rgb kAddedRgb = {0xf6, 0xcf, 0x9a};
+
+std::string ShadedColour(const Rgb& iBase, double iLight)
+{
+  const double k = kShadeAmbient + (1.0 - kShadeAmbient) * std::clamp(iLight, 0.0, 1.0);
+  char buffer[8];
+  std::snprintf(buffer, sizeof(buffer), "#%02x%02x%02x", static_cast<int>(std::lround(iBase.r * k)),
+                static_cast<int>(std::lround(iBase.g * k)), static_cast<int>(std::lround(iBase.b * k)));
+  return buffer;
+}
 
 std::string Escaped(const std::string& iText)
 {
@@ -77,7 +103,20 @@ struct View
 {
   MoxMathVector u, v, n;  // screen right, screen up, towards the viewer
   bool alongMeanNormal = true;
+  bool shaded = false;
+  MoxMathVector light;  // towards the light, for shaded faces
 };
+
+// Screen axes for a view direction: up is +z as seen, or +y when looking along z.
+void SetScreenAxes(View& ioView)
+{
+  MoxMathVector up(0.0, 0.0, 1.0);
+  if (std::fabs(ioView.n.Dot(up)) > 0.95)
+    up = MoxMathVector(0.0, 1.0, 0.0);
+  ioView.v = up - ioView.n * up.Dot(ioView.n);
+  ioView.v.Normalize();
+  ioView.u = ioView.v.Cross(ioView.n);
+}
 
 View ChooseView(const std::vector<MoxSobFace*>& iFaces)
 {
@@ -96,12 +135,34 @@ View ChooseView(const std::vector<MoxSobFace*>& iFaces)
     view.n.Normalize();
     view.alongMeanNormal = false;
   }
-  MoxMathVector up(0.0, 0.0, 1.0);
-  if (std::fabs(view.n.Dot(up)) > 0.95)
-    up = MoxMathVector(0.0, 1.0, 0.0);
-  view.v = up - view.n * up.Dot(view.n);
-  view.v.Normalize();
-  view.u = view.v.Cross(view.n);
+  SetScreenAxes(view);
+  if (!view.alongMeanNormal) {
+    view.shaded = true;
+  } else {
+    // Not flat: tilt the view about the screen's horizontal axis.
+    double minDepth = 0.0, maxDepth = 0.0, minX = 0.0, maxX = 0.0, minY = 0.0, maxY = 0.0;
+    bool first = true;
+    for (const MoxSobFace* face : iFaces)
+      for (int i = 1; i <= face->GetNbVertices(); ++i) {
+        const MoxMathVector p(face->GetVertex(i)->GetCoords());
+        const double d = p.Dot(view.n), x = p.Dot(view.u), y = p.Dot(view.v);
+        if (first)
+          minDepth = maxDepth = d, minX = maxX = x, minY = maxY = y, first = false;
+        minDepth = std::min(minDepth, d), maxDepth = std::max(maxDepth, d);
+        minX = std::min(minX, x), maxX = std::max(maxX, x);
+        minY = std::min(minY, y), maxY = std::max(maxY, y);
+      }
+    const double width = std::max(maxX - minX, maxY - minY);
+    if (maxDepth - minDepth > kFlatDepthShare * width) {
+      const MoxMathVector normal = view.n;
+      view.n = normal * std::cos(kObliqueTilt) - view.v * std::sin(kObliqueTilt);
+      view.v = normal * std::sin(kObliqueTilt) + view.v * std::cos(kObliqueTilt);
+      view.shaded = true;
+    }
+  }
+  // The light comes from the viewer's upper left.
+  view.light = view.n * 0.5 + view.v * 0.45 - view.u * 0.75;
+  view.light.Normalize();
   return view;
 }
 
@@ -110,6 +171,7 @@ struct DrawnFace
   double depth;
   bool input;
   std::vector<double> xy;
+  std::string fill;  // shaded views only
 };
 
 }  // namespace
@@ -177,6 +239,12 @@ std::string MoxSvgPictureText(MoxSobMesh& iMesh, const InputFaces& iInputFaces,
       d.xy.push_back(screenY(p));
     }
     d.depth /= face->GetNbVertices();
+    if (view.shaded) {
+      // Two-sided: a face seen from its back is lit as its front.
+      MoxMathVector normal = Newell(face);
+      const double light = normal.Normalize() != 0 ? std::fabs(normal.Dot(view.light)) : 0.0;
+      d.fill = ShadedColour(d.input ? kInputRgb : kAddedRgb, light);
+    }
     drawn.push_back(std::move(d));
   }
   std::stable_sort(drawn.begin(), drawn.end(),
@@ -189,8 +257,17 @@ std::string MoxSvgPictureText(MoxSobMesh& iMesh, const InputFaces& iInputFaces,
          Number(pageHeight) + "\" viewBox=\"0 0 " + Number(kPageWidth) + " " + Number(pageHeight) + "\">\n";
   svg += "<title>" + Escaped(iCaption.title) + "</title>\n";
   svg += "<style>\n";
-  svg += ".i{fill:" + std::string(kInputFill) + ";stroke:" + (outlines ? kInputLine : kInputFill) + "}\n";
-  svg += ".a{fill:" + std::string(kAddedFill) + ";stroke:" + (outlines ? kAddedLine : kAddedFill) + "}\n";
+  if (view.shaded) {
+    // Each face carries its own shade; without outlines a face's edge takes its fill (below), so
+    // no seam shows between faces.
+    if (outlines) {
+      svg += ".i{stroke:" + std::string(kInputLine) + "}\n";
+      svg += ".a{stroke:" + std::string(kAddedLine) + "}\n";
+    }
+  } else {
+    svg += ".i{fill:" + std::string(kInputFill) + ";stroke:" + (outlines ? kInputLine : kInputFill) + "}\n";
+    svg += ".a{fill:" + std::string(kAddedFill) + ";stroke:" + (outlines ? kAddedLine : kAddedFill) + "}\n";
+  }
   svg += "text{font-family:sans-serif;fill:#222}\n";
   svg += "</style>\n";
   svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
@@ -200,7 +277,10 @@ std::string MoxSvgPictureText(MoxSobMesh& iMesh, const InputFaces& iInputFaces,
 
   svg += "<g stroke-width=\"" + Number(outlines ? faceLine : 0.3) + "\" stroke-linejoin=\"round\">\n";
   for (const DrawnFace& d : drawn) {
-    svg += d.input ? "<polygon class=\"i\" points=\"" : "<polygon class=\"a\" points=\"";
+    svg += d.input ? "<polygon class=\"i\" " : "<polygon class=\"a\" ";
+    if (!d.fill.empty())
+      svg += "fill=\"" + d.fill + (outlines ? "\" " : "\" stroke=\"" + d.fill + "\" ");
+    svg += "points=\"";
     for (size_t k = 0; k < d.xy.size(); k += 2) {
       if (k > 0)
         svg += ' ';
@@ -248,8 +328,9 @@ std::string MoxSvgPictureText(MoxSobMesh& iMesh, const InputFaces& iInputFaces,
          "\" font-size=\"14\">free boundary (" + std::to_string(nbBoundaryEdges) + " edges)</text>\n";
   svg += "<text x=\"" + Number(kMargin) + "\" y=\"" + Number(legendY + 36) +
          "\" font-size=\"11\" fill=\"#666\">" +
-         (view.alongMeanNormal ? "orthographic view along the mean face normal"
-                               : "oblique orthographic view (the face normals cancel out)") +
+         (!view.alongMeanNormal ? "oblique orthographic view, shaded (the face normals cancel out)"
+          : view.shaded         ? "oblique orthographic view, 35 degrees off the mean face normal, shaded"
+                                : "orthographic view along the mean face normal") +
          "</text>\n";
   svg += "</svg>\n";
   return svg;

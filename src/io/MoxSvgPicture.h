@@ -1,6 +1,6 @@
-// SVG picture of a control mesh: an orthographic view along the mesh's mean normal, the input
-// faces and the added faces in two colours, the free boundaries drawn over them, a title and a
-// legend. Line widths follow the size of a face on the page, so meshes of ten faces and of a
+// SVG picture of a control mesh: the input faces and the added faces in two colours, the free
+// boundaries drawn over them, a title and a legend. A flat mesh is seen along its mean normal; any
+// other obliquely, each face shaded by its normal so curvature shows. Line widths follow the size of a face on the page, so meshes of ten faces and of a
 // hundred thousand faces both stay readable.
 #pragma once
 
