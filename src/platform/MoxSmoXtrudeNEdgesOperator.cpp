@@ -595,7 +595,7 @@ bool MakeRing(const RingBuilder& iRing, std::vector<RingPosition>& ioPositions, 
     }
     MoxSobVertex*& tip = p.cornerTip;
     if (!ioMaker.NewVertex(at + p.railAfter, p.tipAfter) || !ioMaker.NewEdge(v, p.tipAfter, p.railEdgeAfter) ||
-        !ioMaker.NewVertex(at + (p.hasTip ? p.tip : p.railBefore + p.railAfter), tip) ||
+        !ioMaker.NewVertex(p.hasTip ? at + p.tip : at + p.railBefore + p.railAfter, tip) ||
         !ioMaker.NewEdge(p.tipBefore, tip, p.cornerEdgeBefore) || !ioMaker.NewEdge(tip, p.tipAfter, p.cornerEdgeAfter))
       return false;
   }
