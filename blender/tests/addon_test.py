@@ -124,6 +124,17 @@ assert len(second.data.polygons) == len(grid_faces), "the source object was chan
 assert [(mod.type, mod.levels) for mod in result_object.modifiers] == [('SUBSURF', 3)]
 check_result(result_object, before, length=1.0, continuation='limit')
 
+# Loose parts stay as they are: a vertex and an edge on no face, beside a triangle and a pentagon.
+loose = make_object("Loose", [(0, 0, 0), (1, 0, 0), (1.5, 0.8, 0), (0.5, 1.4, 0), (-0.5, 0.8, 0), (2, -0.5, 0),
+                              (5, 5, 5), (6, 5, 5), (7, 5, 5)], [(0, 1, 2, 3, 4), (0, 5, 1)])
+loose.data.edges.add(1)
+loose.data.edges[-1].vertices = (7, 8)
+loose.data.update()
+before = snapshot(loose.data)
+assert bpy.ops.mesh.mox_extrapolate(length=0.5) == {'FINISHED'}
+check_result(loose, before, length=0.5)
+assert tuple(loose.data.edges[len(before[3]) - 1].vertices) == (7, 8)
+
 # A flipped face: the operator refuses with the reader's message and changes nothing.
 flipped = make_object("Flipped", [(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0), (2, 0, 0), (2, 1, 0)], [
     (0, 1, 2, 3), (1, 2, 5, 4)])
