@@ -131,7 +131,9 @@ def append_result(mesh, result, nb_vertices, nb_faces, pairs, edge_creases):
     loop_start[nb_faces:] = nb_loops + starts
     loop_total[nb_faces:] = counts
     mesh.polygons.foreach_set("loop_start", loop_start)
-    mesh.polygons.foreach_set("loop_total", loop_total)
+    # Blender 4 derives a face's corner count from the starts and makes loop_total read-only.
+    if not bpy.types.MeshPolygon.bl_rna.properties["loop_total"].is_readonly:
+        mesh.polygons.foreach_set("loop_total", loop_total)
 
     # Creases of the result on the new edges; the mesh's own edges keep theirs.
     creases = np.concatenate([edge_creases, np.zeros(len(new_keys), dtype=np.float32)])
