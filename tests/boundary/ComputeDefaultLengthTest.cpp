@@ -68,12 +68,7 @@ TEST(ComputeDefaultLength, LeavesTheLengthAloneWhenItCannotMeasure)
 
   // Grid 3 x 3 without its centre: after the outer loop (first edge 0-1) the search for the
   // hole meets a null at position 6, ahead of the hole's first edge 6-5.
-  auto grid = MakeGrid(3, 3);
-  MoxListPtrMoxSobFace* faces = nullptr;
-  grid->mesh.GetFaces(faces);
-  MoxSobFace* centre = (*faces)[5];
-  grid->mesh.DeleteFace(centre);
-  grid->mesh.Update();
+  auto grid = MakeGridWithoutCentre();
   MoxListPtrMoxSobEdge* edges = nullptr;
   grid->mesh.GetEdges(edges);
   MoxSobEdge* hidden = (*edges)[6];

@@ -49,8 +49,7 @@ int CountFreeBoundaryLoops(MoxSobMesh& iMesh)
   std::vector<char> visited(static_cast<size_t>(maxId + 1), 0);
   int loops = 0;
   // The mesh's free-boundary index gives its free edges in edge-list order without reading the others.
-  for (MoxSobEdge* start = iMesh.GetFirstFreeBoundaryEdge(0); start != nullptr;
-       start = iMesh.GetFirstFreeBoundaryEdge(start->GetId() + 1)) {
+  for (MoxSobEdge* start : iMesh.GetFreeBoundaryEdges()) {
     if (visited[static_cast<size_t>(start->GetId())] != 0)
       continue;
     ++loops;
