@@ -111,19 +111,33 @@ MoxSobEdge* FirstFreeEdgeOf(const MoxListPtrMoxSobFace& iCreated)
   return nullptr;
 }
 
-// Whether none of a ring's faces is left and its loop's edges are free again, as before it grew.
-bool RingLostWhole(const MoxListPtrMoxSobEdge& iLoop, const MoxListPtrMoxSobFace& iRing)
+}  // namespace
+
+bool MoxSmaMeshExtrapoleCx2::TakeBackFoldedRing(const MoxListPtrMoxSobEdge& iLoop, const MoxListPtrMoxSobFace& iRing,
+                                                int iCapsBefore)
 {
+  bool folded = false;
   for (const MoxSobFace* face : iRing)
+    folded = folded || face == nullptr || !face->IsAlive();
+  if (!folded)
+    return false;
+  for (int i = 1; i <= iRing.Size(); ++i) {
+    MoxSobFace* face = iRing[i];
     if (face != nullptr && face->IsAlive())
-      return false;
+      _Mesh->DeleteFace(face);
+  }
+  while (_CapFaces.Size() > iCapsBefore) {
+    MoxSobFace* cap = _CapFaces[_CapFaces.Size()];
+    if (cap != nullptr && cap->IsAlive())
+      _Mesh->DeleteFace(cap);
+    _CapFaces.RemovePosition(_CapFaces.Size());
+  }
+  _Mesh->Update();
   for (const MoxSobEdge* edge : iLoop)
-    if (edge == nullptr || edge->GetNbFaces() != 1)
+    if (edge == nullptr || !edge->IsAlive() || edge->GetNbFaces() != 1)
       return false;
   return true;
 }
-
-}  // namespace
 
 MoxSobDiag MoxSmaMeshExtrapoleCx2::ExtrapolateStep(int iStep, double iStepLength)
 {
@@ -186,9 +200,9 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::ExtrapolateStep(int iStep, double iStepLength
       }
     }
 
-    // With a continuation the rails come from its plan. Where its ring folds so badly that the
-    // twisted ring face removal deletes all of it and the loop is as it was, the loop is grown
-    // once more with the operator's own rails (the run reports the first-ring points lost).
+    // With a continuation the rails come from its plan. Where its ring folds (the twisted ring
+    // face removal takes faces of it away), the ring and its caps are taken back and the loop is
+    // grown once more with the operator's own rails (the run reports the first-ring points lost).
     MoxSmaContinuationPlan plan;
     PlanContinuation(iStep, iStepLength, chain, plan);
     MoxSobDiag extruded = MoxSobDiagOk;
@@ -216,13 +230,15 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::ExtrapolateStep(int iStep, double iStepLength
       extrude->GetCreatedFaces(created);
       if (iStep > _NbRegularRings)
         _LastRingFaces.Append(created);
+      const MoxListPtrMoxSobFace ring = created;
+      const int capsBefore = _CapFaces.Size();
       if (!flat) {
         diag = RemoveTwistedRingFaces(iStep, created);
         if (diag != MoxSobDiagOk)
           return diag;
       }
       extrude.reset();
-      if (attempt != 0 || plan.rails.empty() || extruded != MoxSobDiagOk || !RingLostWhole(chain, created))
+      if (attempt != 0 || plan.rails.empty() || extruded != MoxSobDiagOk || !TakeBackFoldedRing(chain, ring, capsBefore))
         break;
     }
     if (flat && extruded != MoxSobDiagOk)

@@ -106,6 +106,10 @@ public:
   virtual void RecordContinuation(int iStep, const MoxSmaContinuationPlan& iPlan,
                                   const MoxSmoXtrudeNEdgesOperator& iExtrude);
   virtual void CountLimitPointsMoved();
+  // A ring the twisted ring face removal took faces from is deleted with the caps filed since
+  // iCapsBefore; true when its loop is free again, to be grown once more.
+  virtual bool TakeBackFoldedRing(const MoxListPtrMoxSobEdge& iLoop, const MoxListPtrMoxSobFace& iRing,
+                                  int iCapsBefore);
 
   // Hole filling and repair.
   virtual MoxSobDiag FillFaces();

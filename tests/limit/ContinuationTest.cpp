@@ -269,3 +269,25 @@ TEST(Continuation, CreasesMeetingTheBoundaryReachTheRim)
     }
   }
 }
+
+// A first ring that folds (the phantom points of a steep cone's rim run down and cross) is taken
+// back and the loop grows with tangent rails: the extension is sound, its points are reported.
+TEST(Continuation, AFoldingFirstRingGivesWayToTangentRails)
+{
+  for (int mode = 1; mode < 3; ++mode) {
+    TestMesh cone;
+    cone.AddVertex(0.0, 0.0, 1.0);
+    for (int i = 0; i < 12; ++i) {
+      const double angle = MoxPI * i / 6.0, radius = i % 2 == 0 ? 1.0 : 0.9;
+      cone.AddVertex(radius * std::cos(angle), radius * std::sin(angle), 0.0);
+    }
+    for (int s = 0; s < 6; ++s)
+      cone.AddFace({0, 1 + 2 * s, 2 + 2 * s, 1 + (2 * s + 2) % 12});
+    const Outcome outcome = Extrapolate(cone.mesh, mode, 0.5);
+    EXPECT_EQ(outcome.diag, 0);
+    EXPECT_EQ(cone.Integrity(), "");
+    EXPECT_EQ(CountBoundaryLoops(cone.mesh), 1);
+    EXPECT_GT(cone.NbFaces(), 6 * 10);
+    EXPECT_GT(outcome.moved, 0);
+  }
+}
