@@ -294,7 +294,10 @@ MoxSobDiag IndexedPass(MoxSmaMeshExtrapoleCx2& iOperator, const MoxListPtrMoxSob
   // Reach boxes on the list's plane, by position in the list.
   PairScratch scratch;
   std::vector<MoxMathBox> reach(static_cast<size_t>(size) + 1);
-  MoxSobFaceIndex index;
+  std::vector<int> keys;
+  std::vector<MoxMathBox> boxes;
+  keys.reserve(static_cast<size_t>(size));
+  boxes.reserve(static_cast<size_t>(size));
   for (int s = 1; s <= size; ++s) {
     const MoxSobFace* face = iFaces[s];
     if (IsGone(face))
@@ -302,8 +305,11 @@ MoxSobDiag IndexedPass(MoxSmaMeshExtrapoleCx2& iOperator, const MoxListPtrMoxSob
     const int m = ReadOutline(face, scratch.spaceG);
     Project(plane, scratch.spaceG.Data(), m, scratch.flatG);
     reach[static_cast<size_t>(s)] = ReachOf(scratch.flatG.Data(), m);
-    index.Insert(s, reach[static_cast<size_t>(s)]);
+    keys.push_back(s);
+    boxes.push_back(reach[static_cast<size_t>(s)]);
   }
+  MoxSobFaceIndex index;
+  index.Assign(keys, boxes);
 
   std::vector<int> candidates;
   MoxListPtrMoxSobVertex rest;

@@ -310,20 +310,19 @@ void MoxSobFaceIndex::Collect(const MoxMathBox& iBox, std::vector<int>& oLeaves)
   oLeaves.clear();
   const bool everything = !iBox.IsFinite();
   if (_Root >= 0) {
-    std::vector<int> stack;
-    stack.reserve(64);
-    stack.push_back(_Root);
-    while (!stack.empty()) {
-      const int index = stack.back();
-      stack.pop_back();
+    _Stack.clear();
+    _Stack.push_back(_Root);
+    while (!_Stack.empty()) {
+      const int index = _Stack.back();
+      _Stack.pop_back();
       const Node& node = _Nodes[static_cast<size_t>(index)];
       if (!everything && !node.box.Meets(iBox))
         continue;
       if (node.child1 < 0) {
         oLeaves.push_back(index);
       } else {
-        stack.push_back(node.child1);
-        stack.push_back(node.child2);
+        _Stack.push_back(node.child1);
+        _Stack.push_back(node.child2);
       }
     }
   }
@@ -335,11 +334,10 @@ void MoxSobFaceIndex::Collect(const MoxMathBox& iBox, std::vector<int>& oLeaves)
 
 void MoxSobFaceIndex::Query(const MoxMathBox& iBox, std::vector<Hit>& oHits) const
 {
-  std::vector<int> leaves;
-  Collect(iBox, leaves);
+  Collect(iBox, _Leaves);
   oHits.clear();
-  oHits.reserve(leaves.size());
-  for (int leaf : leaves) {
+  oHits.reserve(_Leaves.size());
+  for (int leaf : _Leaves) {
     const Node& node = _Nodes[static_cast<size_t>(leaf)];
     oHits.push_back(Hit{node.id, node.face});
   }
@@ -347,12 +345,77 @@ void MoxSobFaceIndex::Query(const MoxMathBox& iBox, std::vector<Hit>& oHits) con
 
 void MoxSobFaceIndex::Query(const MoxMathBox& iBox, std::vector<int>& oIds) const
 {
-  std::vector<int> leaves;
-  Collect(iBox, leaves);
+  Collect(iBox, _Leaves);
   oIds.clear();
-  oIds.reserve(leaves.size());
-  for (int leaf : leaves)
+  oIds.reserve(_Leaves.size());
+  for (int leaf : _Leaves)
     oIds.push_back(_Nodes[static_cast<size_t>(leaf)].id);
+}
+
+void MoxSobFaceIndex::Assign(const std::vector<int>& iIds, const std::vector<MoxMathBox>& iBoxes)
+{
+  Clear();
+  const size_t count = std::min(iIds.size(), iBoxes.size());
+  std::vector<int> leaves;
+  leaves.reserve(count);
+  _Nodes.reserve(2 * count);
+  _NodeOf.reserve(count);
+  for (size_t k = 0; k < count; ++k) {
+    if (_NodeOf.count(iIds[k]) != 0) {
+      // A key given twice: the later entry wins, as adding them one by one would give.
+      Clear();
+      for (size_t j = 0; j < count; ++j)
+        Insert(iIds[j], iBoxes[j]);
+      return;
+    }
+    const int leaf = Allocate();
+    Node& node = _Nodes[static_cast<size_t>(leaf)];
+    node.box = iBoxes[k];
+    node.id = iIds[k];
+    _NodeOf[iIds[k]] = leaf;
+    if (!iBoxes[k].IsFinite()) {
+      node.child2 = static_cast<int>(_Unbounded.size());
+      _Unbounded.push_back(leaf);
+    } else {
+      leaves.push_back(leaf);
+    }
+  }
+  if (!leaves.empty())
+    _Root = BuildRange(leaves.data(), static_cast<int>(leaves.size()), -1);
+}
+
+// Builds a balanced subtree over iLeaves (split at the median of the box centres along their
+// widest axis) and returns its top node.
+int MoxSobFaceIndex::BuildRange(int* iLeaves, int iCount, int iParent)
+{
+  if (iCount == 1) {
+    _Nodes[static_cast<size_t>(iLeaves[0])].parent = iParent;
+    return iLeaves[0];
+  }
+  MoxMathBox centres = MoxMathBox::Empty();
+  for (int k = 0; k < iCount; ++k) {
+    const MoxMathBox& box = _Nodes[static_cast<size_t>(iLeaves[k])].box;
+    centres.Add(box.low[0] + box.high[0], box.low[1] + box.high[1], box.low[2] + box.high[2]);
+  }
+  int axis = 0;
+  for (int i = 1; i < 3; ++i)
+    if (centres.high[i] - centres.low[i] > centres.high[axis] - centres.low[axis])
+      axis = i;
+  const int half = iCount / 2;
+  std::nth_element(iLeaves, iLeaves + half, iLeaves + iCount, [this, axis](int iA, int iB) {
+    const MoxMathBox& a = _Nodes[static_cast<size_t>(iA)].box;
+    const MoxMathBox& b = _Nodes[static_cast<size_t>(iB)].box;
+    return a.low[axis] + a.high[axis] < b.low[axis] + b.high[axis];
+  });
+  const int node = Allocate();
+  const int left = BuildRange(iLeaves, half, node);
+  const int right = BuildRange(iLeaves + half, iCount - half, node);
+  Node& parent = _Nodes[static_cast<size_t>(node)];
+  parent.parent = iParent;
+  parent.child1 = left;
+  parent.child2 = right;
+  Refit(node);
+  return node;
 }
 
 bool MoxSobFaceIndex::CheckIntegrity() const

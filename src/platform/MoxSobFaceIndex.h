@@ -65,6 +65,9 @@ public:
 
   MoxSobFaceIndex() = default;
 
+  // Replaces the whole content by the given entries (keys must differ), built as one balanced
+  // tree in O(n log n): cheaper than adding them one by one when the set is known at once.
+  void Assign(const std::vector<int>& iIds, const std::vector<MoxMathBox>& iBoxes);
   // Adds the entry iId with iBox, or moves it there when iId is already present; iFace is what
   // queries hand back with the key.
   void Insert(int iId, const MoxMathBox& iBox, MoxSobFace* iFace = nullptr);
@@ -107,10 +110,14 @@ private:
   int Balance(int iNode);
   void Refit(int iNode);
   void Collect(const MoxMathBox& iBox, std::vector<int>& oLeaves) const;
+  int BuildRange(int* iLeaves, int iCount, int iParent);
 
   std::vector<Node> _Nodes;
   std::vector<int> _FreeNodes;
   std::vector<int> _Unbounded;  // entries whose box is not finite; they meet every query
   std::unordered_map<int, int> _NodeOf;
   int _Root = -1;
+  // Scratch of the queries, kept so that a query allocates nothing once warm.
+  mutable std::vector<int> _Stack;
+  mutable std::vector<int> _Leaves;
 };

@@ -125,6 +125,47 @@ TEST(FaceIndex, StaysShallowWhenBoxesComeInOrderAlongALine)
   EXPECT_EQ(ids, (std::vector<int>{99}));
 }
 
+TEST(FaceIndex, AssignedAtOnceAnswersAsAddedOneByOne)
+{
+  std::mt19937 random(5);
+  std::vector<int> ids;
+  std::vector<MoxMathBox> boxes;
+  std::map<int, MoxMathBox> entries;
+  for (int k = 0; k < 700; ++k) {
+    ids.push_back(3 * k + 1);
+    boxes.push_back(k % 50 == 7 ? MoxMathBox::Empty() : RandomBox(random, k % 2 == 0));
+    entries[ids.back()] = boxes.back();
+  }
+  MoxSobFaceIndex index;
+  index.Insert(99999, MoxMathBox(0, 0, 0, 1, 1, 1));  // replaced by the assignment
+  index.Assign(ids, boxes);
+  ASSERT_TRUE(index.CheckIntegrity());
+  EXPECT_EQ(index.Size(), 700);
+  EXPECT_FALSE(index.Contains(99999));
+  EXPECT_LE(index.GetHeight(), 12);
+  std::vector<int> found;
+  for (int q = 0; q < 300; ++q) {
+    const MoxMathBox query = RandomBox(random, q % 2 == 0);
+    index.Query(query, found);
+    ASSERT_EQ(found, Scan(entries, query));
+  }
+  // It stays an ordinary index: entries move and go as before.
+  index.Insert(1, MoxMathBox(200, 200, 200, 201, 201, 201));
+  EXPECT_TRUE(index.Remove(4));
+  entries[1] = MoxMathBox(200, 200, 200, 201, 201, 201);
+  entries.erase(4);
+  ASSERT_TRUE(index.CheckIntegrity());
+  index.Query(MoxMathBox(-60, -60, -60, 250, 250, 250), found);
+  EXPECT_EQ(found, Scan(entries, MoxMathBox(-60, -60, -60, 250, 250, 250)));
+  // A key given twice: the later box wins.
+  index.Assign({5, 6, 5}, {MoxMathBox(0, 0, 0, 1, 1, 1), MoxMathBox(2, 2, 2, 3, 3, 3), MoxMathBox(4, 4, 4, 5, 5, 5)});
+  ASSERT_TRUE(index.CheckIntegrity());
+  index.Query(MoxMathBox(0.5, 0.5, 0.5, 0.5, 0.5, 0.5), found);
+  EXPECT_TRUE(found.empty());
+  index.Query(MoxMathBox(4.5, 4.5, 4.5, 4.5, 4.5, 4.5), found);
+  EXPECT_EQ(found, (std::vector<int>{5}));
+}
+
 TEST(FaceIndex, BoxesThatAreNotFiniteMeetEveryQuery)
 {
   const double nan = std::numeric_limits<double>::quiet_NaN();
