@@ -69,6 +69,9 @@ LoopShape ClassifyLoop(const MoxListPtrMoxSobEdge& iChain, const MoxMathPlane& i
   // The normals are summed as they come, for the mean normal.
   MoxMathVector normal = iPlane.GetNormal();
   MoxMathVector sum(0.0, 0.0, 0.0);
+  // Consecutive loop edges on one face (a face of many corners) reuse its normal.
+  const MoxSobFace* previous = nullptr;
+  MoxMathVector faceNormal;
   for (int i = 1; i <= iChain.Size(); ++i) {
     const MoxSobEdge* edge = iChain[i];
     if (edge == nullptr)
@@ -76,7 +79,9 @@ LoopShape ClassifyLoop(const MoxListPtrMoxSobEdge& iChain, const MoxMathPlane& i
     const MoxSobFace* face = edge->GetFirstFace();
     if (face == nullptr)
       continue;
-    const MoxMathVector faceNormal = NormalFace(face);
+    if (face != previous)
+      faceNormal = NormalFace(face);
+    previous = face;
     const double alpha = normal.GetAngleTo(faceNormal);
     if (shape.flat && alpha >= kFlatAngle && std::fabs(MoxPI - alpha) >= kFlatAngle)
       shape.flat = false;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "MoxMathVector.h"
@@ -122,7 +123,8 @@ MoxMathVector Centroid(const Corners& iCorners)
 // Normal and centroid of a face, each made once per run for the faces whose creation number lies
 // in the range of the analysed set's: a face is read as the one analysed and again as a
 // neighbour of each analysed face around it. Other faces (beyond the range, or of another mesh)
-// are computed when asked.
+// are computed when asked, and kept when they have many corners: such a face (an input face
+// along the boundary) neighbours many analysed faces.
 class FaceGeometry
 {
 public:
@@ -145,8 +147,14 @@ public:
     const int id = iFace->GetId();
     if (id < _FirstId || static_cast<size_t>(id - _FirstId) >= _Entries.size() ||
         iFace->GetMesh() != _Mesh) {
-      _Other = Make(iFace);
-      return _Other;
+      if (iFace->GetNbEdges() <= kMoxSobManyCorners) {
+        _Other = Make(iFace);
+        return _Other;
+      }
+      auto found = _Large.find(iFace);
+      if (found == _Large.end())
+        found = _Large.emplace(iFace, Make(iFace)).first;
+      return found->second;
     }
     Entry& entry = _Entries[static_cast<size_t>(id - _FirstId)];
     if (!entry.known)
@@ -169,6 +177,7 @@ private:
   int _FirstId;
   std::vector<Entry> _Entries;
   Entry _Other;
+  std::unordered_map<const MoxSobFace*, Entry> _Large;
 };
 
 // Folded back: the face has at least one edge neighbour with a normal, and its normal points

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <unordered_map>
 #include <vector>
 
 #include "MoxSmoMeshTopoModifOperator.h"
@@ -39,6 +40,38 @@ MoxMathVector Position(const MoxSobVertex* iVertex)
 {
   return MoxMathVector(iVertex->GetCoords());
 }
+
+// Normals and centres of the faces along a loop. A face of many corners lies along many loop
+// edges, so its shape is computed once and kept; a small face is computed when asked.
+class FaceShapes
+{
+public:
+  MoxMathVector Normal(const MoxSobFace* iFace) { return Many(iFace) ? Get(iFace).normal : NormalFace(iFace); }
+  MoxMathVector Centre(const MoxSobFace* iFace) { return Many(iFace) ? Get(iFace).centre : CentreOf(iFace); }
+
+private:
+  struct Shape
+  {
+    MoxMathVector normal;
+    MoxMathVector centre;
+  };
+  static bool Many(const MoxSobFace* iFace) { return iFace->GetNbVertices() > kMoxSobManyCorners; }
+  static MoxMathVector CentreOf(const MoxSobFace* iFace)
+  {
+    MoxMathVector centre;
+    for (int i = 1; i <= iFace->GetNbVertices(); ++i)
+      centre += Position(iFace->GetVertex(i));
+    return centre * (1.0 / iFace->GetNbVertices());
+  }
+  const Shape& Get(const MoxSobFace* iFace)
+  {
+    auto found = _Shapes.find(iFace);
+    if (found != _Shapes.end())
+      return found->second;
+    return _Shapes.emplace(iFace, Shape{NormalFace(iFace), CentreOf(iFace)}).first->second;
+  }
+  std::unordered_map<const MoxSobFace*, Shape> _Shapes;
+};
 
 // The faces at one loop vertex between its outgoing and its incoming loop edge.
 struct LoopCorner
@@ -82,7 +115,7 @@ void WalkFan(LoopCorner& ioCorner)
 
 // Angle-weighted normal of the fan's corners at the vertex; Newell normals when the corners are
 // degenerate; zero when neither gives a direction.
-MoxMathVector FanNormal(const LoopCorner& iCorner)
+MoxMathVector FanNormal(const LoopCorner& iCorner, FaceShapes& ioShapes)
 {
   const MoxMathVector v = Position(iCorner.vertex);
   MoxMathVector sum;
@@ -102,7 +135,7 @@ MoxMathVector FanNormal(const LoopCorner& iCorner)
     return sum;
   sum = MoxMathVector();
   for (const MoxSobFace* face : iCorner.faces)
-    sum += NormalFace(face);
+    sum += ioShapes.Normal(face);
   if (sum.Normalize() != 0)
     return sum;
   return MoxMathVector();
@@ -154,12 +187,12 @@ public:
   bool DefaultDirection(int k, MoxMathVector& oDirection, double& oFactor, double& oAngle) const
   {
     const LoopCorner& corner = Corner(k);
-    MoxMathVector normal = FanNormal(corner);
+    MoxMathVector normal = FanNormal(corner, _Shapes);
     if (corner.faces.size() == 1 && !_Regular) {
       // A corner of a single face: its rails share the face's plane with the rails of the
       // vertices next to it (see FollowCrease), so a face that is not flat does not twist the
       // ring quads along it a little further every ring. A grid keeps its corner's own plane.
-      MoxMathVector faceNormal = NormalFace(corner.faces[0]);
+      MoxMathVector faceNormal = _Shapes.Normal(corner.faces[0]);
       if (faceNormal.Normalize() != 0)
         normal = faceNormal;
     }
@@ -213,6 +246,7 @@ public:
   }
 
   double Tiny() const { return _Tiny; }
+  FaceShapes& Shapes() const { return _Shapes; }
 
 private:
   // Where the faces of the two loop edges at a vertex meet at an angle (a crease or a cone tip
@@ -233,8 +267,8 @@ private:
     if (alongOut.Normalize() == 0 || alongIn.Normalize() == 0)
       return;
     // The plane of each loop edge's face through the edge.
-    MoxMathVector outNormal = NormalFace(outFace);
-    MoxMathVector inNormal = NormalFace(inFace);
+    MoxMathVector outNormal = _Shapes.Normal(outFace);
+    MoxMathVector inNormal = _Shapes.Normal(inFace);
     outNormal = outNormal - alongOut * outNormal.Dot(alongOut);
     inNormal = inNormal - alongIn * inNormal.Dot(alongIn);
     if (outNormal.Normalize() == 0 || inNormal.Normalize() == 0)
@@ -284,6 +318,7 @@ private:
   double _Tiny = 0.0;
   MoxMathVector _LoopNormal;
   std::vector<LoopCorner> _Corners;
+  mutable FaceShapes _Shapes;
 };
 
 // One loop position: its rails, the one used by the quad of the edge before it and the one used
@@ -313,16 +348,13 @@ const double kMinOuterShare = 0.25;
 
 // Outward side of a loop edge in the plane of its face: perpendicular to the edge, away from the
 // face's centre. Zero when the face gives no plane.
-MoxMathVector OutwardOfEdge(const MoxMathVector& iFrom, const MoxMathVector& iAlong, const MoxSobFace* iFace)
+MoxMathVector OutwardOfEdge(const MoxMathVector& iFrom, const MoxMathVector& iAlong, const MoxSobFace* iFace,
+                            FaceShapes& ioShapes)
 {
-  MoxMathVector side = NormalFace(iFace).Cross(iAlong);
+  MoxMathVector side = ioShapes.Normal(iFace).Cross(iAlong);
   if (side.Normalize() == 0)
     return MoxMathVector();
-  MoxMathVector centre;
-  for (int i = 1; i <= iFace->GetNbVertices(); ++i)
-    centre += Position(iFace->GetVertex(i));
-  centre *= 1.0 / iFace->GetNbVertices();
-  return (centre - iFrom).Dot(side) > 0.0 ? -side : side;
+  return (ioShapes.Centre(iFace) - iFrom).Dot(side) > 0.0 ? -side : side;
 }
 
 // Shortens the rails that would fold the ring. Along a concave stretch shorter than the ring is
@@ -342,7 +374,7 @@ void ShortenFoldingRails(const RingBuilder& iRing, std::vector<RingPosition>& io
     const MoxMathVector from = Position(iRing.Vertex(k));
     MoxMathVector along = Position(iRing.Vertex(k + 1)) - from;
     along.Normalize();
-    outward[static_cast<size_t>(k)] = OutwardOfEdge(from, along, iRing.Edge(k)->GetFirstFace());
+    outward[static_cast<size_t>(k)] = OutwardOfEdge(from, along, iRing.Edge(k)->GetFirstFace(), iRing.Shapes());
   }
   auto shrink = [&](size_t iAt, double iFactor) {
     if (!(iFactor < 1.0))

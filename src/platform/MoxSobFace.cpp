@@ -1,19 +1,19 @@
 // Positions and neighbours of edges and vertices within a face's cycle.
 #include "MoxSobFace.h"
 
+#include "MoxSobMesh.h"
+
 int MoxSobFace::GetEdgePosition(const MoxSobEdge* iEdge) const
 {
-  MoxSobEdge* const* edges = _EdgeList.begin();
-  const int n = _EdgeList.Size();
-  for (int i = 0; i < n; ++i)
-    if (edges[i] == iEdge)
-      return i + 1;
-  return 0;
+  // The edge list's own index answers in constant time on a face of many corners.
+  return _EdgeList.Locate(iEdge, 1);
 }
 
 int MoxSobFace::GetVertexPosition(const MoxSobVertex* iVertex) const
 {
   const int n = _EdgeList.Size();
+  if (n > kMoxSobManyCorners)
+    return GetMesh()->CornerPosition(this, iVertex);
   if (_Alive == 0) {
     for (int i = 1; i <= n; ++i)
       if (GetCornerFromCycle(i) == iVertex)

@@ -12,6 +12,10 @@
 class MoxSobMesh;
 class MoxSobVertex;
 
+// A face of more corners than this answers GetVertexPosition from a table its mesh makes for it
+// on first request (a face's cycle never changes), so that walking its corners stays linear.
+const int kMoxSobManyCorners = 32;
+
 class MoxSobFace
 {
 public:

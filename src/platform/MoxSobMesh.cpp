@@ -83,6 +83,19 @@ MoxSobEdge* MoxSobMesh::FindEdge(const MoxSobVertex* iA, const MoxSobVertex* iB)
   return nullptr;
 }
 
+int MoxSobMesh::CornerPosition(const MoxSobFace* iFace, const MoxSobVertex* iVertex)
+{
+  std::unordered_map<const MoxSobVertex*, int>& table = _CornerPositions[iFace->GetId()];
+  const int n = iFace->GetNbEdges();
+  if (table.empty()) {
+    table.reserve(static_cast<size_t>(n));
+    for (int i = 1; i <= n; ++i)
+      table.emplace(iFace->IsAlive() ? iFace->_EdgeList[i]->GetStartVertex(iFace) : iFace->GetCornerFromCycle(i), i);
+  }
+  auto found = table.find(iVertex);
+  return found == table.end() ? 0 : found->second;
+}
+
 MoxSobEdge* MoxSobMesh::NewEdge(MoxSobVertex* iStart, MoxSobVertex* iEnd)
 {
   if (iStart == nullptr || iEnd == nullptr || iStart == iEnd || !iStart->IsAlive() ||

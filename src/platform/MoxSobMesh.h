@@ -82,6 +82,11 @@ public:
   // vertices share (each vertex's face list) and at the edges that bound no face yet.
   MoxSobEdge* FindEdge(const MoxSobVertex* iA, const MoxSobVertex* iB) const;
 
+  // Position (1-based) of iVertex among the corners of iFace, or 0, from a table made on the
+  // first request for that face and kept for the mesh's life: faces of more than
+  // kMoxSobManyCorners corners answer GetVertexPosition this way.
+  int CornerPosition(const MoxSobFace* iFace, const MoxSobVertex* iVertex);
+
   // Counts of live elements (the face count excludes null entries awaiting Update()).
   int GetNbFaces() const { return _NbAliveFaces; }
   int GetNbEdges() const { return _Edges.Size(); }
@@ -142,6 +147,8 @@ private:
   void FacelessClear();
   std::vector<uint32_t> _FacelessSlots;  // edge creation numbers; 0xffffffff = empty
   size_t _NbFacelessEdges = 0;
+  // Corner positions of the faces of many corners that were asked for one, by face id.
+  std::unordered_map<int, std::unordered_map<const MoxSobVertex*, int>> _CornerPositions;
   // Crease values of the edges that have one (creation number to value); rare, read from files.
   std::unordered_map<int, double> _Creases;
 };

@@ -94,12 +94,15 @@ void OrderFans(FaceAtVertex* iFaces, bool* ioListed, int iNbFaces, const Previou
 FaceAtVertex AtVertex(MoxSobFace* iFace, const MoxSobVertex* iVertex)
 {
   const int n = iFace->GetNbEdges();
-  int position = 0;  // as GetVertexPosition, scanned here without a call
-  for (int i = 1; i <= n; ++i)
-    if (iFace->GetVertex(i) == iVertex) {
-      position = i;
-      break;
-    }
+  int position = 0;  // as GetVertexPosition, scanned here without a call on a small face
+  if (n > kMoxSobManyCorners)
+    position = iFace->GetVertexPosition(iVertex);
+  else
+    for (int i = 1; i <= n; ++i)
+      if (iFace->GetVertex(i) == iVertex) {
+        position = i;
+        break;
+      }
   return {iFace, iFace->GetEdge(position == 1 ? n : position - 1), iFace->GetEdge(position)};
 }
 

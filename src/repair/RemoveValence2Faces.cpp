@@ -14,11 +14,13 @@
 namespace
 {
 // The edge after iEdge in iFace's cycle, null when iEdge is not on the face (GetNextEdge, read
-// off the face's own edge list in place).
+// off the face's own edge list in place; a face of many corners asks its list's index).
 const MoxSobEdge* NextEdge(const MoxSobFace& iFace, const MoxSobEdge* iEdge)
 {
   MoxListPtrMoxSobEdge* edges = nullptr;
   const int n = iFace.GetEdges(edges);
+  if (n > kMoxSobManyCorners)
+    return iFace.GetNextEdge(iEdge);
   MoxSobEdge* const* cycle = edges->begin();
   for (int i = 0; i < n; ++i)
     if (cycle[i] == iEdge)

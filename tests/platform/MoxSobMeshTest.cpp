@@ -261,6 +261,33 @@ TEST(MoxSobMesh, FindEdgeOnAFaceOfManyCorners)
   }
 }
 
+// A face of many corners answers positions from its mesh's table and its edge list's index:
+// the same answers as a scan, also once the face is deleted.
+TEST(MoxSobMesh, PositionsOnAFaceOfManyCorners)
+{
+  TestMesh mesh;
+  const int n = 3 * kMoxSobManyCorners;
+  std::vector<int> corners;
+  for (int i = 0; i < n; ++i) {
+    const double angle = 2.0 * MoxPI * i / n;
+    mesh.AddVertex(std::cos(angle), std::sin(angle), 0.0);
+    corners.push_back(i);
+  }
+  MoxSobFace* face = mesh.AddFace(corners);
+  MoxSobVertex* outside = mesh.AddVertex(5.0, 5.0, 0.0);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 1; i <= n; ++i) {
+      EXPECT_EQ(face->GetVertexPosition(face->GetVertex(i)), i);
+      EXPECT_EQ(face->GetEdgePosition(face->GetEdge(i)), i);
+      EXPECT_EQ(face->GetNextEdge(face->GetEdge(i)), face->GetEdge(i == n ? 1 : i + 1));
+      EXPECT_EQ(face->GetPreviousEdge(face->GetEdge(i)), face->GetEdge(i == 1 ? n : i - 1));
+    }
+    EXPECT_EQ(face->GetVertexPosition(outside), 0);
+    MoxSobFace* doomed = face;
+    mesh.mesh.DeleteFace(doomed);  // the second pass reads the deleted face
+  }
+}
+
 TEST(MoxSobMesh, DeletionFreesEdgesInTheRemainingFaceDirection)
 {
   auto strip = MakeStrip(2);  // faces {0,1,4,3}, {1,2,5,4}
