@@ -77,6 +77,9 @@ public:
 
   // The run.
   MoxSobDiag RunOperator() override;
+  // The end of a run: iResult, unless the run left no added face on a mesh with a free
+  // boundary (then MoxSobDiagFailed, with the reason on the debug stream).
+  virtual MoxSobDiag ReportNothingAdded(MoxSobDiag iResult);
 
   // Boundary analysis.
   virtual MoxSobDiag TraceBoundaryChain(MoxSobEdge* iStart, MoxListPtrMoxSobEdge& oEdges,

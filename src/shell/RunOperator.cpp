@@ -5,6 +5,8 @@
 // Needs a mesh (MoxSobDiagBadMesh otherwise). Early failures of the set-up stages are returned at once; a
 // failing growth step only shortens the growth (it is recorded in _GrowthStepsCompleted and
 // _GrowthDiag), and the clean-up stages run whatever the fill and valence-2 removal return.
+// A run that leaves no added face on a mesh with a free boundary fails (MoxSobDiagFailed) and
+// says why on the debug stream.
 #include <cmath>
 #include <vector>
 
@@ -147,8 +149,6 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RunOperator()
 
   // Update() always returns 0 (it only compacts lists and drops faceless elements), so the two
   // results below are not checked; the one kept further down is the run's result without repair.
-  DeleteListedFaces(*_Mesh, _BridgeFaces);
-  _Mesh->Update();
   DeleteListedFaces(*_Mesh, _CapFaces);
   _Mesh->Update();
 
@@ -165,8 +165,28 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RunOperator()
 
   // The last stage leaves no added piece hanging off the surface by a vertex; it never changes
   // the run's result.
-  const MoxSobDiag result = _TwistRepair == 0 ? updateDiag : RepairTwists();
+  MoxSobDiag result = updateDiag;
+  if (_TwistRepair != 0)
+    result = RepairTwists();
   RemoveDetachedFaces();
   CountLimitPointsMoved();
-  return result;
+  return ReportNothingAdded(result);
+}
+
+// A run on a mesh with a free boundary that leaves no face beyond the input has not done its
+// work, whatever its stages returned: it says why on the debug stream and fails with
+// MoxSobDiagFailed, so that no caller takes it for a success.
+MoxSobDiag MoxSmaMeshExtrapoleCx2::ReportNothingAdded(MoxSobDiag iResult)
+{
+  if (iResult != MoxSobDiagOk || _BoundaryFaces.Size() == 0 || _Mesh->GetNbFaces() > _InitialFaces.Size())
+    return iResult;
+  MoxLnoOutput::GetOut() << " Nothing added: ";
+  if (!(std::fabs(_Length) > 0.0))
+    MoxLnoOutput::GetOut() << "no length (none given and none found from the mesh)";
+  else if (_GrowthStepsCompleted == 0)
+    MoxLnoOutput::GetOut() << "the first growth step failed with diagnostic " << static_cast<int>(_GrowthDiag);
+  else
+    MoxLnoOutput::GetOut() << "every face the growth added was removed again (twisted, folded or detached)";
+  MoxLnoOutput::GetOut() << "\n";
+  return MoxSobDiagFailed;
 }

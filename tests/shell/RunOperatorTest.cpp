@@ -62,6 +62,11 @@ public:
     calls.push_back("twists");
     return realRepair ? MoxSmaMeshExtrapoleCx2::RepairTwists() : repairResult;
   }
+  // The scripted stages add nothing; the rule for that has its own test.
+  MoxSobDiag ReportNothingAdded(MoxSobDiag iResult) override
+  {
+    return realNothingAddedCheck ? MoxSmaMeshExtrapoleCx2::ReportNothingAdded(iResult) : iResult;
+  }
 
   std::vector<std::string> calls;
   std::vector<double> stepLengths;
@@ -72,6 +77,7 @@ public:
   double defaultLength = 0.0;
   bool realFill = false;
   bool realRepair = false;
+  bool realNothingAddedCheck = false;
   std::function<void(int)> onStep;
   std::function<void()> onFill;
 };
@@ -215,7 +221,7 @@ TEST(RunOperator, AFailingStepShortensTheGrowthOnly)
   EXPECT_EQ(run.GetGrowthDiag(), MoxSobDiagOk);
 }
 
-TEST(RunOperator, DeletesHelperFacesBeforeTheFillAndTheGuideRingAfterIt)
+TEST(RunOperator, DeletesCapsBeforeTheFillAndTheGuideRingAfterIt)
 {
   auto grid = MakeGrid(2, 2);
   ScriptedRun run(*grid);
@@ -244,7 +250,9 @@ TEST(RunOperator, DeletesHelperFacesBeforeTheFillAndTheGuideRingAfterIt)
   bool checkedAtFill = false;
   run.onFill = [&]() {
     checkedAtFill = true;
-    EXPECT_FALSE(bridge->IsAlive());
+    // Corner triangles stay: the hole under one was traced along the input's boundary through
+    // the corners it shares with the ring and left open.
+    EXPECT_TRUE(bridge->IsAlive());
     EXPECT_FALSE(cap->IsAlive());
     EXPECT_TRUE(guide->IsAlive());
     EXPECT_EQ(run._CapFaces.Size(), 1);
@@ -269,6 +277,40 @@ TEST(RunOperator, DeletesHelperFacesBeforeTheFillAndTheGuideRingAfterIt)
   run.onFill = nullptr;
   EXPECT_EQ(run.Run(), MoxSobDiagOk);
   EXPECT_EQ(grid->NbFaces(), 4);
+}
+
+// A run that leaves no added face on a mesh with a free boundary fails and says why; a closed
+// mesh, which has nothing to grow, does not.
+TEST(RunOperator, ARunThatAddsNothingSaysSoAndWhy)
+{
+  struct Case
+  {
+    const char* name;
+    int failingStep;
+    double length;
+    bool closed;
+    MoxSobDiag expected;
+    const char* why;
+  };
+  const Case cases[] = {
+    {"first step fails", 1, 1.0, false, MoxSobDiagFailed, " Nothing added: the first growth step failed with diagnostic 40"},
+    {"every ring removed", 0, 1.0, false, MoxSobDiagFailed, " Nothing added: every face the growth added was removed again"},
+    {"no length", 0, 0.0, false, MoxSobDiagFailed, " Nothing added: no length"},
+    {"closed mesh", 0, 1.0, true, MoxSobDiagOk, nullptr},
+  };
+  for (const Case& c : cases) {
+    auto mesh = c.closed ? MakeCube() : MakeGrid(2, 2);
+    ScriptedRun run(*mesh);
+    run.realNothingAddedCheck = true;
+    run.failingStep = c.failingStep;
+    run.SetExtrapolationLength(c.length, 0);
+    DebugCapture debug;
+    EXPECT_EQ(run.Run(), c.expected) << c.name;
+    if (c.why != nullptr)
+      EXPECT_NE(debug.Text().find(c.why), std::string::npos) << c.name << ": " << debug.Text();
+    else
+      EXPECT_EQ(debug.Text().find("Nothing added"), std::string::npos) << c.name;
+  }
 }
 
 TEST(RunOperator, DecidesRegularGridMode)

@@ -202,6 +202,12 @@ int Run(const Options& iOptions)
     std::cerr << kProgram << ": warning: growth stopped after step " << summary.growthStepsCompleted
               << " of 6 (step " << summary.growthStepsCompleted + 1 << " failed with "
               << DiagnosticText(summary.growthDiagnostic) << ")\n";
+  if (summary.facesAfter == summary.facesBefore && summary.loopsBefore > 0)
+    std::cerr << kProgram << ": warning: nothing was added: "
+              << (summary.growthStepsCompleted == 0 ? "the first growth step failed"
+                                                    : "every face the growth added was removed again (twisted, "
+                                                      "folded or detached)")
+              << "\n";
   if (summary.limitPointsMoved > 0)
     std::cerr << kProgram << ": warning: " << summary.limitPointsMoved
               << " first-ring point(s) could not be placed where they keep the input's limit surface "
