@@ -113,7 +113,7 @@ def _faces_to_arrays(faces):
     """(counts, corners, hint) from a list of index lists, an (m, k) integer array or a pair
     (counts, corners); hint is added to an error about the faces of a tuple that may have been
     meant as a pair."""
-    if isinstance(faces, np.ndarray):
+    if isinstance(faces, np.ndarray) and not (faces.dtype == object and faces.ndim == 1):
         if faces.ndim != 2:
             raise ValueError("a face array must be (m, k), one row per face; got shape {}".format(faces.shape))
         corners = _index_array(faces, "faces")

@@ -27,6 +27,7 @@ def face_forms(faces):
         "counts and indices": (counts.astype(np.int32), array.ravel().astype(np.int32)),
         "counts and indices as lists": (counts.tolist(), array.ravel().tolist()),
         "generator of lists": (list(face) for face in array.tolist()),
+        "object array of lists": np.array([list(face) for face in array.tolist()] + [None], dtype=object)[:-1],
     }
 
 
