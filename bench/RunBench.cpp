@@ -127,7 +127,7 @@ void SetCounters(benchmark::State& ioState, int iN, int iDiag, const BenchMesh* 
 }
 
 // A run as a caller makes it: factory, length, Run, delete.
-template <bool (*Build)(int, BenchMesh&)>
+template <bool (*Build)(int, BenchMesh&), unsigned char Guard = 1>
 void RunFull(benchmark::State& ioState)
 {
   Silence();
@@ -144,6 +144,7 @@ void RunFull(benchmark::State& ioState)
     ioState.ResumeTiming();
     MoxSmaMeshExtrapole* op = MoxSmaCreateExtrapole(&grid->mesh, nullptr);
     op->SetExtrapolationLength(kLength, 1);
+    op->SetCollisionGuard(Guard);
     diag = op->Run();
     delete op;
     ioState.PauseTiming();
@@ -164,6 +165,17 @@ static void BM_OurRunFlat(benchmark::State& ioState)
 static void BM_OurRunCurved(benchmark::State& ioState)
 {
   RunFull<BuildCurvedIrregularGrid>(ioState);
+}
+
+// The same runs with the collision guard off, for the guard's cost.
+static void BM_OurRunFlatNoGuard(benchmark::State& ioState)
+{
+  RunFull<BuildFlatGrid, 0>(ioState);
+}
+
+static void BM_OurRunCurvedNoGuard(benchmark::State& ioState)
+{
+  RunFull<BuildCurvedIrregularGrid, 0>(ioState);
 }
 
 // A run again, each stage timed: counters share_<stage> are the stage's part of the run.
@@ -251,6 +263,8 @@ BENCHMARK(BM_OurRunFlat)->Arg(16)->Arg(32)->Arg(64)->Arg(128)->Arg(256)->Arg(512
   ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OurRunCurved)->Arg(16)->Arg(32)->Arg(64)->Arg(128)->Arg(256)
   ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OurRunFlatNoGuard)->Arg(64)->Arg(128)->Arg(256)->Arg(512)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OurRunCurvedNoGuard)->Arg(64)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OurRunCurvedStages)->Arg(16)->Arg(32)->Arg(64)->Arg(128)->Arg(256)
   ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OurRunFlatStages)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);

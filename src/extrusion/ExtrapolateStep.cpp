@@ -2,13 +2,18 @@
 // called. Each loop is traced, fitted with a plane and classified (flat: every face along it lies
 // in the plane within 0.5 degrees; steep: the faces' mean normal stands at least 22.5 degrees off
 // the plane's normal); a flat loop may first have its concave corners bridged; the loop is then
-// extruded, the guide ring (beyond the regular rings) is filed in _LastRingFaces, a loop that is
-// not flat has twisted faces removed from its new ring, and the new outer boundary is traced so
-// that it is not grown again in the same call. Returns 0 when every loop was grown or there was
-// nothing to grow, else the first failure; nothing done before a failure is undone.
+// extruded (with the collision guard, when the run has one, shortening or stopping its rails and
+// cutting back ring faces that meet another face), the guide ring (beyond the regular rings) is
+// filed in _LastRingFaces, a loop that is not flat has twisted faces removed from its new ring,
+// and the new outer boundary is traced so that it is not grown again in the same call.
+// Trouble with one loop stays with that loop: a loop whose ring cannot be made, whose new ring
+// vanishes or whose rails have no room is finished where it stands (no later step grows it) and
+// the step goes on with the others. Returns 0 when every loop was grown, finished or there was
+// nothing to grow; 41 when no extrude operator can be made, 44 at a null entry of the edge list.
 #include <cmath>
 #include <memory>
 
+#include "CollisionGuard.h"
 #include "MoxSmaMeshExtrapoleCx2.h"
 #include "MoxSmoNormalFace.h"
 #include "MoxSmoXtrudeNEdgesOperator.h"
@@ -28,18 +33,17 @@ const double kOrientationBound = 0.001;
 const int kMaxBridgingPasses = 10;
 
 // Start edge of the next loop to grow: the first free-boundary edge of the mesh's edge list that
-// was free when the call began and is in neither list; null when there is none. iFreeAtStart
-// holds the edges free at the start in edge-list order, and edges created since come after all
-// of them in that list, so its first entry that is free now and in neither list is that edge.
-// Entries before ioFirstOpen are in iGrown or iFailed, which only grow during the call: they are
-// never taken again, so the search starts there and moves the mark past them.
+// was free when the call began, was not grown in this call and belongs to no finished loop; null
+// when there is none. iFreeAtStart holds the edges free at the start in edge-list order, and
+// edges created since come after all of them in that list, so its first entry that is free now
+// and not taken is that edge. Entries before ioFirstOpen are taken for good (grown in this call or
+// finished), so the search starts there and moves the mark past them.
+template <class Finished>
 MoxSobEdge* FindStartEdge(const MoxListPtrMoxSobEdge& iFreeAtStart, const MoxListPtrMoxSobEdge& iGrown,
-                          const MoxListPtrMoxSobEdge& iFailed, int& ioFirstOpen)
+                          const Finished& iFinished, int& ioFirstOpen)
 {
   const int n = iFreeAtStart.Size();
-  auto taken = [&](const MoxSobEdge* iEdge) {
-    return iGrown.Locate(iEdge, 1) != 0 || iFailed.Locate(iEdge, 1) != 0;
-  };
+  auto taken = [&](const MoxSobEdge* iEdge) { return iGrown.Locate(iEdge, 1) != 0 || iFinished(iEdge); };
   while (ioFirstOpen <= n && taken(iFreeAtStart[ioFirstOpen]))
     ++ioFirstOpen;
   for (int i = ioFirstOpen; i <= n; ++i) {
@@ -100,6 +104,29 @@ LoopShape ClassifyLoop(const MoxListPtrMoxSobEdge& iChain, const MoxMathPlane& i
   return shape;
 }
 
+// Whether a loop bounds a hole of its faces rather than their outside: its edges, in their faces'
+// direction, turn clockwise about the faces' mean normal.
+bool BoundsAHole(const MoxListPtrMoxSobVertex& iVertices, const MoxListPtrMoxSobEdge& iChain)
+{
+  MoxMathVector newell, faces;
+  const int n = iVertices.Size();
+  for (int i = 1; i <= n; ++i) {
+    const double* a = iVertices[i]->GetCoords();
+    const double* b = iVertices[i == n ? 1 : i + 1]->GetCoords();
+    newell.x += (a[1] - b[1]) * (a[2] + b[2]);
+    newell.y += (a[2] - b[2]) * (a[0] + b[0]);
+    newell.z += (a[0] - b[0]) * (a[1] + b[1]);
+  }
+  for (const MoxSobEdge* edge : iChain)
+    if (edge != nullptr && edge->GetFirstFace() != nullptr)
+      faces += NormalFace(edge->GetFirstFace());
+  // The chain runs along its first edge's own orientation, that of the edge's face.
+  const MoxSobEdge* first = iChain.Size() > 0 ? iChain[1] : nullptr;
+  const bool forward = first == nullptr || iVertices.Size() == 0 || first->GetStartVertex(nullptr) == iVertices[1];
+  const double turn = newell.Dot(faces);
+  return forward ? turn < 0.0 : turn > 0.0;
+}
+
 // Start of the new outer boundary: the first free-boundary edge of the first created face still
 // in the mesh that has one, in the faces' order; null when there is none.
 MoxSobEdge* FirstFreeEdgeOf(const MoxListPtrMoxSobFace& iCreated)
@@ -155,10 +182,9 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::ExtrapolateStep(int iStep, double iStepLength
   if (meshEdges == nullptr)
     return MoxSobDiagNoEdgeList;
 
-  // Edges of the outer boundaries grown in this call, and of flat loops whose extrusion failed:
-  // neither is taken as the start of a loop again in this call.
+  // Edges of the outer boundaries grown in this call: not taken as the start of a loop again in
+  // this call. Edges of finished loops are not taken in any later call either.
   MoxListPtrMoxSobEdge grown;
-  MoxListPtrMoxSobEdge failed;
   MoxListPtrMoxSobEdge chain;
   MoxListPtrMoxSobVertex chainVertices;
   MoxListPtrMoxSobFace created;
@@ -171,9 +197,14 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::ExtrapolateStep(int iStep, double iStepLength
   for (MoxSobEdge* edge : freeEdges)
     freeAtStart.Append(edge);
   int firstOpen = 1;
+  auto finished = [this](const MoxSobEdge* iEdge) { return IsFinished(iEdge); };
+  MoxSmaCollisionGuard* guard = _Guard.guard.get();
+  // Rings the loops have still to grow, this one included: the guard spreads a front's room
+  // over them. The guide ring counts as one.
+  const int ringsLeft = iStep <= _NbRegularRings ? _NbRegularRings - iStep + 1 : 1;
 
   for (;;) {
-    MoxSobEdge* start = FindStartEdge(freeAtStart, grown, failed, firstOpen);
+    MoxSobEdge* start = FindStartEdge(freeAtStart, grown, finished, firstOpen);
     if (start == nullptr)
       return freeEdges.EndDiag();
     // The chain traced from a pinched corner may leave the start edge out.
@@ -181,18 +212,33 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::ExtrapolateStep(int iStep, double iStepLength
 
     chain.RemoveAll(1);
     chainVertices.RemoveAll(1);
-    MoxSobDiag diag = TraceBoundaryChain(start, chain, chainVertices);
-    if (diag != MoxSobDiagOk)
-      return diag;
+    MoxListPtrMoxSobEdge startOnly;
+    startOnly.Append(start);
+    if (TraceBoundaryChain(start, chain, chainVertices) != MoxSobDiagOk) {
+      FinishLoop(startOnly, LoopOf(startOnly), kLoopFailed);
+      continue;
+    }
+    // A chain that runs into a boundary grown earlier in this call (two loops touching at a
+    // corner) is not grown again in this call.
+    bool alreadyGrown = false;
+    for (int i = 1; i <= chain.Size() && !alreadyGrown; ++i)
+      alreadyGrown = chain[i] != start && grown.Locate(chain[i], 1) != 0;
+    if (alreadyGrown) {
+      grown.Append(chain);
+      continue;
+    }
+    const int loop = LoopOf(chain);
     MoxMathPlane plane;
-    diag = ComputeMeanPlane(chainVertices, plane);
-    if (diag != MoxSobDiagOk)
-      return diag;
+    if (ComputeMeanPlane(chainVertices, plane) != MoxSobDiagOk) {
+      FinishLoop(chain, loop, kLoopFailed);
+      continue;
+    }
 
     const LoopShape shape = ClassifyLoop(chain, plane);
     const bool flat = shape.flat;
     const bool steep = shape.steep;
     plane = shape.plane;
+    const bool hole = BoundsAHole(chainVertices, chain);
 
     // The limit and curvature continuations grow their first ring from the boundary itself: the
     // points that keep the surface belong to its vertices.
@@ -211,6 +257,8 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::ExtrapolateStep(int iStep, double iStepLength
     MoxSmaContinuationPlan plan;
     PlanContinuation(iStep, iStepLength, chain, plan);
     MoxSobDiag extruded = MoxSobDiagOk;
+    LoopStop stop = kLoopGrowing;
+    bool closedIn = false;
     for (int attempt = 0; attempt < 2; ++attempt) {
       std::unique_ptr<MoxSmoXtrudeNEdgesOperator> extrude(NewXtrudeNEdgesOperator());
       if (!extrude)
@@ -222,6 +270,10 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::ExtrapolateStep(int iStep, double iStepLength
       extrude->SetRegularFlag(static_cast<short>(_RegularMesh));
       if (attempt == 0 && !plan.rails.empty())
         extrude->SetGivenRails(plan.rails);
+      if (guard != nullptr) {
+        guard->BeginRing(ringsLeft);
+        extrude->SetRailLimiter(guard);
+      }
       extruded = extrude->Run();
       if (attempt == 0 && extruded == MoxSobDiagOk)
         RecordContinuation(iStep, plan, *extrude);
@@ -235,27 +287,73 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::ExtrapolateStep(int iStep, double iStepLength
       extrude->GetCreatedFaces(created);
       if (iStep > _NbRegularRings)
         _LastRingFaces.Append(created);
+      stop = extruded != MoxSobDiagOk ? kLoopFailed : kLoopGrowing;
+      if (guard != nullptr && extruded == MoxSobDiagOk) {
+        LoopRecord& record = _Loops[static_cast<size_t>(loop)];
+        const int rails = guard->GetNbRails();
+        const int limited = guard->GetNbShortened() + guard->GetNbWithoutRoom();
+        const int cut = guard->TrimRing(created);
+        // What the guard did to the guide ring is not counted: that ring goes again.
+        if (iStep <= _NbRegularRings) {
+          _Outcomes.railsShortened += guard->GetNbShortened();
+          _Outcomes.railsWithoutRoom += guard->GetNbWithoutRoom();
+          _Outcomes.facesCut += cut;
+          record.shortened = record.shortened || limited > 0 || cut > 0;
+        }
+        // A hole most of whose rails meet the other side closes in: its rings stop there, the
+        // ring just made goes again, and the hole filling closes what is left.
+        if (hole && iStep <= _NbRegularRings && rails > 0 && 4 * limited >= 3 * rails) {
+          for (MoxSobFace* face : created)
+            if (face != nullptr && face->IsAlive())
+              _Mesh->DeleteFace(face);
+          _Mesh->Update();
+          record.closingIn = true;
+          closedIn = true;
+          break;
+        }
+        if (rails > 0 && guard->GetNbWithoutRoom() == rails)
+          stop = kLoopNoRoom;
+        if (cut > 0) {
+          _Mesh->Update();
+          MoxListPtrMoxSobFace kept(created.Size());
+          for (MoxSobFace* face : created)
+            if (face != nullptr && face->IsAlive())
+              kept.Append(face);
+          created = kept;
+        }
+      }
+      // What the guard left of the ring; the twisted ring face removal may take more.
       const MoxListPtrMoxSobFace ring = created;
       const int capsBefore = _CapFaces.Size();
-      if (!flat) {
-        diag = RemoveTwistedRingFaces(iStep, created);
-        if (diag != MoxSobDiagOk)
-          return diag;
-      }
+      if (!flat && created.Size() > 0 && RemoveTwistedRingFaces(iStep, created) != MoxSobDiagOk)
+        stop = kLoopFailed;
       extrude.reset();
       if (attempt != 0 || plan.rails.empty() || extruded != MoxSobDiagOk || !TakeBackFoldedRing(chain, ring, capsBefore))
         break;
     }
-    if (flat && extruded != MoxSobDiagOk)
-      failed.Append(chain);
-
+    if (closedIn) {
+      FinishLoop(chain, loop, kLoopGrowing);
+      TagLoop(chain, loop);
+      continue;
+    }
     MoxSobEdge* next = FirstFreeEdgeOf(created);
+    if (next == nullptr) {
+      // Nothing of the new ring is left: the loop stays where it stands.
+      FinishLoop(chain, loop, stop != kLoopGrowing ? stop : kLoopVanished);
+      continue;
+    }
     chain.RemoveAll(1);
     chainVertices.RemoveAll(1);
-    diag = TraceBoundaryChain(next, chain, chainVertices);
-    if (diag != MoxSobDiagOk)
-      return diag;
+    if (TraceBoundaryChain(next, chain, chainVertices) != MoxSobDiagOk) {
+      FinishLoop(chain, loop, kLoopFailed);
+      continue;
+    }
     grown.Append(chain);
+    TagLoop(chain, loop);
+    if (stop == kLoopGrowing)
+      ++_Loops[static_cast<size_t>(loop)].ringsGrown;
+    else
+      FinishLoop(chain, loop, stop);
 
     if (_Mesh->IsClosed() != 0)
       return MoxSobDiagOk;

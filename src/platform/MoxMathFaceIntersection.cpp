@@ -13,6 +13,7 @@
 #include <CGAL/intersections.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "MoxSobFace.h"
 #include "MoxSobVertex.h"
@@ -28,6 +29,23 @@ Point ToPoint(const double* iCoords)
 {
   return Point(iCoords[0], iCoords[1], iCoords[2]);
 }
+
+// Whether three points are on one line, exactly. The cross product in doubles settles it when
+// its size clearly exceeds its rounding error (most faces); CGAL decides the rest.
+bool Collinear(const double* iA, const double* iB, const double* iC)
+{
+  const double u[3] = {iB[0] - iA[0], iB[1] - iA[1], iB[2] - iA[2]};
+  const double v[3] = {iC[0] - iA[0], iC[1] - iA[1], iC[2] - iA[2]};
+  const double cross[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+  const double size = std::fabs(cross[0]) + std::fabs(cross[1]) + std::fabs(cross[2]);
+  double scale = 0.0;
+  for (int i = 0; i < 3; ++i)
+    scale = std::max({scale, std::fabs(u[i]), std::fabs(v[i])});
+  // Each product and difference is off by a few units in the last place of scale^2 at most.
+  if (size > 1e-12 * scale * scale && std::isfinite(size))
+    return false;
+  return CGAL::collinear(ToPoint(iA), ToPoint(iB), ToPoint(iC));
+}
 }  // namespace
 
 void MoxMathFaceIntersection::Split(const MoxSobFace* iFace, std::vector<Triangle>& ioTriangles)
@@ -42,7 +60,7 @@ void MoxMathFaceIntersection::Split(const MoxSobFace* iFace, std::vector<Triangl
   auto add = [&](int i, int j, int k) {
     const Triangle t{{_Corners[i], _Corners[j], _Corners[k]},
                      {_Corners[i]->GetCoords(), _Corners[j]->GetCoords(), _Corners[k]->GetCoords()}};
-    if (!CGAL::collinear(ToPoint(t.point[0]), ToPoint(t.point[1]), ToPoint(t.point[2])))
+    if (!Collinear(t.point[0], t.point[1], t.point[2]))
       ioTriangles.push_back(t);
   };
   if (n == 4) {

@@ -13,6 +13,7 @@
 
 #include "MoxSmoMeshTopoModifOperator.h"
 #include "MoxSmoNormalFace.h"
+#include "MoxSmoRailLimiter.h"
 #include "MoxSmoXtrudeNEdgesLoop.h"
 #include "MoxSobMesh.h"
 
@@ -332,6 +333,7 @@ struct RingPosition
   bool hasTip = false;  // the corner quad's outer corner is at tip, not at the rails' sum
   MoxMathVector tip;
   bool given = false;  // placed by the caller
+  bool stays = false;  // no rail: the rail limiter left it no room
   MoxSobVertex* cornerTip = nullptr;
   MoxSobVertex* tipBefore = nullptr;  // outer end of each rail
   MoxSobVertex* tipAfter = nullptr;
@@ -568,6 +570,28 @@ private:
   bool _CreatedSomething = false;
 };
 
+// Asks the limiter for each rail's share and scales the rails by it (a corner quad's outer
+// corner moves with them); a position whose rail (or one of its two at a corner) gets no share
+// stays where it is.
+void LimitRails(const RingBuilder& iRing, MoxSmoRailLimiter& ioLimiter, std::vector<RingPosition>& ioPositions)
+{
+  for (int k = 0; k < iRing.Size(); ++k) {
+    RingPosition& p = ioPositions[static_cast<size_t>(k)];
+    const double before = std::clamp(ioLimiter.Limit(iRing.Vertex(k), p.railBefore), 0.0, 1.0);
+    const double after = p.corner ? std::clamp(ioLimiter.Limit(iRing.Vertex(k), p.railAfter), 0.0, 1.0) : before;
+    if (!(before > 0.0) || !(after > 0.0)) {
+      p.stays = true;
+      continue;
+    }
+    if (before == 1.0 && after == 1.0)
+      continue;
+    if (p.corner && p.hasTip)
+      p.tip = p.railBefore * before + p.railAfter * after + (p.tip - p.railBefore - p.railAfter) * std::min(before, after);
+    p.railBefore *= before;
+    p.railAfter *= after;
+  }
+}
+
 // Vertices and edges first, then the faces, each face next to one already made so that it is
 // oriented against the loop's faces. Per position: the rail's tip and edge, and at a corner the
 // second rail, the corner tip and the corner quad's two outer edges; then the outer edges; then,
@@ -614,10 +638,23 @@ double CreaseEndingAt(const RingBuilder& iRing, int k)
 bool MakeRing(const RingBuilder& iRing, std::vector<RingPosition>& ioPositions, RingMaker& ioMaker)
 {
   const int n = iRing.Size();
+  auto grows = [&](int k) {
+    return !ioPositions[static_cast<size_t>((k % n + n) % n)].stays &&
+           !ioPositions[static_cast<size_t>((k + 1) % n)].stays;
+  };
   for (int k = 0; k < n; ++k) {
     RingPosition& p = ioPositions[static_cast<size_t>(k)];
+    const bool quadBefore = grows(k - 1), quadAfter = grows(k);
+    if (!quadBefore && !quadAfter)
+      continue;
     MoxSobVertex* v = iRing.Vertex(k);
     const MoxMathVector at = Position(v);
+    if (p.corner && !(quadBefore && quadAfter)) {
+      // One quad only: its own rail, no corner quad.
+      if (!quadBefore)
+        p.railBefore = p.railAfter;
+      p.corner = false;
+    }
     if (!ioMaker.NewVertex(at + p.railBefore, p.tipBefore) || !ioMaker.NewEdge(v, p.tipBefore, p.railEdgeBefore))
       return false;
     if (!p.corner) {
@@ -634,10 +671,12 @@ bool MakeRing(const RingBuilder& iRing, std::vector<RingPosition>& ioPositions, 
   for (int k = 0; k < n; ++k) {
     RingPosition& p = ioPositions[static_cast<size_t>(k)];
     const RingPosition& next = ioPositions[static_cast<size_t>((k + 1) % n)];
-    if (!ioMaker.NewEdge(p.tipAfter, next.tipBefore, p.outer))
+    if (grows(k) && !ioMaker.NewEdge(p.tipAfter, next.tipBefore, p.outer))
       return false;
   }
   for (int k = 0; k < n; ++k) {
+    if (!grows(k))
+      continue;
     const RingPosition& p = ioPositions[static_cast<size_t>(k)];
     const RingPosition& next = ioPositions[static_cast<size_t>((k + 1) % n)];
     if (!ioMaker.NewFace({iRing.Edge(k), next.railEdgeBefore, p.outer, p.railEdgeAfter}))
@@ -666,6 +705,7 @@ void MoxSmoXtrudeNEdgesOperator::SetPlane(const MoxMathPlane& iPlane, int)
   _HasPlane = true;
 }
 void MoxSmoXtrudeNEdgesOperator::SetRegularFlag(short iRegular) { _Regular = iRegular; }
+void MoxSmoXtrudeNEdgesOperator::SetRailLimiter(MoxSmoRailLimiter* iLimiter) { _RailLimiter = iLimiter; }
 void MoxSmoXtrudeNEdgesOperator::SetGivenRails(std::unordered_map<const MoxSobVertex*, MoxSmoGivenRail> iRails)
 {
   _GivenRails = std::move(iRails);
@@ -705,6 +745,8 @@ MoxSobDiag MoxSmoXtrudeNEdgesOperator::RunOperator()
   std::vector<RingPosition> chosen;
   if (!_GivenRails.empty())
     chosen = positions;
+  if (_RailLimiter != nullptr)
+    LimitRails(ring, *_RailLimiter, positions);
   ShortenFoldingRails(ring, positions);
   _ShortenedGivenRails = 0;
   for (size_t k = 0; k < chosen.size(); ++k) {
@@ -739,6 +781,8 @@ MoxSobDiag MoxSmoXtrudeNEdgesOperator::RunOperator()
   for (int k = 0; k < ring.Size(); ++k) {
     RingPosition& p = positions[static_cast<size_t>(k)];
     const double crease = creases[static_cast<size_t>(k)];
+    if (p.railEdgeBefore == nullptr)
+      continue;  // the position stays: no ring vertex there
     if (crease > 0.0) {
       p.railEdgeBefore->SetCrease(crease);
       p.railEdgeAfter->SetCrease(crease);

@@ -52,6 +52,7 @@ struct MoxSmoRingVertices
   MoxSobVertex* after = nullptr;
   MoxSobVertex* tip = nullptr;
 };
+class MoxSmoRailLimiter;
 
 class MoxSmoXtrudeNEdgesOperator : public MoxSmoSubdivisionMeshOperator
 {
@@ -65,6 +66,10 @@ public:
   virtual void SetRegularFlag(short iRegular);
   // Rails chosen by the caller for some loop vertices (by vertex); the others get the operator's.
   virtual void SetGivenRails(std::unordered_map<const MoxSobVertex*, MoxSmoGivenRail> iRails);
+  // Asked for each rail's share before the ring is built (not owned; null: rails as chosen).
+  // Where it leaves a loop vertex no room, the quads at that vertex are left out: the ring grows
+  // along the stretches between such vertices, and a loop with no room at all gets no face.
+  virtual void SetRailLimiter(MoxSmoRailLimiter* iLimiter);
   // Appends the faces created by the last successful Run() to oFaces, in loop order.
   virtual void GetCreatedFaces(MoxListPtrMoxSobFace& oFaces) const;
   // The ring vertices of each loop position made by the last successful Run(), in loop order.
@@ -81,6 +86,7 @@ protected:
   bool _HasPlane = false;
   MoxMathPlane _Plane;
   short _Regular = 0;
+  MoxSmoRailLimiter* _RailLimiter = nullptr;
   MoxListPtrMoxSobFace _CreatedFaces;
   std::unordered_map<const MoxSobVertex*, MoxSmoGivenRail> _GivenRails;
   std::vector<MoxSmoRingVertices> _RingVertices;

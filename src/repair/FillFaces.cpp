@@ -1,7 +1,8 @@
 // FillFaces: closes every free-boundary loop of the mesh that must not stay open. A loop stays
 // open when it has an edge in _BoundaryLoops (the outer rim, also after a notch changed it), and
 // when it runs along input faces only: that is the user's own boundary (laid bare when all the
-// rings over it were removed), which the operator never covers.
+// rings over it were removed), which the operator never covers, unless it is a hole whose fronts
+// closed in (the collision guard stopped them there to leave the hole to this fill).
 // A 3-edge hole gets one triangle; any other hole goes to the fill operator, and when that fails
 // an odd hole first has its longest edge split, then every failed hole is tried once more.
 // Failed fills are counted and reported in one message; they do not fail the routine.
@@ -151,7 +152,8 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::FillFaces()
       return diag;
 
     searchFrom = start->GetId() + 1;
-    if (TouchesRegisteredLoop(loop, _BoundaryLoops) || RunsAlongInputFacesOnly(loop, _InitialFaces, input)) {
+    if (TouchesRegisteredLoop(loop, _BoundaryLoops) ||
+        (RunsAlongInputFacesOnly(loop, _InitialFaces, input) && !IsClosedInHole(loop))) {
       NoteLeadIn(loopVertices, loop.Size(), leadsToOpenLoop);
     } else {
       leadsToOpenLoop.clear();

@@ -3,7 +3,8 @@
 // concave corners of flat loops, fills the holes left inside and repairs twisted faces.
 //
 // Use: MoxSmaCreateExtrapole(mesh, topoOp or null), optionally SetExtrapolationLength,
-// SetCornerBridging and SetContinuation, then Run() (0 = success, otherwise a MoxSobDiag), then delete the operator.
+// SetCornerBridging, SetCollisionGuard and SetContinuation, then Run() (0 = success, otherwise a
+// MoxSobDiag), then delete the operator.
 // The mesh is edited in place; the operator never frees a mesh element it did not delete.
 #pragma once
 
@@ -40,6 +41,12 @@ public:
   virtual void SetExtrapolationLength(double iLength, unsigned char iTwistRepair) = 0;
   // Non-zero: concave corners of flat boundary loops are bridged before each ring grows.
   virtual void SetCornerBridging(unsigned char iOn) = 0;
+  // Non-zero (the default): no ring face is let through another face of the mesh (the input,
+  // earlier rings, other loops' rings, its own ring). Fronts that approach each other or the
+  // input are shortened so that they stop short, near the middle of their gap; a front with no
+  // room left stops; a hole whose fronts close in is left to the hole filling. Zero: every loop
+  // grows its full length whatever it meets.
+  virtual void SetCollisionGuard(unsigned char iOn) = 0;
   // A MoxSmaContinuation value; tangent (the default) when the value is none of them.
   virtual void SetContinuation(int iMode) = 0;
 
@@ -58,6 +65,25 @@ public:
   // move near them. 0 in tangent mode.
   virtual int GetContinuation() const = 0;
   virtual int GetLimitPointsMoved() const = 0;
+  // What the last run's growth did with the mesh's boundary loops (counted as they were when the
+  // run began; each loop in one of full, shortened, stopped or filled).
+  struct LoopOutcomes
+  {
+    int loops = 0;           // boundary loops grown from
+    int full = 0;            // grew their five rings at full length
+    int shortened = 0;       // grew their five rings, shortened or cut back by the collision guard
+    int stopped = 0;         // stopped before their fifth ring, for one of the reasons below
+    int stoppedNoRoom = 0;   //   the collision guard found no room for any rail
+    int stoppedVanished = 0; //   the new ring was removed whole (folded faces, or every face cut back)
+    int stoppedFailed = 0;   //   the ring could not be made (no plane, no extrusion, no new boundary)
+    int filled = 0;          // holes whose fronts closed in, closed by the hole filling
+    int railsShortened = 0;  // rails the collision guard shortened, over the whole growth
+    int railsWithoutRoom = 0;// rails the collision guard stopped
+    int facesCut = 0;        // ring faces the collision guard deleted after they met another face
+  };
+  virtual LoopOutcomes GetLoopOutcomes() const = 0;
+  // Whether the collision guard is on.
+  virtual unsigned char GetCollisionGuard() const = 0;
 
 protected:
   MoxSmaMeshExtrapole(MoxSobMesh* iMesh, MoxSmoMeshTopoModifOperator* iTopoOp);

@@ -6,6 +6,7 @@
 // the module's own tests can drive one routine at a time, observe it, or make a step fail.
 #pragma once
 
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "MoxSobDiag.h"
 
 class MoxSmaFillSubdivisionMeshOperator;
+class MoxSmaCollisionGuard;
 class MoxSmoTwistAnalysis;
 
 // One grid line continued beyond the boundary by the limit and curvature continuations: its
@@ -67,6 +69,9 @@ public:
   // Settings.
   void SetExtrapolationLength(double iLength, unsigned char iTwistRepair) override;
   void SetCornerBridging(unsigned char iOn) override;
+  void SetCollisionGuard(unsigned char iOn) override;
+  unsigned char GetCollisionGuard() const override { return _CollisionGuard; }
+  LoopOutcomes GetLoopOutcomes() const override { return _Outcomes; }
   void SetContinuation(int iMode) override;
   double GetExtrapolationLength() const override { return _Length; }
   int GetGrowthStepsCompleted() const override { return _GrowthStepsCompleted; }
@@ -138,6 +143,7 @@ public:
   double _Length = 0.0;
   unsigned char _TwistRepair = 1;
   unsigned char _CornerBridging = 0;
+  unsigned char _CollisionGuard = 1;
   int _NbRegularRings = 0;
   MoxListPtrMoxSobFace _BoundaryFaces;
   MoxListPtrMoxSobFace _InitialFaces;
@@ -163,4 +169,50 @@ public:
     std::vector<std::vector<const MoxSobVertex*>> faces;  // the corners of its faces
   };
   std::vector<LimitPoint> _LimitPoints;
+
+  // What the growth does with each boundary loop of the run, as the loop's fronts move out.
+  enum LoopStop
+  {
+    kLoopGrowing = 0,
+    kLoopNoRoom,    // the collision guard left no rail room
+    kLoopVanished,  // the new ring was removed whole
+    kLoopFailed     // the ring could not be made
+  };
+  struct LoopRecord
+  {
+    int ringsGrown = 0;
+    bool shortened = false;  // the collision guard shortened a rail or cut a face back
+    LoopStop stop = kLoopGrowing;
+    bool closingIn = false;  // every rail of its last ring was shortened or stopped
+    bool filled = false;
+    MoxSobEdge* lastEdge = nullptr;  // an edge of its latest boundary
+  };
+  // The loop a free-boundary edge belongs to (by edge id: an index into _Loops plus one, 0 for
+  // none yet), and the edges of loops that are finished: no later step grows them.
+  std::vector<LoopRecord> _Loops;
+  std::vector<int> _LoopOfEdge;
+  std::vector<char> _FinishedEdge;
+  // The run's collision guard, made by the run that needs it; a copy of the operator starts
+  // without one (it is run state, not a setting).
+  struct GuardHolder
+  {
+    GuardHolder();
+    GuardHolder(const GuardHolder&);
+    GuardHolder& operator=(const GuardHolder&);
+    ~GuardHolder();
+    std::unique_ptr<MoxSmaCollisionGuard> guard;
+  };
+  GuardHolder _Guard;
+  LoopOutcomes _Outcomes;
+  // Run-level helpers of the loop records (ExtrapolateStep.cpp).
+  int LoopOf(const MoxListPtrMoxSobEdge& iChain);
+  void TagLoop(const MoxListPtrMoxSobEdge& iChain, int iLoop);
+  void FinishLoop(const MoxListPtrMoxSobEdge& iChain, int iLoop, LoopStop iWhy);
+  bool IsFinished(const MoxSobEdge* iEdge) const;
+  void CountLoopOutcomes();
+  // Drops from a boundary-loop registry the loops of holes whose fronts closed in.
+  void LeaveClosedInHolesToTheFill(MoxListPtrMoxSobEdge& ioLoops);
+  // Whether a loop has an edge of a hole whose fronts closed in.
+  bool IsClosedInHole(const MoxListPtrMoxSobEdge& iLoop) const;
+  bool IsClosedInEdge(const MoxSobEdge* iEdge) const;
 };

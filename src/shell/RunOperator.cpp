@@ -8,8 +8,10 @@
 // A run that leaves no added face on a mesh with a free boundary fails (MoxSobDiagFailed) and
 // says why on the debug stream.
 #include <cmath>
+#include <memory>
 #include <vector>
 
+#include "CollisionGuard.h"
 #include "MoxLnoOutput.h"
 #include "MoxSmaMeshExtrapoleCx2.h"
 #include "MoxSobMesh.h"
@@ -92,6 +94,7 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RunOperator()
   MoxLnoOutput::GetOut() << " Extrapole BaseMesh ========= " << "\n";
   _GrowthStepsCompleted = 0;
   _GrowthDiag = MoxSobDiagOk;
+  _Outcomes = LoopOutcomes();
   if (_Mesh == nullptr)
     return MoxSobDiagBadMesh;
 
@@ -104,6 +107,9 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RunOperator()
   _ContinuationTracks.clear();
   _LimitPoints.clear();
   _LimitPointsMoved = 0;
+  _Loops.clear();
+  _LoopOfEdge.clear();
+  _FinishedEdge.clear();
 
   MoxListPtrMoxSobFace* faces = nullptr;
   _Mesh->GetFaces(faces);
@@ -128,7 +134,12 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RunOperator()
   const double length = std::fabs(_Length);
   const double stepLength = length > 0.0 ? length / 5.0 : 0.0;
 
-  // Growth: five regular rings and the guide ring; the first failing step ends it.
+  // Growth: five regular rings and the guide ring; the first failing step ends it. The collision
+  // guard, when on, watches the input's rim and the rings for the whole growth.
+  if (_CollisionGuard != 0) {
+    _Guard.guard = std::make_unique<MoxSmaCollisionGuard>();
+    _Guard.guard->Begin(_Mesh);
+  }
   for (int step = 1; step <= _NbRegularRings + 1; ++step) {
     const MoxSobDiag stepDiag = ExtrapolateStep(step, stepLength);
     if (stepDiag != MoxSobDiagOk) {
@@ -137,6 +148,7 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RunOperator()
     }
     _GrowthStepsCompleted = step;
   }
+  _Guard.guard.reset();
 
   diag = _Mesh->Update();
   if (diag != MoxSobDiagOk)
@@ -146,6 +158,8 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RunOperator()
   diag = CollectBoundaryLoops(_BoundaryLoops);
   if (diag != MoxSobDiagOk)
     return diag;
+  // Holes whose fronts closed in are not part of the rim: the fill closes what is left of them.
+  LeaveClosedInHolesToTheFill(_BoundaryLoops);
 
   // Update() always returns 0 (it only compacts lists and drops faceless elements), so the two
   // results below are not checked; the one kept further down is the run's result without repair.
@@ -157,6 +171,7 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RunOperator()
     FillFaces();
     fillTimer.WriteElapsed(" Time for Fill Faces  = ");
   }
+  CountLoopOutcomes();
 
   DeleteListedFaces(*_Mesh, _LastRingFaces);
   const MoxSobDiag updateDiag = _Mesh->Update();

@@ -257,22 +257,29 @@ TEST(ExtrapolateStep, Failures)
     op.noExtrudeOperator = true;
     EXPECT_EQ(op.ExtrapolateStep(1, 0.2), MoxSobDiagOperatorNotCreated);
   }
+  // Trouble with one loop finishes that loop where it stands; the step goes on and returns 0,
+  // and no later step grows the loop again.
   {
     SCOPED_TRACE("extrusion refused on a flat loop");
     auto grid = MakeGrid(2, 2);
     StepOperator op(*grid);
-    // A length of 0 is refused: the loop is filed as failed and no new boundary can be traced.
-    EXPECT_EQ(op.ExtrapolateStep(1, 0.0), MoxSobDiagNullElement);
+    // A length of 0 is refused.
+    EXPECT_EQ(op.ExtrapolateStep(1, 0.0), MoxSobDiagOk);
     EXPECT_EQ(grid->NbFaces(), 4);
     EXPECT_EQ(Count(op.log, "delete"), 1);
+    ASSERT_EQ(op._Loops.size(), 1u);
+    EXPECT_EQ(op._Loops[0].stop, MoxSmaMeshExtrapoleCx2::kLoopFailed);
+    EXPECT_EQ(op.ExtrapolateStep(2, 0.2), MoxSobDiagOk);
+    EXPECT_EQ(Count(op.log, "Run"), 1);
   }
   {
     SCOPED_TRACE("plane fit fails");
     auto grid = MakeGrid(2, 2);
     StepOperator op(*grid);
     op.failPlaneFitAt = 1;
-    EXPECT_EQ(op.ExtrapolateStep(1, 0.2), MoxSobDiagFailed);
+    EXPECT_EQ(op.ExtrapolateStep(1, 0.2), MoxSobDiagOk);
     EXPECT_TRUE(op.log.empty());
+    EXPECT_EQ(op._Loops[0].stop, MoxSmaMeshExtrapoleCx2::kLoopFailed);
   }
   {
     SCOPED_TRACE("twisted-face removal fails");
@@ -280,10 +287,23 @@ TEST(ExtrapolateStep, Failures)
     StepOperator op(*grid);
     op.forcedNormal = MoxMathVector(1, 0, 1);
     op.failPlaneFitAt = 2;  // the removal's first plane fit
-    EXPECT_EQ(op.ExtrapolateStep(1, 0.2), MoxSobDiagFailed);
+    EXPECT_EQ(op.ExtrapolateStep(1, 0.2), MoxSobDiagOk);
     ASSERT_FALSE(op.log.empty());
     EXPECT_EQ(op.log.back(), "delete");
     EXPECT_EQ(grid->Integrity(), "");
+    EXPECT_EQ(op._Loops[0].stop, MoxSmaMeshExtrapoleCx2::kLoopFailed);
+  }
+  {
+    SCOPED_TRACE("one of two loops fails, the other grows on");
+    auto grids = MakeTwoGrids();
+    StepOperator op(*grids);
+    op.failPlaneFitAt = 1;
+    for (int step = 1; step <= 6; ++step)
+      EXPECT_EQ(op.ExtrapolateStep(step, 0.2), MoxSobDiagOk);
+    ASSERT_EQ(op._Loops.size(), 2u);
+    EXPECT_EQ(op._Loops[0].stop, MoxSmaMeshExtrapoleCx2::kLoopFailed);
+    EXPECT_EQ(op._Loops[1].ringsGrown, 6);
+    EXPECT_EQ(grids->NbFaces(), 8 + 8 * 6);  // eight quads a ring around the second grid
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "CloseBoundaryMeshes.h"
 #include "MoxLnoOutput.h"
@@ -17,6 +18,8 @@ namespace
 TEST(CloseBoundarySweep, DISABLED_DefectsPerRun)
 {
   std::ostream* previous = MoxLnoOutput::SetSink(nullptr);
+  const char* guardSetting = std::getenv("MOX_SWEEP_GUARD");
+  const unsigned char guard = guardSetting != nullptr && std::string(guardSetting) == "0" ? 0 : 1;
   int nbRuns = 0, nbClean = 0, nbPairs = 0, nbWithPairs = 0, nbUncovered = 0, nbNonZero = 0;
   for (const CloseBoundaryCase& c : CloseBoundaryMeshes()) {
     for (double length : {0.5, 2.0, 4.0}) {
@@ -25,8 +28,10 @@ TEST(CloseBoundarySweep, DISABLED_DefectsPerRun)
       MoxSmaMeshExtrapole* op = MoxSmaCreateExtrapole(&mesh->mesh, mesh->topo);
       ASSERT_NE(op, nullptr);
       op->SetExtrapolationLength(length, 1);
+      op->SetCollisionGuard(guard);
       const MoxSobDiag diag = op->Run();
       const int steps = op->GetGrowthStepsCompleted();
+      const MoxSmaMeshExtrapole::LoopOutcomes loops = op->GetLoopOutcomes();
       delete op;
       const ResultCheck check = CheckResult(mesh->mesh, input);
       ++nbRuns;
@@ -35,8 +40,11 @@ TEST(CloseBoundarySweep, DISABLED_DefectsPerRun)
       nbWithPairs += check.intersectingPairs > 0 ? 1 : 0;
       nbUncovered += check.uncoveredInputEdges;
       nbNonZero += diag != 0 ? 1 : 0;
-      std::printf("%-24s L=%-4.1f diag %2d steps %d faces %4d -> %4d: %s%s\n", c.name.c_str(), length, diag, steps,
-                  input.nbFaces, mesh->NbFaces(), check.Describe().c_str(), check.Clean() ? "" : "  [DEFECT]");
+      std::printf("%-24s L=%-4.1f diag %2d steps %d faces %4d -> %4d, loops %d: %d full %d shortened %d stopped "
+                  "(%d/%d/%d) %d filled: %s%s\n",
+                  c.name.c_str(), length, diag, steps, input.nbFaces, mesh->NbFaces(), loops.loops, loops.full,
+                  loops.shortened, loops.stopped, loops.stoppedNoRoom, loops.stoppedVanished, loops.stoppedFailed,
+                  loops.filled, check.Describe().c_str(), check.Clean() ? "" : "  [DEFECT]");
     }
   }
   std::printf("runs %d, free of defects %d, runs with intersecting pairs %d, intersecting pairs %d, "

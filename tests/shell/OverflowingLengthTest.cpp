@@ -1,5 +1,6 @@
-// A length so large that the rings leave the range of doubles: the growth stops, and whatever the
-// repair then removes, the user's own boundary is never covered.
+// A length so large that the rings leave the range of doubles: the loop stops where it stands
+// (the other loops, if any, would grow on), and whatever the repair then removes, the user's own
+// boundary is never covered.
 #include <gtest/gtest.h>
 
 #include "MeshFixtures.h"
@@ -16,7 +17,8 @@ TEST(FullRun, AnOverflowingLengthNeverClosesTheInputBoundary)
   op->SetExtrapolationLength(1e300, 1);
   DebugCapture quiet;
   op->Run();
-  EXPECT_LT(op->GetGrowthStepsCompleted(), 6);
+  EXPECT_EQ(op->GetLoopOutcomes().loops, 1);
+  EXPECT_EQ(op->GetLoopOutcomes().stopped, 1);
   delete op;
   EXPECT_TRUE(input->IsAlive());
   EXPECT_EQ(mesh.mesh.IsClosed(), 0);

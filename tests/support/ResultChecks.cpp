@@ -3,6 +3,7 @@
 #include "ResultChecks.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "MeshFixtures.h"
@@ -52,7 +53,19 @@ std::string PinchedVertex(MoxSobMesh& iMesh)
   return "";
 }
 
-void JudgePairs(MoxSobMesh& iMesh, const InputRecord& iInput, int& oAdded, int& oInput)
+std::string DescribeFace(const MoxSobFace* iFace, const InputRecord& iInput)
+{
+  std::string text = (iInput.faces.count(iFace) != 0 ? "input face " : "added face ") + std::to_string(iFace->GetId()) + " (";
+  for (int i = 1; i <= iFace->GetNbVertices(); ++i) {
+    const double* p = iFace->GetVertex(i)->GetCoords();
+    char corner[96];
+    std::snprintf(corner, sizeof corner, "%s%d:%.4g %.4g %.4g", i > 1 ? ", " : "", iFace->GetVertex(i)->GetId(), p[0], p[1], p[2]);
+    text += corner;
+  }
+  return text + ")";
+}
+
+void JudgePairs(MoxSobMesh& iMesh, const InputRecord& iInput, int& oAdded, int& oInput, std::string* oFirst = nullptr)
 {
   std::vector<Box> boxes;
   for (MoxSobFace* face : LiveFaces(iMesh))
@@ -68,8 +81,11 @@ void JudgePairs(MoxSobMesh& iMesh, const InputRecord& iInput, int& oAdded, int& 
       if (b.lo[1] > a.hi[1] || a.lo[1] > b.hi[1] || b.lo[2] > a.hi[2] || a.lo[2] > b.hi[2])
         continue;
       const bool bothInput = aInput && iInput.faces.count(b.face) != 0;
-      if (tester.FacesIntersect(a.face, b.face))
-        ++(bothInput ? oInput : oAdded);
+      if (!tester.FacesIntersect(a.face, b.face))
+        continue;
+      ++(bothInput ? oInput : oAdded);
+      if (!bothInput && oFirst != nullptr && oFirst->empty())
+        *oFirst = DescribeFace(a.face, iInput) + " and " + DescribeFace(b.face, iInput);
     }
   }
 }
@@ -100,6 +116,8 @@ std::string ResultCheck::Describe() const
   std::string text = std::to_string(intersectingPairs) + " intersecting pairs, " + std::to_string(degenerateFaces) +
                      " zero-area faces, " + std::to_string(lostInputFaces) + " input faces lost, " +
                      std::to_string(uncoveredInputEdges) + " input boundary edges uncovered";
+  if (!firstPair.empty())
+    text += " (first: " + firstPair + ")";
   if (!manifold.empty())
     text += ", not manifold: " + manifold;
   if (!roundTrip.empty())
@@ -117,7 +135,7 @@ int CountIntersectingPairs(MoxSobMesh& iMesh, const InputRecord& iInput)
 ResultCheck CheckResult(MoxSobMesh& iMesh, const InputRecord& iInput)
 {
   ResultCheck check;
-  JudgePairs(iMesh, iInput, check.intersectingPairs, check.inputPairs);
+  JudgePairs(iMesh, iInput, check.intersectingPairs, check.inputPairs, &check.firstPair);
   MoxMathFaceIntersection tester;
   for (MoxSobFace* face : LiveFaces(iMesh))
     if (iInput.faces.count(face) == 0 && tester.IsDegenerate(face))

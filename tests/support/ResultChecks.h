@@ -27,6 +27,7 @@ struct ResultCheck
   int uncoveredInputEdges = 0;  // input boundary edges still free after the run
   std::string manifold;         // "" or the first fault (edge or pinched vertex)
   std::string roundTrip;        // "" or why writing, reading and writing again differs
+  std::string firstPair;        // the first intersecting pair found, for messages
   // Free of defects: no intersection, no zero-area face, manifold, round trip, input kept.
   bool Clean() const;
   std::string Describe() const;

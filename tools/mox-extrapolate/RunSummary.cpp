@@ -31,10 +31,12 @@ void BeginRunSummary(MoxSobMesh& iMesh, MoxSmaMeshExtrapole& iOp, const RunSetti
   ioSummary.continuation = iSettings.continuation;
   iOp.SetExtrapolationLength(iSettings.length, iSettings.twistRepair ? 1 : 0);
   iOp.SetCornerBridging(iSettings.cornerBridging ? 1 : 0);
+  iOp.SetCollisionGuard(iSettings.collisionGuard ? 1 : 0);
   ioSummary.lengthAsked = iSettings.length;
   ioSummary.defaultLength = MoxSmaAsksForDefaultLength(iSettings.length, iMesh);
   ioSummary.twistRepair = iSettings.twistRepair;
   ioSummary.cornerBridging = iSettings.cornerBridging;
+  ioSummary.collisionGuard = iSettings.collisionGuard;
   ioSummary.verticesBefore = iMesh.GetNbVertices();
   ioSummary.facesBefore = iMesh.GetNbFaces();
   ioSummary.loopsBefore = CountFreeBoundaryLoops(iMesh);
@@ -51,6 +53,7 @@ void EndRunSummary(MoxSobMesh& iMesh, const MoxSmaMeshExtrapole& iOp, MoxSobDiag
   ioSummary.growthStepsCompleted = iOp.GetGrowthStepsCompleted();
   ioSummary.growthDiagnostic = iOp.GetGrowthDiag();
   ioSummary.regularGridMode = iOp.GetRegularMeshMode() != 0;
+  ioSummary.loopOutcomes = iOp.GetLoopOutcomes();
   iMesh.Update();
   ioSummary.verticesAfter = iMesh.GetNbVertices();
   ioSummary.facesAfter = iMesh.GetNbFaces();
@@ -67,4 +70,22 @@ void EndRunSummary(MoxSobMesh& iMesh, const MoxSmaMeshExtrapole& iOp, MoxSobDiag
 #else
   (void)iSnapshot;
 #endif
+}
+
+std::string LoopOutcomesText(const MoxSmaMeshExtrapole::LoopOutcomes& iOutcomes)
+{
+  std::string text = std::to_string(iOutcomes.loops) + (iOutcomes.loops == 1 ? " boundary loop: " : " boundary loops: ") +
+                     std::to_string(iOutcomes.full) + " at full length, " + std::to_string(iOutcomes.shortened) +
+                     " shortened by the collision guard, " + std::to_string(iOutcomes.stopped) + " stopped early";
+  std::string reasons;
+  auto reason = [&](int iCount, const char* iWhy) {
+    if (iCount > 0)
+      reasons += (reasons.empty() ? "" : ", ") + std::to_string(iCount) + " " + iWhy;
+  };
+  reason(iOutcomes.stoppedNoRoom, "without room");
+  reason(iOutcomes.stoppedVanished, "ring removed whole");
+  reason(iOutcomes.stoppedFailed, "ring not made");
+  if (!reasons.empty())
+    text += " (" + reasons + ")";
+  return text + ", " + std::to_string(iOutcomes.filled) + " filled";
 }

@@ -3,12 +3,13 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
+#include "MoxSmaMeshExtrapole.h"
 #include "MoxSobDiag.h"
 #include "WriteRunReport.h"
 
 class MoxSobMesh;
-class MoxSmaMeshExtrapole;
 
 // The operator's settings as a caller gives them.
 struct RunSettings
@@ -17,6 +18,7 @@ struct RunSettings
   bool twistRepair = true;
   bool cornerBridging = false;
   int continuation = 0;  // a MoxSmaContinuation value
+  bool collisionGuard = true;
 };
 
 // The input's control mesh kept for measuring the limit-surface shift (empty without OpenSubdiv).
@@ -30,3 +32,6 @@ void BeginRunSummary(MoxSobMesh& iMesh, MoxSmaMeshExtrapole& iOp, const RunSetti
 // reports of it, updates the mesh and records its counts.
 void EndRunSummary(MoxSobMesh& iMesh, const MoxSmaMeshExtrapole& iOp, MoxSobDiag iDiag, double iSeconds,
                    RunSummary& ioSummary, const RunLimitSnapshot* iSnapshot = nullptr);
+// The loop outcomes of a run in one line: "3 boundary loops: 1 at full length, 1 shortened by the
+// collision guard, 1 stopped early (1 without room), 0 filled".
+std::string LoopOutcomesText(const MoxSmaMeshExtrapole::LoopOutcomes& iOutcomes);

@@ -25,6 +25,7 @@ std::string RunReportJson(const RunSummary& iSummary)
   auto pair = [](int iBefore, int iAfter) { return nlohmann::json{{"before", iBefore}, {"after", iAfter}}; };
   const char* name = MoxSobDiagName(iSummary.diagnostic);
   const char* growthName = MoxSobDiagName(iSummary.growthDiagnostic);
+  const MoxSmaMeshExtrapole::LoopOutcomes& loops = iSummary.loopOutcomes;
   nlohmann::json report = {
     {"input", iSummary.input},
     {"output", iSummary.output},
@@ -39,6 +40,19 @@ std::string RunReportJson(const RunSummary& iSummary)
     {"regular_grid_mode", iSummary.regularGridMode},
     {"twist_repair", iSummary.twistRepair},
     {"corner_bridging", iSummary.cornerBridging},
+    {"collision_guard", iSummary.collisionGuard},
+    {"loop_outcomes",
+     {{"loops", loops.loops},
+      {"full_length", loops.full},
+      {"shortened", loops.shortened},
+      {"stopped", loops.stopped},
+      {"stopped_no_room", loops.stoppedNoRoom},
+      {"stopped_ring_removed", loops.stoppedVanished},
+      {"stopped_not_grown", loops.stoppedFailed},
+      {"filled", loops.filled},
+      {"rails_shortened", loops.railsShortened},
+      {"rails_without_room", loops.railsWithoutRoom},
+      {"faces_cut", loops.facesCut}}},
     {"growth_steps_completed", iSummary.growthStepsCompleted},
     {"growth_diagnostic", iSummary.growthDiagnostic},
     {"growth_diagnostic_name", growthName ? nlohmann::json(growthName) : nlohmann::json(nullptr)},

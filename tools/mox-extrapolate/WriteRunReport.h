@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "MoxSmaMeshExtrapole.h"
+
 struct RunSummary
 {
   std::string input;   // the input file, or "(built-in sample)"
@@ -17,6 +19,8 @@ struct RunSummary
   bool regularGridMode = false;
   bool twistRepair = true;
   bool cornerBridging = false;
+  bool collisionGuard = true;
+  MoxSmaMeshExtrapole::LoopOutcomes loopOutcomes;  // what the growth did with each boundary loop
   int growthStepsCompleted = 0;
   int growthDiagnostic = 0;
   double seconds = 0.0;

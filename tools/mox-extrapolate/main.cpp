@@ -48,6 +48,7 @@ struct Options
   bool noTwistRepair = false;
   bool cornerBridging = false;
   int continuation = 0;  // tangent, limit or curvature
+  bool noCollisionGuard = false;
   bool quiet = false;
 };
 
@@ -156,6 +157,7 @@ int Run(const Options& iOptions)
   settings.length = iOptions.length;
   settings.twistRepair = !iOptions.noTwistRepair;
   settings.cornerBridging = iOptions.cornerBridging;
+  settings.collisionGuard = !iOptions.noCollisionGuard;
   settings.continuation = iOptions.continuation;
   std::shared_ptr<RunLimitSnapshot> limitSnapshot;
   BeginRunSummary(*mesh, *op, settings, summary, iOptions.report.empty() ? nullptr : &limitSnapshot);
@@ -188,7 +190,9 @@ int Run(const Options& iOptions)
   line << (sample ? std::string("built-in sample") : iOptions.input) << ": faces " << summary.facesBefore << " -> "
        << summary.facesAfter << ", boundary loops " << summary.loopsBefore << " -> " << summary.loopsAfter
        << ", length " << summary.lengthUsed << (summary.defaultLength ? " (default)" : "") << ", growth steps "
-       << summary.growthStepsCompleted << " of 6, " << Seconds(summary.seconds) << "; wrote "
+       << summary.growthStepsCompleted << " of 6, loops " << summary.loopOutcomes.full << " full, "
+       << summary.loopOutcomes.shortened << " shortened, " << summary.loopOutcomes.stopped << " stopped, "
+       << summary.loopOutcomes.filled << " filled, " << Seconds(summary.seconds) << "; wrote "
        << (outputPath == "-" ? std::string("standard output") : outputPath);
   if (!svgPath.empty())
     line << " and " << (svgPath == "-" ? std::string("standard output") : svgPath);
@@ -198,10 +202,17 @@ int Run(const Options& iOptions)
     std::cerr << kProgram << ": note: --length " << iOptions.length << " is below " << DefaultLengthThreshold()
               << " (" << defaultLengthBound << ") and asks for the default length; the run used "
               << summary.lengthUsed << "\n";
-  if (summary.growthStepsCompleted < 6)
-    std::cerr << kProgram << ": warning: growth stopped after step " << summary.growthStepsCompleted
-              << " of 6 (step " << summary.growthStepsCompleted + 1 << " failed with "
-              << DiagnosticText(summary.growthDiagnostic) << ")\n";
+  // One warning line when a loop did not grow its full length or the growth ended early.
+  const MoxSmaMeshExtrapole::LoopOutcomes& loops = summary.loopOutcomes;
+  const bool allFull = loops.full == loops.loops;
+  if (!allFull || summary.growthStepsCompleted < 6) {
+    std::cerr << kProgram << ": warning: " << LoopOutcomesText(loops);
+    if (summary.growthStepsCompleted < 6)
+      std::cerr << "; growth stopped after step " << summary.growthStepsCompleted << " of 6 (step "
+                << summary.growthStepsCompleted + 1 << " failed with " << DiagnosticText(summary.growthDiagnostic)
+                << ")";
+    std::cerr << "\n";
+  }
   if (summary.facesAfter == summary.facesBefore && summary.loopsBefore > 0)
     std::cerr << kProgram << ": warning: nothing was added: "
               << (summary.growthStepsCompleted == 0 ? "the first growth step failed"
@@ -253,6 +264,8 @@ int main(int argc, char** argv)
                  "surface) or curvature (limit, then following the surface's curvature)")
     ->transform(CLI::CheckedTransformer(continuations, CLI::ignore_case))
     ->type_name("MODE");
+  app.add_flag("--no-collision-guard", options.noCollisionGuard,
+               "lets the rings grow through other faces instead of stopping short of them");
   app.add_option("--svg", options.svg,
                  "draws the result: input faces and added faces in two colours, free boundaries in red "
                  "(only the built-in sample draws one without being asked)")

@@ -1,0 +1,198 @@
+// Collision guard of the growth. Preconditions: Begin() with the run's mesh. The index holds
+// faces by id; a face deleted since it was added is passed over by every query (its memory
+// stays while the mesh lives) and dropped when met. Failure: none.
+#include "CollisionGuard.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "MoxSobEdge.h"
+#include "MoxSobFace.h"
+#include "MoxSobMesh.h"
+#include "MoxSobVertex.h"
+
+namespace
+{
+bool HasCorner(const MoxSobFace* iFace, const MoxSobVertex* iVertex)
+{
+  for (int i = 1; i <= iFace->GetNbVertices(); ++i)
+    if (iFace->GetVertex(i) == iVertex)
+      return true;
+  return false;
+}
+
+// A quad with a corner that does not turn the way of its normal (reflex or straight) folds
+// over the quads beside it.
+bool FoldedQuad(const MoxSobFace* iFace)
+{
+  if (iFace->GetNbVertices() != 4)
+    return false;
+  MoxMathVector p[4];
+  for (int i = 0; i < 4; ++i)
+    p[i] = MoxMathVector(iFace->GetVertex(i + 1)->GetCoords());
+  const MoxMathVector normal = (p[2] - p[0]).Cross(p[3] - p[1]);
+  for (int i = 0; i < 4; ++i) {
+    const MoxMathVector turn = (p[i] - p[(i + 3) % 4]).Cross(p[(i + 1) % 4] - p[i]);
+    if (!(turn.Dot(normal) > 0.0))
+      return true;
+  }
+  return false;
+}
+}  // namespace
+
+void MoxSmaCollisionGuard::Begin(MoxSobMesh* iMesh)
+{
+  End();
+  _Mesh = iMesh;
+  if (_Mesh == nullptr)
+    return;
+  // The input faces with a corner on the free boundary: the rim every front starts from and the
+  // first thing a front coming from elsewhere meets.
+  std::vector<char> seen;
+  for (MoxSobEdge* edge : _Mesh->GetFreeBoundaryEdges()) {
+    for (MoxSobVertex* end : {edge->GetStartVertex(nullptr), edge->GetEndVertex(nullptr)}) {
+      MoxListPtrMoxSobFace* faces = nullptr;
+      end->GetFaces(faces);
+      if (faces == nullptr)
+        continue;
+      for (MoxSobFace* face : *faces) {
+        if (face == nullptr)
+          continue;
+        const size_t id = static_cast<size_t>(face->GetId());
+        if (id >= seen.size())
+          seen.resize(std::max(id + 1, 2 * seen.size()), 0);
+        if (seen[id] == 0) {
+          seen[id] = 1;
+          _Index.InsertFace(face);
+        }
+      }
+    }
+  }
+}
+
+void MoxSmaCollisionGuard::End()
+{
+  _Index.Clear();
+  _Mesh = nullptr;
+}
+
+void MoxSmaCollisionGuard::BeginRing(int iRingsLeft)
+{
+  _RingsLeft = std::max(1, iRingsLeft);
+  _NbRails = _NbShortened = _NbWithoutRoom = 0;
+}
+
+double MoxSmaCollisionGuard::Limit(const MoxSobVertex* iVertex, const MoxMathVector& iRail)
+{
+  ++_NbRails;
+  const double length = iRail.Norm();
+  if (iVertex == nullptr || !(length > 0.0) || !std::isfinite(length))
+    return 1.0;
+  // Beyond this distance an obstacle leaves the rail its whole length.
+  const double reach = length * _RingsLeft / kShare;
+  const double* from = iVertex->GetCoords();
+  const MoxMathVector far = MoxMathVector(from[0], from[1], from[2]) + iRail * (reach / length);
+  const double to[3] = {far.x, far.y, far.z};
+  MoxMathBox box = MoxMathBox::Empty();
+  box.Add(from[0], from[1], from[2]);
+  box.Add(to[0], to[1], to[2]);
+  _Index.Query(box, _Hits);
+  double nearest = 1.0;
+  bool met = false;
+  for (const MoxSobFaceIndex::Hit& hit : _Hits) {
+    const MoxSobFace* face = hit.face;
+    if (face == nullptr || !face->IsAlive() || HasCorner(face, iVertex))
+      continue;
+    double share = 1.0;
+    if (_Exact.FirstHit(from, to, face, share) && share <= nearest) {
+      nearest = share;
+      met = true;
+    }
+  }
+  if (!met)
+    return 1.0;
+  const double kept = kShare * nearest * reach / _RingsLeft;
+  if (kept >= length)
+    return 1.0;
+  if (kept < kMinShare * length) {
+    ++_NbWithoutRoom;
+    return 0.0;
+  }
+  ++_NbShortened;
+  return kept / length;
+}
+
+bool MoxSmaCollisionGuard::SharesCorner(const MoxSobFace* iFace) const
+{
+  for (int i = 1; i <= iFace->GetNbVertices(); ++i)
+    if (std::find(_Corners.begin(), _Corners.end(), iFace->GetVertex(i)) != _Corners.end())
+      return true;
+  return false;
+}
+
+void MoxSmaCollisionGuard::AddFaces(const MoxListPtrMoxSobFace& iFaces)
+{
+  for (MoxSobFace* face : iFaces) {
+    if (face == nullptr)
+      continue;
+    if (face->IsAlive())
+      _Index.InsertFace(face);
+    else
+      _Index.RemoveFace(face);
+  }
+}
+
+int MoxSmaCollisionGuard::TrimRing(const MoxListPtrMoxSobFace& iRing)
+{
+  if (_Mesh == nullptr)
+    return 0;
+  AddFaces(iRing);
+  std::vector<MoxSobFace*> doomed;
+  for (MoxSobFace* face : iRing) {
+    if (face == nullptr || !face->IsAlive())
+      continue;
+    if (FoldedQuad(face) || _Exact.IsDegenerate(face)) {
+      doomed.push_back(face);
+      continue;
+    }
+    _Corners.clear();
+    for (int i = 1; i <= face->GetNbVertices(); ++i)
+      _Corners.push_back(face->GetVertex(i));
+    _Index.Query(MoxGetFaceBox(face), _Hits);
+    for (const MoxSobFaceIndex::Hit& hit : _Hits) {
+      const MoxSobFace* other = hit.face;
+      if (other == nullptr || other == face || !other->IsAlive() || SharesCorner(other))
+        continue;
+      if (_Exact.FacesIntersect(face, other)) {
+        doomed.push_back(face);
+        break;
+      }
+    }
+  }
+  // A face of the ring that would hang on by a corner only (a corner quad between two faces
+  // that go) goes too: a front never touches itself at a single vertex.
+  auto goes = [&](const MoxSobFace* iFace) { return std::find(doomed.begin(), doomed.end(), iFace) != doomed.end(); };
+  for (bool more = !doomed.empty(); more;) {
+    more = false;
+    for (MoxSobFace* face : iRing) {
+      if (face == nullptr || !face->IsAlive() || goes(face))
+        continue;
+      bool attached = false;
+      for (int i = 1; i <= face->GetNbEdges() && !attached; ++i) {
+        const MoxSobEdge* edge = face->GetEdge(i);
+        const MoxSobFace* other = edge == nullptr ? nullptr
+                                  : edge->GetFirstFace() == face ? edge->GetSecondFace() : edge->GetFirstFace();
+        attached = other != nullptr && !goes(other);
+      }
+      if (!attached) {
+        doomed.push_back(face);
+        more = true;
+      }
+    }
+  }
+  for (MoxSobFace* face : doomed) {
+    _Index.RemoveFace(face);
+    _Mesh->DeleteFace(face);
+  }
+  return static_cast<int>(doomed.size());
+}

@@ -1,0 +1,68 @@
+// MoxSmaCollisionGuard: keeps the rings a run grows from intersecting the mesh: the input, the
+// earlier rings, the rings of other loops and their own ring.
+// - Before a ring is built, each rail is cast against the faces near the boundary (a spatial
+//   index of them, kept up to date as rings come and go). A rail that meets a face within reach
+//   is shortened so that the front takes kShare of the distance over the rings it has still to
+//   grow: two fronts approaching each other meet near the middle of their gap, with a tenth of
+//   it left between them. A rail left shorter than kMinShare of its length has no room: its
+//   vertex stays where it is and the ring's faces at it are left out.
+// - After a ring is built, every face of it that intersects another face of the mesh without
+//   sharing a corner with it (judged exactly in 3D), that has no area or that folds (a quad with
+//   a reflex corner, which overlaps its neighbours) is deleted, so the front stops where it met
+//   something; a face left hanging by a corner goes with it.
+// The faces watched are the input's rim (faces with a corner on the free boundary) and every ring
+// face: a front meets another surface at its rim first, not in its middle.
+// Preconditions: Begin() with the run's mesh before the first ring. Failure: none; a face that
+// cannot be judged (a corner missing) is kept.
+#pragma once
+
+#include <vector>
+
+#include "MoxListPtr.h"
+#include "MoxMathFaceIntersection.h"
+#include "MoxSmoRailLimiter.h"
+#include "MoxSobFaceIndex.h"
+
+class MoxSobMesh;
+
+class MoxSmaCollisionGuard : public MoxSmoRailLimiter
+{
+public:
+  // A front takes this share of the distance to what is ahead over its remaining rings.
+  static constexpr double kShare = 0.45;
+  // A rail kept shorter than this share of its length has no room.
+  static constexpr double kMinShare = 0.1;
+
+  // Starts a run on iMesh: indexes the faces with a corner on its free boundary (the rims the
+  // fronts start from); the rings are added as they grow.
+  void Begin(MoxSobMesh* iMesh);
+  // Forgets the run's faces.
+  void End();
+
+  // Before a loop's ring: the number of rings the loop has still to grow, this one included.
+  void BeginRing(int iRingsLeft);
+  double Limit(const MoxSobVertex* iVertex, const MoxMathVector& iRail) override;
+  // What the rails of the ring since BeginRing were given.
+  int GetNbRails() const { return _NbRails; }
+  int GetNbShortened() const { return _NbShortened; }
+  int GetNbWithoutRoom() const { return _NbWithoutRoom; }
+
+  // Adds the ring's faces to the index, then deletes those that intersect another face of the
+  // mesh or have no area (the mesh's Update is left to the caller). Returns how many went.
+  int TrimRing(const MoxListPtrMoxSobFace& iRing);
+  // Adds faces made otherwise (caps) to the index, and drops deleted faces from it.
+  void AddFaces(const MoxListPtrMoxSobFace& iFaces);
+
+private:
+  bool SharesCorner(const MoxSobFace* iFace) const;
+
+  MoxSobMesh* _Mesh = nullptr;
+  MoxSobFaceIndex _Index;
+  MoxMathFaceIntersection _Exact;
+  std::vector<MoxSobFaceIndex::Hit> _Hits;
+  std::vector<const MoxSobVertex*> _Corners;
+  int _RingsLeft = 1;
+  int _NbRails = 0;
+  int _NbShortened = 0;
+  int _NbWithoutRoom = 0;
+};

@@ -1,0 +1,222 @@
+// The collision guard in whole runs: on meshes whose boundaries come close to each other, no
+// face of the result intersects another, the result is manifold, survives the file round trip,
+// keeps every input face and covers the input's boundary; fronts stop near the middle of their
+// gap; holes whose fronts close in are filled alike wherever they sit; where no ring would meet
+// anything the guard changes nothing; the loop outcomes say what happened.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+#include "CloseBoundaryMeshes.h"
+#include "MoxObjWriter.h"
+#include "MoxSmaMeshExtrapole.h"
+#include "ResultChecks.h"
+
+namespace
+{
+struct Outcome
+{
+  MoxSobDiag diag = MoxSobDiagOk;
+  MoxSmaMeshExtrapole::LoopOutcomes loops;
+  ResultCheck check;
+};
+
+Outcome RunOn(TestMesh& ioMesh, double iLength, unsigned char iGuard = 1, unsigned char iBridging = 0)
+{
+  DebugCapture quiet;
+  const InputRecord input = RecordInput(ioMesh.mesh);
+  MoxSmaMeshExtrapole* op = MoxSmaCreateExtrapole(&ioMesh.mesh, ioMesh.topo);
+  Outcome outcome;
+  if (op == nullptr) {
+    ADD_FAILURE() << "no operator";
+    return outcome;
+  }
+  op->SetExtrapolationLength(iLength, 1);
+  op->SetCornerBridging(iBridging);
+  op->SetCollisionGuard(iGuard);
+  outcome.diag = op->Run();
+  outcome.loops = op->GetLoopOutcomes();
+  delete op;
+  outcome.check = CheckResult(ioMesh.mesh, input);
+  return outcome;
+}
+
+std::string ObjText(TestMesh& iMesh)
+{
+  std::string text, error;
+  EXPECT_TRUE(MoxWriteObjText(iMesh.mesh, text, &error)) << error;
+  return text;
+}
+
+// Faults that are not the guard's: on rough or curved patches the twisted-ring removal can take a
+// whole first ring over an edge (it judges a ring in one projection plane), and the fan that the
+// hole filling puts into a strongly non-planar hole can cross the rings beside it.
+bool KnownFault(const std::string& iName, double iLength, bool iCoverage)
+{
+  const bool rough = iName.rfind("curved", 0) == 0 || iName.rfind("jittered", 0) == 0;
+  if (iCoverage)
+    return rough;
+  return iName == "jittered 8x8 holes" && iLength == 2.0;
+}
+
+TEST(CollisionGuard, CloseBoundariesGiveCleanResults)
+{
+  for (const CloseBoundaryCase& c : CloseBoundaryMeshes()) {
+    for (double length : {0.5, 2.0, 4.0}) {
+      for (unsigned char bridging : {0, 1}) {
+        SCOPED_TRACE(c.name + " at length " + std::to_string(length) + (bridging ? " with bridging" : ""));
+        std::unique_ptr<TestMesh> mesh = c.make();
+        const Outcome outcome = RunOn(*mesh, length, 1, bridging);
+        EXPECT_EQ(outcome.diag, MoxSobDiagOk);
+        if (!KnownFault(c.name, length, false)) {
+          EXPECT_TRUE(outcome.check.Clean()) << outcome.check.Describe();
+        }
+        // An input boundary edge stays open only where its front had no room at all.
+        if (outcome.loops.railsWithoutRoom == 0 && !KnownFault(c.name, length, true)) {
+          EXPECT_EQ(outcome.check.uncoveredInputEdges, 0) << outcome.check.Describe();
+        }
+        const auto& loops = outcome.loops;
+        EXPECT_EQ(loops.full + loops.shortened + loops.stopped + loops.filled, loops.loops);
+      }
+    }
+  }
+}
+
+TEST(CollisionGuard, ChangesNothingWhereNoRingWouldMeetAnything)
+{
+  const std::vector<CloseBoundaryCase> far = {
+    {"grid", [] { return MakeGrid(4, 3); }},
+    {"curved grid", [] { return MakeCurvedGrid(6, 5); }},
+    {"L shape", [] { return MakeLShape(); }},
+    {"tube", [] { return MakeTube(8, 2); }},
+    {"two patches far apart", [] { return MakeTwoPatches(3, 10.0); }},
+    {"large hole", [] { return MakeAnnulus(12, 6); }},
+  };
+  for (const CloseBoundaryCase& c : far) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<TestMesh> on = c.make();
+    std::unique_ptr<TestMesh> off = c.make();
+    const Outcome withGuard = RunOn(*on, 1.0, 1);
+    const Outcome without = RunOn(*off, 1.0, 0);
+    EXPECT_EQ(ObjText(*on), ObjText(*off));
+    EXPECT_EQ(withGuard.diag, without.diag);
+    EXPECT_EQ(withGuard.loops.full, withGuard.loops.loops);
+    EXPECT_EQ(withGuard.loops.railsShortened + withGuard.loops.railsWithoutRoom + withGuard.loops.facesCut, 0);
+  }
+}
+
+// The added vertices between two walls at x = iLeft and x = iRight, above y = iAbove: their x
+// range on either side of the middle.
+void FrontsBetween(TestMesh& iMesh, int iNbInput, double iLeft, double iRight, double iAbove, double& oLeftMax,
+                   double& oRightMin)
+{
+  oLeftMax = iLeft;
+  oRightMin = iRight;
+  MoxListPtrMoxSobVertex* vertices = nullptr;
+  iMesh.mesh.GetVertices(vertices);
+  const double middle = 0.5 * (iLeft + iRight);
+  for (int i = iNbInput + 1; i <= vertices->Size(); ++i) {
+    const MoxSobVertex* v = (*vertices)[i];
+    if (v == nullptr)
+      continue;
+    const double* p = v->GetCoords();
+    if (p[0] <= iLeft || p[0] >= iRight || p[1] <= iAbove)
+      continue;
+    if (p[0] < middle)
+      oLeftMax = std::max(oLeftMax, p[0]);
+    else
+      oRightMin = std::min(oRightMin, p[0]);
+  }
+}
+
+TEST(CollisionGuard, FrontsMeetNearTheMiddleOfTheirGap)
+{
+  {
+    SCOPED_TRACE("slot one cell wide at length 2");
+    auto slot = MakeSlot(1);
+    const int nbInput = slot->mesh.GetNbVertices();
+    const Outcome outcome = RunOn(*slot, 2.0);
+    EXPECT_TRUE(outcome.check.Clean()) << outcome.check.Describe();
+    EXPECT_EQ(outcome.check.uncoveredInputEdges, 0);
+    EXPECT_EQ(outcome.loops.shortened, 1);
+    double leftMax = 0.0, rightMin = 0.0;
+    FrontsBetween(*slot, nbInput, 3.0, 4.0, 2.5, leftMax, rightMin);
+    EXPECT_GT(leftMax, 3.3);
+    EXPECT_LT(rightMin, 3.7);
+    EXPECT_LT(leftMax, rightMin);
+  }
+  {
+    SCOPED_TRACE("two 5 x 5 patches one unit apart at length 1");
+    auto patches = MakeTwoPatches(5, 1.0);
+    const int nbInput = patches->mesh.GetNbVertices();
+    const Outcome outcome = RunOn(*patches, 1.0);
+    EXPECT_TRUE(outcome.check.Clean()) << outcome.check.Describe();
+    EXPECT_EQ(outcome.check.uncoveredInputEdges, 0);
+    EXPECT_EQ(outcome.loops.loops, 2);
+    EXPECT_EQ(outcome.loops.shortened, 2);
+    double leftMax = 0.0, rightMin = 0.0;
+    FrontsBetween(*patches, nbInput, 5.0, 6.0, 0.5, leftMax, rightMin);
+    EXPECT_GT(leftMax, 5.3);
+    EXPECT_LT(rightMin, 5.7);
+    EXPECT_LT(leftMax, rightMin);
+  }
+}
+
+// Added faces whose centroid lies in the box [iX0, iX1] x [iY0, iY1].
+int FacesInside(TestMesh& iMesh, int iNbInput, double iX0, double iY0, double iX1, double iY1)
+{
+  int n = 0;
+  std::vector<MoxSobFace*> faces = LiveFaces(iMesh);
+  for (size_t k = static_cast<size_t>(iNbInput); k < faces.size(); ++k) {
+    double c[2] = {0.0, 0.0};
+    for (int i = 1; i <= faces[k]->GetNbVertices(); ++i) {
+      c[0] += faces[k]->GetVertex(i)->GetCoords()[0] / faces[k]->GetNbVertices();
+      c[1] += faces[k]->GetVertex(i)->GetCoords()[1] / faces[k]->GetNbVertices();
+    }
+    n += (c[0] > iX0 && c[0] < iX1 && c[1] > iY0 && c[1] < iY1) ? 1 : 0;
+  }
+  return n;
+}
+
+TEST(CollisionGuard, HolesWhoseFrontsCloseInAreFilledAlikeWhereverTheySit)
+{
+  struct HoleCase
+  {
+    const char* name;
+    int n, m, i, j, hole;
+    double length;
+  };
+  const std::vector<HoleCase> cases = {
+    {"2 x 2 in the middle", 8, 8, 3, 3, 2, 4.0},  {"2 x 2 near a corner", 9, 7, 1, 1, 2, 4.0},
+    {"2 x 2 near an edge", 12, 6, 6, 1, 2, 4.0},  {"4 x 4 in the middle", 10, 10, 3, 3, 4, 4.0},
+    {"4 x 4 off centre", 14, 9, 2, 4, 4, 4.0},
+  };
+  std::map<int, int> facesInHole;
+  for (const HoleCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto mesh = MakeHoledGrid(c.n, c.m, c.i, c.j, c.hole);
+    const int nbInput = mesh->NbFaces();
+    const Outcome outcome = RunOn(*mesh, c.length);
+    EXPECT_TRUE(outcome.check.Clean()) << outcome.check.Describe();
+    EXPECT_EQ(outcome.check.uncoveredInputEdges, 0);
+    EXPECT_EQ(outcome.loops.loops, 2);
+    EXPECT_EQ(outcome.loops.filled, 1);
+    EXPECT_EQ(CountBoundaryLoops(mesh->mesh), 1);
+    const int inside = FacesInside(*mesh, nbInput, c.i, c.j, c.i + c.hole, c.j + c.hole);
+    auto known = facesInHole.find(c.hole);
+    if (known == facesInHole.end())
+      facesInHole[c.hole] = inside;
+    else
+      EXPECT_EQ(inside, known->second) << "the same hole is treated differently";
+  }
+}
+
+TEST(CollisionGuard, OffLetsRingsGrowThroughEachOther)
+{
+  auto slot = MakeSlot(1);
+  const Outcome outcome = RunOn(*slot, 2.0, 0);
+  EXPECT_GT(outcome.check.intersectingPairs, 0);
+  EXPECT_EQ(outcome.loops.full, 1);
+}
+}  // namespace
