@@ -287,6 +287,9 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::ExtrapolateStep(int iStep, double iStepLength
       extrude->GetCreatedFaces(created);
       if (iStep > _NbRegularRings)
         _LastRingFaces.Append(created);
+      // The ring as made: the guard and the twisted ring face removal may take faces of it.
+      const MoxListPtrMoxSobFace ring = created;
+      const int capsBefore = _CapFaces.Size();
       stop = extruded != MoxSobDiagOk ? kLoopFailed : kLoopGrowing;
       if (guard != nullptr && extruded == MoxSobDiagOk) {
         LoopRecord& record = _Loops[static_cast<size_t>(loop)];
@@ -322,9 +325,6 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::ExtrapolateStep(int iStep, double iStepLength
           created = kept;
         }
       }
-      // What the guard left of the ring; the twisted ring face removal may take more.
-      const MoxListPtrMoxSobFace ring = created;
-      const int capsBefore = _CapFaces.Size();
       if (!flat && created.Size() > 0 && RemoveTwistedRingFaces(iStep, created) != MoxSobDiagOk)
         stop = kLoopFailed;
       extrude.reset();
