@@ -391,6 +391,7 @@ RobustRunSettings MakeRandomSettings(RobustRandom& ioRandom, double iScale)
   settings.twistRepair = ioRandom.Chance(0.7) ? 1 : 0;
   settings.cornerBridging = ioRandom.Chance(0.5) ? 1 : 0;
   settings.secondRun = ioRandom.Chance(0.1);
+  settings.continuation = ioRandom.Below(3);
   return settings;
 }
 
@@ -399,7 +400,8 @@ std::string DescribeSettings(const RobustRunSettings& iSettings)
   std::ostringstream text;
   text.precision(17);
   text << "length " << iSettings.length << ", twist repair " << int(iSettings.twistRepair) << ", corner bridging "
-       << int(iSettings.cornerBridging) << (iSettings.secondRun ? ", run twice" : "");
+       << int(iSettings.cornerBridging) << ", continuation " << iSettings.continuation
+       << (iSettings.secondRun ? ", run twice" : "");
   return text.str();
 }
 
@@ -449,6 +451,7 @@ std::string RunAndCheck(RobustMesh& ioMesh, const RobustRunSettings& iSettings, 
     return "the factory returned null";
   op->SetExtrapolationLength(iSettings.length, iSettings.twistRepair);
   op->SetCornerBridging(iSettings.cornerBridging);
+  op->SetContinuation(iSettings.continuation);
   const int runs = iSettings.secondRun ? 2 : 1;
   for (int run = 1; run <= runs; ++run) {
     const MoxSobDiag diag = op->Run();

@@ -75,6 +75,7 @@ struct RobustRunSettings
   unsigned char twistRepair = 1;
   unsigned char cornerBridging = 0;
   bool secondRun = false;  // run the same operator object a second time on its own result
+  int continuation = 0;    // a MoxSmaContinuation value
 };
 
 // A small random mesh from a seed: perturbed grids with holes, pinched corners, triangles,
