@@ -161,7 +161,7 @@ int MoxSmaCollisionGuard::TrimRing(const MoxListPtrMoxSobFace& iRing)
     _Index.Query(MoxGetFaceBox(face), _Hits);
     for (const MoxSobFaceIndex::Hit& hit : _Hits) {
       const MoxSobFace* other = hit.face;
-      if (other == nullptr || other == face || !other->IsAlive() || SharesCorner(other))
+      if (other == nullptr || other == face || !other->IsAlive())
         continue;
       if (_Exact.FacesIntersect(face, other)) {
         doomed.push_back(face);

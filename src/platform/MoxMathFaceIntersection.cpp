@@ -46,6 +46,129 @@ bool Collinear(const double* iA, const double* iB, const double* iC)
     return false;
   return CGAL::collinear(ToPoint(iA), ToPoint(iB), ToPoint(iC));
 }
+struct Vec
+{
+  double x, y, z;
+};
+Vec Sub(const double* a, const double* b)
+{
+  return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+Vec Cross(const Vec& a, const Vec& b)
+{
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double Dot(const Vec& a, const Vec& b)
+{
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+// Screens in doubles that prove two triangles apart, each with a margin far above its rounding
+// error (so a "separated" answer is exact); anything they cannot prove goes to CGAL.
+// The margin of a triple product of differences of size s is taken as 1e-9 s^3.
+bool ProvedApart(const double* const iA[3], const double* const iB[3], int iNbShared, const int* iSharedA,
+                 const int* iSharedB)
+{
+  double scale = 0.0;
+  for (int i = 0; i < 3; ++i)
+    for (int c = 0; c < 3; ++c)
+      scale = std::max({scale, std::fabs(iA[i][c] - iA[0][c]), std::fabs(iB[i][c] - iA[0][c])});
+  const double margin = 1e-9 * scale * scale * scale;
+  if (!(margin > 0.0) || !std::isfinite(margin))
+    return false;
+  // The points of one triangle (those not shared) strictly on one side of the other's plane.
+  auto beyondPlane = [&](const double* const iT[3], const double* const iU[3], const int* iSharedU, int iNb) {
+    const Vec n = Cross(Sub(iT[1], iT[0]), Sub(iT[2], iT[0]));
+    int side = 0;
+    for (int j = 0; j < 3; ++j) {
+      bool shared = false;
+      for (int k = 0; k < iNb; ++k)
+        shared = shared || iSharedU[k] == j;
+      if (shared)
+        continue;
+      const double o = Dot(n, Sub(iU[j], iT[0]));
+      const int s = o > margin ? 1 : o < -margin ? -1 : 0;
+      if (s == 0 || (side != 0 && s != side))
+        return false;
+      side = s;
+    }
+    return side != 0;
+  };
+  if (iNbShared == 0) {
+    if (beyondPlane(iA, iB, nullptr, 0) || beyondPlane(iB, iA, nullptr, 0))
+      return true;
+  } else if (iNbShared == 1) {
+    // Not coplanar near the shared corner: the other corners of one triangle strictly on one
+    // side of the other's plane leave only the shared corner in common.
+    if (beyondPlane(iA, iB, iSharedB, 1) || beyondPlane(iB, iA, iSharedA, 1))
+      return true;
+  } else if (iNbShared == 2) {
+    const double* p = iA[iSharedA[0]];
+    const double* q = iA[iSharedA[1]];
+    const double* c = iA[3 - iSharedA[0] - iSharedA[1]];
+    const double* d = iB[3 - iSharedB[0] - iSharedB[1]];
+    const Vec n = Cross(Sub(q, p), Sub(c, p));
+    // Not coplanar: the planes meet on the shared edge only.
+    if (std::fabs(Dot(n, Sub(d, p))) > margin)
+      return true;
+    // On opposite sides of the shared edge, in the plane or near it.
+    const Vec m = Cross(n, Sub(q, p));  // in A's plane, across the edge
+    const double sc = Dot(m, Sub(c, p)), sd = Dot(m, Sub(d, p));
+    const double margin4 = margin * scale;
+    if ((sc > margin4 && sd < -margin4) || (sc < -margin4 && sd > margin4))
+      return true;
+  }
+  // Edge planes of each triangle (through an edge, across the triangle's plane): the whole other
+  // triangle strictly outside one of them. Used without shared corners only.
+  auto outsideEdge = [&](const double* const iT[3], const double* const iU[3]) {
+    const Vec n = Cross(Sub(iT[1], iT[0]), Sub(iT[2], iT[0]));
+    const double margin4 = margin * scale;
+    for (int e = 0; e < 3; ++e) {
+      const double* u = iT[e];
+      const Vec k = Cross(Sub(iT[(e + 1) % 3], u), n);
+      const double inside = Dot(k, Sub(iT[(e + 2) % 3], u));
+      if (!(std::fabs(inside) > margin4))
+        continue;
+      bool allOut = true;
+      for (int j = 0; j < 3 && allOut; ++j) {
+        const double o = Dot(k, Sub(iU[j], u));
+        allOut = inside > 0.0 ? o < -margin4 : o > margin4;
+      }
+      if (allOut)
+        return true;
+    }
+    return false;
+  };
+  if (iNbShared == 0 && (outsideEdge(iA, iB) || outsideEdge(iB, iA)))
+    return true;
+  // One shared corner: the other two corners of one triangle strictly outside an edge plane of
+  // the other through the shared corner leave only that corner in common.
+  auto outsideEdgeAtCorner = [&](const double* const iT[3], int iCornerT, const double* const iU[3], int iCornerU) {
+    const Vec n = Cross(Sub(iT[1], iT[0]), Sub(iT[2], iT[0]));
+    const double margin4 = margin * scale;
+    const double* u = iT[iCornerT];
+    for (int e = 1; e <= 2; ++e) {
+      const Vec k = Cross(Sub(iT[(iCornerT + e) % 3], u), n);
+      const double inside = Dot(k, Sub(iT[(iCornerT + 3 - e) % 3], u));
+      if (!(std::fabs(inside) > margin4))
+        continue;
+      bool allOut = true;
+      for (int j = 0; j < 3 && allOut; ++j) {
+        if (j == iCornerU)
+          continue;
+        const double o = Dot(k, Sub(iU[j], u));
+        allOut = inside > 0.0 ? o < -margin4 : o > margin4;
+      }
+      if (allOut)
+        return true;
+    }
+    return false;
+  };
+  if (iNbShared == 1 && (outsideEdgeAtCorner(iA, iSharedA[0], iB, iSharedB[0]) ||
+                         outsideEdgeAtCorner(iB, iSharedB[0], iA, iSharedA[0])))
+    return true;
+  return false;
+}
 }  // namespace
 
 void MoxMathFaceIntersection::Split(const MoxSobFace* iFace, std::vector<Triangle>& ioTriangles)
@@ -92,6 +215,8 @@ bool MoxMathFaceIntersection::TrianglesIntersect(const Triangle& iA, const Trian
         sharedB[nbShared] = j;
         ++nbShared;
       }
+  if (nbShared < 3 && ProvedApart(iA.point, iB.point, nbShared, sharedA, sharedB))
+    return false;
   const Triangle3 a(ToPoint(iA.point[0]), ToPoint(iA.point[1]), ToPoint(iA.point[2]));
   const Triangle3 b(ToPoint(iB.point[0]), ToPoint(iB.point[1]), ToPoint(iB.point[2]));
   switch (nbShared) {

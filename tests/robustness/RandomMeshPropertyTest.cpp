@@ -1,12 +1,15 @@
 // Random small meshes from fixed seeds, run with random lengths and switches: after every run the
 // mesh passes its integrity check, every input face is still in the mesh, every coordinate is
-// finite and the diagnostic is one the platform names. Each run has a deadline: a run that does
+// finite, the diagnostic is one the platform names and the file round trip holds. The runs whose
+// added faces intersect another face (judged exactly) are counted in a recorded property. Each run has a deadline: a run that does
 // not end stops the whole program with the case that hung.
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "MoxLnoOutput.h"
+#include "AddedFaceChecks.h"
+#include "ResultChecks.h"
 #include "RobustMesh.h"
 
 namespace
@@ -34,6 +37,7 @@ TEST_P(RandomMeshRuns, KeepTheInputAndLeaveAValidMesh)
 {
   std::map<MoxSobDiag, int> diagnostics;
   int nbWithFaces = 0;
+  int nbIntersecting = 0;
   for (int k = 0; k < kSeedsPerBlock; ++k) {
     const uint32_t seed = static_cast<uint32_t>(GetParam() * kSeedsPerBlock + k + 1);
     RobustMesh mesh;
@@ -47,9 +51,16 @@ TEST_P(RandomMeshRuns, KeepTheInputAndLeaveAValidMesh)
     if (!mesh.inputFaces.empty())
       ++nbWithFaces;
 
+    const InputRecord input = RecordInput(mesh.mesh);
     MoxSobDiag diag = MoxSobDiagOk;
     const std::string failure = RunAndCheckWithin(mesh, settings, kDeadlineSeconds, what, &diag);
     EXPECT_EQ(failure, "") << what << ", diagnostic " << diag << "\nInput:\n" << mesh.InputObj();
+    if (mesh.mesh.GetNbFaces() > 0) {
+      EXPECT_EQ(RoundTripFault(mesh.mesh), "") << what << "\nInput:\n" << mesh.InputObj();
+    }
+    // Added faces that intersect another face: counted, not yet required to be none (the faces
+    // the hole filling and the twist repair add are not guarded; see the guard's notes).
+    nbIntersecting += CountIntersectingPairs(mesh.mesh, input) > 0 ? 1 : 0;
     ++diagnostics[diag];
   }
   // The generator must keep producing meshes worth running.
@@ -58,6 +69,7 @@ TEST_P(RandomMeshRuns, KeepTheInputAndLeaveAValidMesh)
   for (const auto& entry : diagnostics)
     summary += " " + std::to_string(entry.first) + ":" + std::to_string(entry.second);
   RecordProperty("diagnostics", summary);
+  RecordProperty("runs_with_intersecting_faces", nbIntersecting);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomMeshRuns, ::testing::Range(0, kNbBlocks));

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "AddedFaceChecks.h"
 #include "MeshFixtures.h"
 #include "MoxMathFaceIntersection.h"
 #include "MoxObjReader.h"
@@ -125,12 +126,13 @@ std::string ResultCheck::Describe() const
   return text;
 }
 
-int CountIntersectingPairs(MoxSobMesh& iMesh, const InputRecord& iInput)
+int CountIntersectingPairs(MoxSobMesh& iMesh, const InputRecord& iInput, std::string* oFirst)
 {
   int added = 0, input = 0;
-  JudgePairs(iMesh, iInput, added, input);
+  JudgePairs(iMesh, iInput, added, input, oFirst);
   return added;
 }
+
 
 ResultCheck CheckResult(MoxSobMesh& iMesh, const InputRecord& iInput)
 {
@@ -150,18 +152,6 @@ ResultCheck CheckResult(MoxSobMesh& iMesh, const InputRecord& iInput)
   if (check.manifold.empty())
     check.manifold = PinchedVertex(iMesh);
 
-  std::string first, second, error;
-  if (!MoxWriteObjText(iMesh, first, &error)) {
-    check.roundTrip = "not written: " + error;
-  } else {
-    MoxObjError readError;
-    std::unique_ptr<MoxSobMesh> back = MoxReadObjText(first, "result", &readError);
-    if (!back)
-      check.roundTrip = "not read back: " + readError.ToString();
-    else if (!MoxWriteObjText(*back, second, &error))
-      check.roundTrip = "read back, not written again: " + error;
-    else if (first != second)
-      check.roundTrip = "written again differently";
-  }
+  check.roundTrip = RoundTripFault(iMesh);
   return check;
 }

@@ -33,5 +33,5 @@ struct ResultCheck
   std::string Describe() const;
 };
 ResultCheck CheckResult(MoxSobMesh& iMesh, const InputRecord& iInput);
-// Only the pairs of faces that intersect, as above.
-int CountIntersectingPairs(MoxSobMesh& iMesh, const InputRecord& iInput);
+// Only the pairs of faces that intersect, as above (oFirst, when given, describes the first).
+int CountIntersectingPairs(MoxSobMesh& iMesh, const InputRecord& iInput, std::string* oFirst = nullptr);
