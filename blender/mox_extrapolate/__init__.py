@@ -71,6 +71,10 @@ class MESH_OT_mox_extrapolate(bpy.types.Operator):
     corner_bridging: bpy.props.BoolProperty(
         name="Corner Bridging", default=False,
         description="Bridge concave corners of flat boundary loops before each ring grows")
+    collision_guard: bpy.props.BoolProperty(
+        name="Collision Guard", default=True,
+        description="Shorten rails where fronts would meet the mesh or each other, and cut back ring faces "
+                    "that meet another face")
     continuation: bpy.props.EnumProperty(
         name="Continuation", default='tangent',
         items=[('tangent', "Tangent", "Rails along the surface's tangents at the boundary"),
@@ -100,20 +104,20 @@ class MESH_OT_mox_extrapolate(bpy.types.Operator):
 
     def _settings(self):
         return {"length": self.length, "twist_repair": self.twist_repair, "corner_bridging": self.corner_bridging,
-                "continuation": self.continuation}
+                "collision_guard": self.collision_guard, "continuation": self.continuation}
 
     def _run(self, context, obj, was_editing):
         mesh = obj.data
         vertices, faces, creases, pairs, edge_creases = mesh_arrays.read_mesh(mesh)
         with warnings.catch_warnings(record=True) as caught:
-            warnings.simplefilter("always", moxmesh.GrowthWarning)
+            warnings.simplefilter("always", moxmesh.ExtrapolationWarning)
             try:
                 result = moxmesh.extrapolate(vertices, faces, creases=creases, **self._settings())
             except (ValueError, IndexError, TypeError, moxmesh.ExtrapolationError) as error:
                 self.report({'ERROR'}, "{}: {}".format(obj.name, error))
                 return {'CANCELLED'}
         for warning in caught:
-            if issubclass(warning.category, moxmesh.GrowthWarning):
+            if issubclass(warning.category, moxmesh.ExtrapolationWarning):
                 self.report({'WARNING'}, "{}: {}".format(obj.name, warning.message))
 
         target = obj

@@ -107,10 +107,10 @@ edit.verts.ensure_lookup_table()
 edit.verts[0].co.z += 0.25
 bmesh.update_edit_mesh(obj.data)
 before[0][0, 2] = float(np.float32(before[0][0, 2] + 0.25))
-assert bpy.ops.mesh.mox_extrapolate(length=0.5, twist_repair=False) == {'FINISHED'}
+assert bpy.ops.mesh.mox_extrapolate(length=0.5, twist_repair=False, collision_guard=False) == {'FINISHED'}
 assert obj.mode == 'EDIT'
 bpy.ops.object.mode_set(mode='OBJECT')
-check_result(obj, before, length=0.5, twist_repair=False)
+check_result(obj, before, length=0.5, twist_repair=False, collision_guard=False)
 
 # As a new object: the active one is unchanged, the new one has its Subdivision modifier.
 second = make_object("Patch", grid_vertices, grid_faces, grid_creases)

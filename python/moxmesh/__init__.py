@@ -18,7 +18,8 @@ import numpy as np
 
 from . import _moxmesh
 
-__all__ = ["extrapolate", "ExtrapolationResult", "ExtrapolationError", "GrowthWarning", "set_debug_output"]
+__all__ = ["extrapolate", "ExtrapolationResult", "ExtrapolationError", "ExtrapolationWarning", "GrowthWarning",
+           "set_debug_output"]
 __version__ = "1.0.0"
 
 
@@ -37,8 +38,14 @@ class ExtrapolationError(RuntimeError):
         self.result = result
 
 
-class GrowthWarning(UserWarning):
-    """The growth stopped before its sixth ring; the report's growth fields say where and why."""
+class ExtrapolationWarning(UserWarning):
+    """The run did less than asked; the program prints the same text as a warning line."""
+
+
+class GrowthWarning(ExtrapolationWarning):
+    """A loop did not grow its full length (shortened or stopped by the collision guard, its ring
+    removed or not made), the growth ended before its sixth ring, or nothing was added; the
+    report's loop_outcomes and growth fields say where and why."""
 
 
 class ExtrapolationResult:
@@ -193,12 +200,17 @@ def extrapolate(vertices, faces, *, length=0.0, twist_repair=True, corner_bridgi
                      OpenSubdiv); it evaluates both limit surfaces, which costs more than the run.
 
     Further settings, by keyword:
+    collision_guard  True (the default): rails are shortened where fronts would meet the input
+                     or each other, and ring faces that meet another face are cut back; False
+                     grows every loop on its own, as before the guard.
     continuation     'tangent' (the default: rails along the surface's tangents), 'limit' (the
                      first ring keeps the input's Catmull-Clark limit surface) or 'curvature'
                      (as limit, then the rings follow the surface's curvature).
 
     Bad input raises ValueError (IndexError for an index out of range) naming the face and the
-    edge; an unknown keyword raises TypeError. The GIL is released while the operator runs.
+    edge; an unknown keyword raises TypeError. The GIL is released while the operator runs. A
+    run that did less than asked warns (GrowthWarning, or ExtrapolationWarning for the limit
+    surface) with the program's warning text.
     Returns an ExtrapolationResult.
     """
     try:
@@ -234,10 +246,8 @@ def extrapolate(vertices, faces, *, length=0.0, twist_repair=True, corner_bridgi
         [(int(i), int(j), float(s)) for (i, j), s in zip(raw["crease_pairs"].tolist(), raw["crease_values"].tolist())],
         report)
     result._stages_ms = raw["stages_ms"]
-    if report["growth_steps_completed"] < 6:
-        warnings.warn("growth stopped after step {0} of 6 (step {1} failed with {2})".format(
-            report["growth_steps_completed"], report["growth_steps_completed"] + 1,
-            raw["growth_diagnostic_text"]), GrowthWarning, stacklevel=2)
+    for growth, text in raw["warnings"]:
+        warnings.warn(text, GrowthWarning if growth else ExtrapolationWarning, stacklevel=2)
     if raw["diagnostic"] != 0 and strict:
         raise ExtrapolationError("the run ended with " + raw["diagnostic_text"], raw["diagnostic"],
                                  report["diagnostic_name"], result)

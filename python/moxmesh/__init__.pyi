@@ -14,7 +14,9 @@ class ExtrapolationError(RuntimeError):
     result: "ExtrapolationResult"
     def __init__(self, message: str, diagnostic: int, name: Optional[str], result: "ExtrapolationResult") -> None: ...
 
-class GrowthWarning(UserWarning): ...
+class ExtrapolationWarning(UserWarning): ...
+
+class GrowthWarning(ExtrapolationWarning): ...
 
 class ExtrapolationResult:
     vertices: npt.NDArray[np.float64]
@@ -38,6 +40,7 @@ def extrapolate(
     creases: Optional[Sequence[Crease]] = ...,
     strict: bool = ...,
     limit_shift: bool = ...,
+    collision_guard: bool = ...,
     continuation: Literal["tangent", "limit", "curvature"] = ...,
 ) -> ExtrapolationResult: ...
 

@@ -53,7 +53,15 @@ void ApplyContinuation(const py::handle& iValue, RunSettings& ioSettings)
   throw py::value_error("continuation must be 'tangent', 'limit' or 'curvature', not '" + value + "'");
 }
 
+void ApplyCollisionGuard(const py::handle& iValue, RunSettings& ioSettings)
+{
+  if (!py::isinstance<py::bool_>(iValue))
+    throw py::type_error("collision_guard must be True or False");
+  ioSettings.collisionGuard = iValue.cast<bool>();
+}
+
 const Setting kSettings[] = {
+  {"collision_guard", &ApplyCollisionGuard},
   {"continuation", &ApplyContinuation},
 };
 
@@ -320,7 +328,10 @@ py::dict Extrapolate(DoubleArray iVertices, IndexArray iCounts, IndexArray iCorn
   out["stages_ms"] = stages;
   out["diagnostic"] = result.summary.diagnostic;
   out["diagnostic_text"] = DiagnosticText(result.summary.diagnostic);
-  out["growth_diagnostic_text"] = DiagnosticText(result.summary.growthDiagnostic);
+  py::list warnings;
+  for (const RunWarning& warning : RunWarnings(result.summary))
+    warnings.append(py::make_tuple(warning.growth, warning.text));
+  out["warnings"] = warnings;
   return out;
 }
 

@@ -54,9 +54,12 @@ class ProgramRun:
     def __init__(self, exit_code, vertices, faces, creases, report, err):
         self.exit_code, self.vertices, self.faces, self.creases = exit_code, vertices, faces, creases
         self.report, self.err = report, err
+        prefix = "mox-extrapolate: warning: "
+        self.warnings = [line[len(prefix):] for line in err.splitlines() if line.startswith(prefix)]
 
 
-def run_program(path, tmp_path, length=0.0, twist_repair=True, corner_bridging=False, continuation="tangent"):
+def run_program(path, tmp_path, length=0.0, twist_repair=True, corner_bridging=False, continuation="tangent",
+                collision_guard=True):
     out = os.path.join(str(tmp_path), "out.obj")
     report = os.path.join(str(tmp_path), "report.json")
     command = [PROGRAM, "--quiet", str(path), "-o", out, "--report", report, "--length", repr(float(length)),
@@ -65,6 +68,8 @@ def run_program(path, tmp_path, length=0.0, twist_repair=True, corner_bridging=F
         command.append("--no-twist-repair")
     if corner_bridging:
         command.append("--corner-bridging")
+    if not collision_guard:
+        command.append("--no-collision-guard")
     done = subprocess.run(command, capture_output=True, text=True, timeout=120)
     if done.returncode == 2:
         return ProgramRun(2, None, None, None, None, done.stderr)

@@ -4,6 +4,7 @@ meshes and random meshes."""
 
 import glob
 import os
+import warnings
 
 import numpy as np
 import pytest
@@ -17,6 +18,7 @@ OPTION_SETS = [
     {"length": -1.5, "corner_bridging": True},
     {"length": 1.0, "continuation": "limit"},
     {"continuation": "curvature"},
+    {"length": 3.0, "collision_guard": False},
 ]
 
 
@@ -31,7 +33,7 @@ def assert_input_first(result, vertices, faces):
     assert result.face_indices.min() >= 0 and result.face_indices.max() < len(result.vertices)
 
 
-def assert_same_as_program(result, run):
+def assert_same_as_program(result, run, warned):
     vertices, faces, creases = without_unused_vertices(result.vertices, result.faces, result.creases)
     assert np.array_equal(vertices, run.vertices)
     assert faces == run.faces
@@ -41,22 +43,32 @@ def assert_same_as_program(result, run):
         del report["seconds"]
     del theirs["input"], theirs["output"]
     assert ours == theirs
+    assert warned == run.warnings
+
+
+def extrapolate_warned(vertices, faces, creases, options):
+    """The result and the texts of the warnings the call gave."""
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        # The program's --report measures the limit-surface shift; the module does when asked.
+        result = moxmesh.extrapolate(vertices, faces, creases=creases, strict=False, limit_shift=True, **options)
+    return result, [str(w.message) for w in caught if issubclass(w.category, moxmesh.ExtrapolationWarning)]
 
 
 def extrapolate_file(path, options):
     vertices, faces, creases = read_obj(path)
-    # The program's --report measures the limit-surface shift; the module does when asked.
-    result = moxmesh.extrapolate(vertices, faces, creases=creases, strict=False, limit_shift=True, **options)
-    return vertices, faces, result
+    result, warned = extrapolate_warned(vertices, faces, creases, options)
+    return vertices, faces, result, warned
 
 
-@pytest.mark.parametrize("options", OPTION_SETS, ids=["defaults", "length-2-no-repair", "negative-bridging", "limit", "curvature"])
+@pytest.mark.parametrize("options", OPTION_SETS, ids=["defaults", "length-2-no-repair", "negative-bridging", "limit", "curvature",
+                                              "no-guard"])
 @pytest.mark.parametrize("name", EXAMPLES)
 def test_examples_match_the_program(program, tmp_path, name, options):
     path = os.path.join(EXAMPLES_DIR, name + ".obj")
-    vertices, faces, result = extrapolate_file(path, options)
+    vertices, faces, result, warned = extrapolate_file(path, options)
     assert_input_first(result, vertices, faces)
-    assert_same_as_program(result, run_program(path, tmp_path, **options))
+    assert_same_as_program(result, run_program(path, tmp_path, **options), warned)
 
 
 def shared_meshes():
@@ -70,7 +82,6 @@ MESH_LEVEL_FAULTS = [("would get a third face", ValueError), ("inconsistent face
                      ("repeats vertex", ValueError), ("fewer than three", ValueError), ("out of range", IndexError)]
 
 
-@pytest.mark.filterwarnings("ignore::moxmesh.GrowthWarning")
 @pytest.mark.parametrize("path", shared_meshes() or [None], ids=lambda p: os.path.basename(p) if p else "none")
 def test_shared_test_meshes_match_the_program(program, tmp_path, path):
     if path is None:
@@ -83,9 +94,9 @@ def test_shared_test_meshes_match_the_program(program, tmp_path, path):
         with pytest.raises(fault[0][1], match=fault[0][0]):
             extrapolate_file(path, {})
         return
-    vertices, faces, result = extrapolate_file(path, {})
+    vertices, faces, result, warned = extrapolate_file(path, {})
     assert_input_first(result, vertices, faces)
-    assert_same_as_program(result, run)
+    assert_same_as_program(result, run, warned)
 
 
 def random_mesh(rng):
@@ -106,16 +117,16 @@ def random_mesh(rng):
     creases = [(edges[k][0], edges[k][1], float(rng.choice([0.5, 2.0, 10.0]))) for k in picks]
     options = {"length": float(rng.choice([0.0, 1.0, -0.7, 3.0])), "twist_repair": bool(rng.random() < 0.7),
                "corner_bridging": bool(rng.random() < 0.3),
-               "continuation": str(rng.choice(["tangent", "limit", "curvature"]))}
+               "continuation": str(rng.choice(["tangent", "limit", "curvature"])),
+               "collision_guard": bool(rng.random() < 0.8)}
     return vertices, faces, creases, options
 
 
-@pytest.mark.filterwarnings("ignore::moxmesh.GrowthWarning")
 @pytest.mark.parametrize("seed", range(24))
 def test_random_meshes_match_the_program(program, tmp_path, seed):
     vertices, faces, creases, options = random_mesh(np.random.default_rng(seed))
     path = tmp_path / "in.obj"
     write_obj(path, vertices, faces, creases)
-    result = moxmesh.extrapolate(vertices, faces, creases=creases, strict=False, limit_shift=True, **options)
+    result, warned = extrapolate_warned(vertices, faces, creases, options)
     assert_input_first(result, vertices, faces)
-    assert_same_as_program(result, run_program(path, tmp_path, **options))
+    assert_same_as_program(result, run_program(path, tmp_path, **options), warned)

@@ -53,6 +53,8 @@ BAD_INPUTS = [
      "continuation must be 'tangent', 'limit' or 'curvature', not 'smooth'"),
     ("continuation not a string", SQUARE, [[0, 1, 2, 3]], {"continuation": 1}, TypeError,
      "continuation must be a string"),
+    ("collision guard not a bool", SQUARE, [[0, 1, 2, 3]], {"collision_guard": "off"}, TypeError,
+     "collision_guard must be True or False"),
 ]
 
 
@@ -79,7 +81,11 @@ def fake_native(diagnostic, growth_steps):
         report.update(diagnostic=diagnostic, diagnostic_name=moxmesh._moxmesh.diagnostic_name(diagnostic),
                       growth_steps_completed=growth_steps, growth_diagnostic=0 if growth_steps == 6 else 44)
         raw.update(report_json=moxmesh.json.dumps(report), diagnostic=diagnostic,
-                   diagnostic_text="MoxSobDiagFailed (40)", growth_diagnostic_text="MoxSobDiagNullElement (44)")
+                   diagnostic_text="MoxSobDiagFailed (40)")
+        if growth_steps < 6:
+            raw["warnings"] = [(True, "1 boundary loop: 1 at full length; growth stopped after step {} of 6 (step {} "
+                                      "failed with MoxSobDiagNullElement (44))".format(growth_steps, growth_steps + 1)),
+                               (False, "2 first-ring point(s) could not be placed")]
         return raw
     return native
 
@@ -103,9 +109,13 @@ def test_a_failed_run_raises_with_its_diagnostic_and_result(monkeypatch):
 def test_a_growth_that_stopped_early_warns(monkeypatch):
     vertices, faces = grid(2)
     monkeypatch.setattr(moxmesh._moxmesh, "extrapolate", fake_native(0, 2))
-    with pytest.warns(moxmesh.GrowthWarning, match=r"growth stopped after step 2 of 6 \(step 3 failed with "
-                                                   r"MoxSobDiagNullElement \(44\)\)"):
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
         moxmesh.extrapolate(vertices, faces, length=1.0)
+    assert [(w.category, str(w.message)) for w in caught] == [
+        (moxmesh.GrowthWarning, "1 boundary loop: 1 at full length; growth stopped after step 2 of 6 (step 3 failed "
+                                "with MoxSobDiagNullElement (44))"),
+        (moxmesh.ExtrapolationWarning, "2 first-ring point(s) could not be placed")]
 
 
 def test_the_warning_follows_the_report():
@@ -115,6 +125,6 @@ def test_the_warning_follows_the_report():
     with warnings.catch_warnings(record=True) as caught:
         warnings.simplefilter("always")
         result = moxmesh.extrapolate(vertices, faces, length=1e300, strict=False)
-    warned = [w for w in caught if issubclass(w.category, moxmesh.GrowthWarning)]
-    assert bool(warned) == (result.report["growth_steps_completed"] < 6)
+    stopped = [w for w in caught if issubclass(w.category, moxmesh.GrowthWarning) and "growth stopped" in str(w.message)]
+    assert bool(stopped) == (result.report["growth_steps_completed"] < 6)
     assert np.array_equal(result.vertices[:4], vertices)

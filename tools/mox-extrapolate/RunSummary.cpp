@@ -89,3 +89,27 @@ std::string LoopOutcomesText(const MoxSmaMeshExtrapole::LoopOutcomes& iOutcomes)
     text += " (" + reasons + ")";
   return text + ", " + std::to_string(iOutcomes.filled) + " filled";
 }
+
+std::vector<RunWarning> RunWarnings(const RunSummary& iSummary)
+{
+  std::vector<RunWarning> warnings;
+  const MoxSmaMeshExtrapole::LoopOutcomes& loops = iSummary.loopOutcomes;
+  if (loops.full != loops.loops || iSummary.growthStepsCompleted < 6) {
+    std::string text = LoopOutcomesText(loops);
+    if (iSummary.growthStepsCompleted < 6)
+      text += "; growth stopped after step " + std::to_string(iSummary.growthStepsCompleted) + " of 6 (step " +
+              std::to_string(iSummary.growthStepsCompleted + 1) + " failed with " +
+              DiagnosticText(iSummary.growthDiagnostic) + ")";
+    warnings.push_back({true, text});
+  }
+  if (iSummary.facesAfter == iSummary.facesBefore && iSummary.loopsBefore > 0)
+    warnings.push_back({true, std::string("nothing was added: ") +
+                                (iSummary.growthStepsCompleted == 0
+                                   ? "the first growth step failed"
+                                   : "every face the growth added was removed again (twisted, folded or detached)")});
+  if (iSummary.limitPointsMoved > 0)
+    warnings.push_back({false, std::to_string(iSummary.limitPointsMoved) +
+                                 " first-ring point(s) could not be placed where they keep the input's limit surface "
+                                 "(rails shortened or faces repaired); the surface may move there"});
+  return warnings;
+}

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "MoxSmaMeshExtrapole.h"
 #include "MoxSobDiag.h"
@@ -35,3 +36,13 @@ void EndRunSummary(MoxSobMesh& iMesh, const MoxSmaMeshExtrapole& iOp, MoxSobDiag
 // The loop outcomes of a run in one line: "3 boundary loops: 1 at full length, 1 shortened by the
 // collision guard, 1 stopped early (1 without room), 0 filled".
 std::string LoopOutcomesText(const MoxSmaMeshExtrapole::LoopOutcomes& iOutcomes);
+
+// A warning a run deserves: about the growth (a loop short of its full length, the growth ended
+// early, nothing added) or about the limit surface. text has no prefix and no line end.
+struct RunWarning
+{
+  bool growth = true;
+  std::string text;
+};
+// The warnings of a run, in the order the program prints them.
+std::vector<RunWarning> RunWarnings(const RunSummary& iSummary);

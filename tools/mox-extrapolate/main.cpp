@@ -202,27 +202,10 @@ int Run(const Options& iOptions)
     std::cerr << kProgram << ": note: --length " << iOptions.length << " is below " << DefaultLengthThreshold()
               << " (" << defaultLengthBound << ") and asks for the default length; the run used "
               << summary.lengthUsed << "\n";
-  // One warning line when a loop did not grow its full length or the growth ended early.
-  const MoxSmaMeshExtrapole::LoopOutcomes& loops = summary.loopOutcomes;
-  const bool allFull = loops.full == loops.loops;
-  if (!allFull || summary.growthStepsCompleted < 6) {
-    std::cerr << kProgram << ": warning: " << LoopOutcomesText(loops);
-    if (summary.growthStepsCompleted < 6)
-      std::cerr << "; growth stopped after step " << summary.growthStepsCompleted << " of 6 (step "
-                << summary.growthStepsCompleted + 1 << " failed with " << DiagnosticText(summary.growthDiagnostic)
-                << ")";
-    std::cerr << "\n";
-  }
-  if (summary.facesAfter == summary.facesBefore && summary.loopsBefore > 0)
-    std::cerr << kProgram << ": warning: nothing was added: "
-              << (summary.growthStepsCompleted == 0 ? "the first growth step failed"
-                                                    : "every face the growth added was removed again (twisted, "
-                                                      "folded or detached)")
-              << "\n";
-  if (summary.limitPointsMoved > 0)
-    std::cerr << kProgram << ": warning: " << summary.limitPointsMoved
-              << " first-ring point(s) could not be placed where they keep the input's limit surface "
-                 "(rails shortened or faces repaired); the surface may move there\n";
+  // One line per warning: a loop short of its full length or a growth that ended early, nothing
+  // added, first-ring points not kept.
+  for (const RunWarning& warning : RunWarnings(summary))
+    std::cerr << kProgram << ": warning: " << warning.text << "\n";
   if (diag != 0)
     return Error("the run ended with " + DiagnosticText(diag) + "; the result was written to " + outputPath,
                  kExitDiagnostic);
