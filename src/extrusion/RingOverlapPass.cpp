@@ -362,15 +362,16 @@ MoxSobDiag IndexedPass(MoxSmaMeshExtrapoleCx2& iOperator, const MoxListPtrMoxSob
 
     // A point p at distance d from the list plane's origin projects onto the two planes at most
     // 2 d |n - n'| + |o - o'| apart (normals taken with the nearer sign, which projects the same);
-    // the reach margins grow with the box diagonals by less than 1 % of that, and rounding is far
-    // below the absolute slack.
+    // a box corner moves as far, and the reach margin (0.006 of the box diagonal, which changes
+    // by at most 2 sqrt(3) times that) by less than 2.1 % of it; rounding is far below the
+    // absolute slack.
     const MoxMathVector n0 = plane.GetNormal();
     const MoxMathVector n1 = planeF.GetNormal();
     const double turn = std::min((n1 - n0).Norm(), (n1 + n0).Norm());
     const double moved = planeF.GetOrigin().DistanceTo(origin);
     const double apart = 2.0 * radius * turn + moved;
     MoxMathBox query = reachF;
-    query.Grow(1.02 * apart + 1e-9 * (radius + MoxMathVector(origin.x, origin.y, origin.z).Norm() + 1.0));
+    query.Grow(1.05 * apart + 1e-9 * (radius + MoxMathVector(origin.x, origin.y, origin.z).Norm() + 1.0));
     index.Query(query, candidates);
     for (int s : candidates)
       if (s != k)
