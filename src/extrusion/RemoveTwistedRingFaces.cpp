@@ -1,9 +1,9 @@
 // RemoveTwistedRingFaces: finds faces of a new ring whose outlines cross once projected onto a
 // plane fitted to the ring around them, confirms the finding among the suspect faces alone,
 // deletes them, closes each notch this leaves with one new edge and a fan, and replaces
-// ioRingFaces by the faces along the repaired outer boundary. A notch whose ends are one vertex
-// or already joined stays open. The caps go to _CapFaces, or to _LastRingFaces beyond the
-// regular rings. Returns 0 when nothing had to be done or the repair
+// ioRingFaces by the faces along the repaired outer boundary. A ring that collapsed (a notch
+// whose ends are one vertex or already joined) is deleted whole. The caps go to _CapFaces, or to
+// _LastRingFaces beyond the regular rings. Returns 0 when nothing had to be done or the repair
 // went through; otherwise the first failure (nothing done before it is undone). Faces that are
 // no longer in the mesh are passed over wherever a list names them.
 #include "MoxLnoOutput.h"
@@ -30,6 +30,29 @@ MoxSobEdge* FirstFreeEdge(const MoxSobFace* iFace)
       return edge;
   }
   return nullptr;
+}
+
+// Whether a notch of iChain (a run of edges not on iOuter, the ring's outer boundary before the
+// deletion) has its two ends on one vertex or on two vertices already joined by an edge.
+bool RingCollapsed(const MoxListPtrMoxSobEdge& iChain, const MoxListPtrMoxSobEdge& iOuter, MoxSobMesh& iMesh)
+{
+  const int n = iChain.Size();
+  for (int p = 1; p <= n;) {
+    MoxSobEdge* edge = iChain[p];
+    if (edge == nullptr || iOuter.Locate(edge, 1) != 0) {
+      ++p;
+      continue;
+    }
+    int q = p;
+    while (q + 1 <= n && iChain[q + 1] != nullptr && iOuter.Locate(iChain[q + 1], 1) == 0)
+      ++q;
+    const MoxSobVertex* start = iChain[p]->GetStartVertex(nullptr);
+    const MoxSobVertex* end = iChain[q]->GetEndVertex(nullptr);
+    if (start == end || iMesh.FindEdge(end, start) != nullptr)
+      return true;
+    p = q + 1;
+  }
+  return false;
 }
 
 }  // namespace
@@ -87,6 +110,20 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RemoveTwistedRingFaces(int iStep,
   if (diag != MoxSobDiagOk)
     return diag;
 
+  // The mesh joins two vertices by one edge at most. When a notch's ends are one vertex or are
+  // joined already, only one outer edge of the ring survived (or none): a closing edge would
+  // make a loop of one or two edges, from which the next ring would grow a quad and its exact
+  // reverse on the same four corners, and a cap on the existing edge would close the boundary.
+  // The ring has collapsed: all of it goes, and the loop stays as it was before this ring.
+  if (RingCollapsed(newChain, initialChain, *_Mesh)) {
+    for (MoxSobFace* face : ioRingFaces) {
+      MoxSobFace* doomed = face;
+      if (!IsGone(doomed))
+        _Mesh->DeleteFace(doomed);
+    }
+    return _Mesh->Update();
+  }
+
   // Every run of new-chain edges that were not on the ring's outer boundary is a notch: it is
   // closed by an edge from its end back to its start and capped with a fan.
   MoxListPtrMoxSobFace& capList = iStep <= _NbRegularRings ? _CapFaces : _LastRingFaces;
@@ -118,16 +155,6 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RemoveTwistedRingFaces(int iStep,
     MoxSobVertex* notchEnd = notch[notch.Size()]->GetEndVertex(nullptr);
     const int runLength = notch.Size();
     p += runLength;
-    // The mesh joins two vertices by one edge at most. When the notch's ends are one vertex or
-    // are joined already (only one outer edge of the ring survived), a closing edge would make
-    // a loop of one or two edges, from which the next ring would grow a quad and its exact
-    // reverse on the same four corners; capping the notch with the existing edge instead would
-    // close the boundary. The notch then stays open, and the next ring grows from it.
-    if (notchStart == notchEnd || _Mesh->FindEdge(notchEnd, notchStart) != nullptr) {
-      if (anchor == nullptr)
-        anchor = notch[1];
-      continue;
-    }
     MoxSobEdge* closing = nullptr;
     CreateEdge(notchEnd, notchStart, closing);
     if (closing == nullptr)

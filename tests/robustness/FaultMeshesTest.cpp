@@ -75,7 +75,7 @@ TEST_P(FaultMeshes, RunWithoutTheirFault)
     lost += face->IsAlive() ? 0 : 1;
   EXPECT_EQ(lost, 0);
   EXPECT_GT(mesh->GetNbFaces(), static_cast<int>(inputFaces.size())) << "nothing was added";
-  EXPECT_EQ(DoubledFace(*mesh), "");
+  EXPECT_EQ(DoubledFace(*mesh, input), "");
   EXPECT_EQ(RoundTripFault(*mesh), "");
   EXPECT_EQ(PinchedByTheRun(*mesh, fansBefore), "");
   EXPECT_EQ(DegenerateAddedFace(*mesh, input), "");

@@ -27,7 +27,7 @@ RobustMesh::~RobustMesh()
 int RobustMesh::AddVertex(double iX, double iY, double iZ)
 {
   MoxSobVertex* vertex = nullptr;
-  topo->CreateVertex(iX, iY, iZ, vertex);
+  topo->CreateVertex(iX * coordinateScale, iY * coordinateScale, iZ * coordinateScale, vertex);
   const int index = static_cast<int>(vertices.size());
   vertices.push_back(vertex);
   if (vertex != nullptr)
@@ -221,6 +221,66 @@ void AddGrid(RobustRandom& ioRandom, std::vector<Point>& ioPoints, std::vector<s
     }
 }
 
+// A curved sheet (cylinder, sphere cap or saddle) of n x m cells with holes inside and notches
+// cut into its sides, quads and triangles mixed, sometimes jittered in and out of its surface.
+void AddCurvedSheet(RobustRandom& ioRandom, std::vector<Point>& ioPoints, std::vector<std::vector<int>>& ioFaces)
+{
+  const int first = static_cast<int>(ioPoints.size());
+  const int n = ioRandom.Between(3, 9);
+  const int m = ioRandom.Between(3, 9);
+  const int shape = ioRandom.Below(3);
+  const double bend = ioRandom.Range(0.2, 1.5);
+  const double jitter = ioRandom.Chance(0.4) ? ioRandom.Range(0.0, 0.25) : 0.0;
+  for (int j = 0; j <= m; ++j)
+    for (int i = 0; i <= n; ++i) {
+      const double u = (i + jitter * ioRandom.Range(-1.0, 1.0)) / n - 0.5;
+      const double v = (j + jitter * ioRandom.Range(-1.0, 1.0)) / m - 0.5;
+      double x = u * n, y = v * m, z = jitter * ioRandom.Range(-0.5, 0.5);
+      if (shape == 0) {  // cylinder about y
+        const double a = bend * u * 2.0;
+        x = std::sin(a) * n / (2.0 * bend);
+        z += (1.0 - std::cos(a)) * n / (2.0 * bend);
+      } else if (shape == 1) {  // sphere cap
+        z += bend * (u * u * n + v * v * m);
+      } else {  // saddle
+        z += bend * (u * u * n - v * v * m);
+      }
+      ioPoints.push_back({x, y, z});
+    }
+  CollapseSome(ioRandom, ioPoints, first);
+  RotateSome(ioRandom, ioPoints, first);
+  // Holes: single cells inside; notches: runs of cells from a side inward.
+  std::vector<char> out(static_cast<size_t>(n * m), 0);
+  const int holes = ioRandom.Between(0, 3);
+  for (int h = 0; h < holes; ++h)
+    out[static_cast<size_t>(ioRandom.Between(1, std::max(1, m - 2)) * n + ioRandom.Between(1, std::max(1, n - 2)))] = 1;
+  const int notches = ioRandom.Between(0, 2);
+  for (int k = 0; k < notches; ++k) {
+    const int depth = ioRandom.Between(1, std::max(1, std::min(n, m) / 2));
+    const int width = ioRandom.Between(1, 2);
+    const int at = ioRandom.Below(std::max(1, n - width));
+    for (int j = 0; j < depth; ++j)
+      for (int w = 0; w < width && at + w < n; ++w)
+        out[static_cast<size_t>(j * n + at + w)] = 1;
+  }
+  const double triangles = ioRandom.Range(0.0, 0.6);
+  for (int j = 0; j < m; ++j)
+    for (int i = 0; i < n; ++i) {
+      if (out[static_cast<size_t>(j * n + i)] != 0)
+        continue;
+      const int a = first + j * (n + 1) + i;
+      const int b = a + 1;
+      const int c = b + n + 1;
+      const int d = a + n + 1;
+      if (ioRandom.Chance(triangles)) {
+        ioFaces.push_back({a, b, c});
+        ioFaces.push_back({a, c, d});
+      } else {
+        ioFaces.push_back({a, b, c, d});
+      }
+    }
+}
+
 // Quads or triangles around a centre; a star when the rim dips between spokes; sectors left out;
 // sometimes a second fan on the same centre (a pinched vertex).
 void AddFan(RobustRandom& ioRandom, std::vector<Point>& ioPoints, std::vector<std::vector<int>>& ioFaces)
@@ -229,7 +289,7 @@ void AddFan(RobustRandom& ioRandom, std::vector<Point>& ioPoints, std::vector<st
   const int fans = ioRandom.Chance(0.25) ? 2 : 1;
   ioPoints.push_back({0.0, 0.0, 0.0});
   for (int f = 0; f < fans; ++f) {
-    const int sectors = ioRandom.Between(3, 9);
+    const int sectors = ioRandom.Chance(0.3) ? ioRandom.Between(10, 20) : ioRandom.Between(3, 9);
     const double spoke = ioRandom.Chance(0.5) ? 1.0 : ioRandom.Range(0.15, 1.3);
     const bool quads = ioRandom.Chance(0.6);
     const double tilt = f == 0 ? 0.0 : ioRandom.Range(0.3, 2.5);
@@ -330,6 +390,7 @@ std::string AddFamily(RobustRandom& ioRandom, RobustMesh& ioMesh, int iFamily, d
     case 0: AddGrid(ioRandom, points, faces); name = "grid"; break;
     case 1: AddFan(ioRandom, points, faces); name = "fan"; break;
     case 2: AddTube(ioRandom, points, faces); name = "tube"; break;
+    case 4: AddCurvedSheet(ioRandom, points, faces); name = "sheet"; break;
     default: {
       const int nbVertices = ioRandom.Between(4, 14);
       const bool flat = ioRandom.Chance(0.4);
@@ -357,17 +418,29 @@ std::string AddFamily(RobustRandom& ioRandom, RobustMesh& ioMesh, int iFamily, d
 void MakeRandomMesh(uint32_t iSeed, RobustMesh& oMesh, std::string* oKind, double* oScale)
 {
   RobustRandom random(iSeed);
-  const double scale = std::pow(10.0, random.Range(-2.0, 2.0));
-  const Point offset{random.Range(-10.0, 10.0) * scale, random.Range(-10.0, 10.0) * scale, 0.0};
-  std::string kind = AddFamily(random, oMesh, random.Below(4), scale, offset);
+  // Sizes from 1e-6 to 1e6 (mostly 1e-2 to 1e2), and sometimes far from the origin: coordinates
+  // of 1e6 on a mesh of unit size.
+  const double scale = std::pow(10.0, random.Chance(0.2) ? random.Range(-6.0, 6.0) : random.Range(-2.0, 2.0));
+  const double far = random.Chance(0.1) ? 1e6 : 0.0;
+  const Point offset{far + random.Range(-10.0, 10.0) * scale, random.Range(-10.0, 10.0) * scale, far};
+  std::string kind = AddFamily(random, oMesh, random.Below(5), scale, offset);
   if (random.Chance(0.15)) {
     // A second piece nearby, often overlapping the first.
     const Point near{offset.x + random.Range(-2.0, 2.0) * scale, offset.y + random.Range(-2.0, 2.0) * scale,
-                     random.Range(-1.0, 1.0) * scale};
-    kind += "+" + AddFamily(random, oMesh, random.Below(4), scale, near);
+                     offset.z + random.Range(-1.0, 1.0) * scale};
+    kind += "+" + AddFamily(random, oMesh, random.Below(5), scale, near);
   }
   oMesh.mesh.SetNonRegular(random.Chance(0.1) ? 1 : 0);
   oMesh.Finish();
+  if (random.Chance(0.3)) {
+    // Creases on some interior edges.
+    MoxListPtrMoxSobEdge* edges = nullptr;
+    oMesh.mesh.GetEdges(edges);
+    for (MoxSobEdge* edge : *edges)
+      if (edge->GetNbFaces() == 2 && random.Chance(0.2))
+        edge->SetCrease(random.Range(0.5, 5.0));
+    kind += " creased";
+  }
   if (oKind != nullptr)
     *oKind = kind;
   if (oScale != nullptr)
@@ -384,8 +457,8 @@ RobustRunSettings MakeRandomSettings(RobustRandom& ioRandom, double iScale)
     settings.length = ioRandom.Range(0.0, 0.001);
   else if (pick < 6)
     settings.length = 0.001;
-  else
-    settings.length = iScale * std::pow(10.0, ioRandom.Range(-2.0, 1.0));
+  else  // from 1e-3 of a cell to about ten times the mesh
+    settings.length = iScale * std::pow(10.0, ioRandom.Range(-3.0, 1.7));
   if (ioRandom.Chance(0.3))
     settings.length = -settings.length;
   settings.twistRepair = ioRandom.Chance(0.7) ? 1 : 0;

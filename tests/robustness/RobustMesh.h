@@ -28,6 +28,9 @@ public:
   MoxSmoMeshTopoModifOperator* topo;
   std::vector<MoxSobVertex*> vertices;   // by index; null where the vertex was refused
   std::vector<MoxSobFace*> inputFaces;   // every accepted face, in order
+  // Every coordinate given to AddVertex is multiplied by this first (a mesh built the same way
+  // at another scale).
+  double coordinateScale = 1.0;
 
   // Index of the new vertex (the vertex is null when the mesh refused the coordinates).
   int AddVertex(double iX, double iY, double iZ);
@@ -79,11 +82,15 @@ struct RobustRunSettings
 };
 
 // A small random mesh from a seed: perturbed grids with holes, pinched corners, triangles,
-// slivers, coincident vertices and long thin faces; fans and stars; tubes and closed boxes;
-// folded and steep sheets; and random patches of faces grown over a small vertex set.
+// slivers, coincident and near-coincident vertices and long thin faces; curved sheets
+// (cylinders, caps, saddles) with holes and notches and quads and triangles mixed; fans and
+// stars, some of valence 10 to 20; tubes and closed boxes; folded and steep sheets; random
+// patches of faces grown over a small vertex set; creases on some interior edges; sizes from
+// 1e-6 to 1e6 and coordinates near 1e6.
 // oKind names the family (for messages); oScale gets the size of a cell or fan (for lengths).
 void MakeRandomMesh(uint32_t iSeed, RobustMesh& oMesh, std::string* oKind, double* oScale);
-// Random run settings: lengths including 0, tiny and negative values, both switches.
+// Random run settings: lengths including 0, tiny and negative values and from 1e-3 of a cell to
+// about ten times the mesh, both switches.
 RobustRunSettings MakeRandomSettings(RobustRandom& ioRandom, double iScale);
 // Text form of settings, for messages.
 std::string DescribeSettings(const RobustRunSettings& iSettings);

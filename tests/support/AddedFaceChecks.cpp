@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <vector>
 
 #include "MeshFixtures.h"
@@ -154,7 +155,7 @@ std::string DegenerateAddedFace(MoxSobMesh& iMesh, const std::unordered_set<cons
   return "";
 }
 
-std::string DoubledFace(MoxSobMesh& iMesh)
+std::string DoubledFace(MoxSobMesh& iMesh, const std::unordered_set<const MoxSobFace*>& iInput)
 {
   std::map<std::vector<const MoxSobVertex*>, const MoxSobFace*> seen;
   for (MoxSobFace* face : LiveFaces(iMesh)) {
@@ -163,7 +164,7 @@ std::string DoubledFace(MoxSobMesh& iMesh)
       corners.push_back(face->GetVertex(i));
     std::sort(corners.begin(), corners.end());
     auto entry = seen.emplace(corners, face);
-    if (!entry.second)
+    if (!entry.second && (iInput.count(face) == 0 || iInput.count(entry.first->second) == 0))
       return Name(face) + " lies on the corners of " + Name(entry.first->second);
   }
   return "";
@@ -185,8 +186,32 @@ std::string FlippedAddedFace(MoxSobMesh& iMesh, const std::unordered_set<const M
   return flipped == 0 ? "" : std::to_string(flipped) + " added faces flipped, the first " + first;
 }
 
+namespace
+{
+// The text with its `t crease` lines sorted (the writer gives them in edge-list order, which a
+// mesh read back from the file has in another order).
+std::string CreasesSorted(const std::string& iText)
+{
+  std::istringstream in(iText);
+  std::string line, rest;
+  std::vector<std::string> creases;
+  while (std::getline(in, line)) {
+    if (line.rfind("t ", 0) == 0)
+      creases.push_back(line);
+    else
+      rest += line + "\n";
+  }
+  std::sort(creases.begin(), creases.end());
+  for (const std::string& crease : creases)
+    rest += crease + "\n";
+  return rest;
+}
+}  // namespace
+
 std::string RoundTripFault(MoxSobMesh& iMesh)
 {
+  if (iMesh.GetNbFaces() == 0)
+    return "";  // nothing to write: the program refuses a mesh without faces before any run
   std::string first, second, error;
   if (!MoxWriteObjText(iMesh, first, &error))
     return "not written: " + error;
@@ -199,7 +224,7 @@ std::string RoundTripFault(MoxSobMesh& iMesh)
            std::to_string(iMesh.GetNbFaces());
   if (!MoxWriteObjText(*back, second, &error))
     return "read back, not written again: " + error;
-  if (first != second)
+  if (CreasesSorted(first) != CreasesSorted(second))
     return "written again differently";
   return "";
 }

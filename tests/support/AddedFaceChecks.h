@@ -17,11 +17,12 @@ std::string PinchedByTheRun(MoxSobMesh& iMesh, const std::unordered_map<const Mo
 // An added face (not in iInput) whose area is zero for its size (below 1e-12 of its longest edge
 // squared), or whose outline, seen along its normal, crosses itself.
 std::string DegenerateAddedFace(MoxSobMesh& iMesh, const std::unordered_set<const MoxSobFace*>& iInput);
-// Two live faces on the same set of corners.
-std::string DoubledFace(MoxSobMesh& iMesh);
+// Two live faces on the same set of corners, one of them added (not in iInput).
+std::string DoubledFace(MoxSobMesh& iMesh, const std::unordered_set<const MoxSobFace*>& iInput);
 // An added face whose normal points against iSide (the input sheet's side).
 std::string FlippedAddedFace(MoxSobMesh& iMesh, const std::unordered_set<const MoxSobFace*>& iInput,
                              const MoxMathVector& iSide);
 // The mesh written as OBJ text and read back with our reader: "" when it reads back with the
-// same faces and writes again to the same text.
+// same faces and writes again to the same text (crease tags in any order); "" for a mesh
+// without faces, which is never written.
 std::string RoundTripFault(MoxSobMesh& iMesh);
