@@ -114,8 +114,10 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RemoveTwistedRingFaces(int iStep,
   // joined already, only one outer edge of the ring survived (or none): a closing edge would
   // make a loop of one or two edges, from which the next ring would grow a quad and its exact
   // reverse on the same four corners, and a cap on the existing edge would close the boundary.
-  // The ring has collapsed: all of it goes, and the loop stays as it was before this ring.
-  if (RingCollapsed(newChain, initialChain, *_Mesh)) {
+  // The ring has collapsed: all of it goes, and the loop stays as it was before this ring. The
+  // first ring stays, with such a notch left open, so that the input's boundary is covered.
+  const bool collapsed = RingCollapsed(newChain, initialChain, *_Mesh);
+  if (collapsed && iStep > 1) {
     for (MoxSobFace* face : ioRingFaces) {
       MoxSobFace* doomed = face;
       if (!IsGone(doomed))
@@ -155,6 +157,11 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RemoveTwistedRingFaces(int iStep,
     MoxSobVertex* notchEnd = notch[notch.Size()]->GetEndVertex(nullptr);
     const int runLength = notch.Size();
     p += runLength;
+    if (collapsed && (notchStart == notchEnd || _Mesh->FindEdge(notchEnd, notchStart) != nullptr)) {
+      if (anchor == nullptr)
+        anchor = notch[1];
+      continue;
+    }
     MoxSobEdge* closing = nullptr;
     CreateEdge(notchEnd, notchStart, closing);
     if (closing == nullptr)
