@@ -122,14 +122,6 @@ double MoxSmaCollisionGuard::Limit(const MoxSobVertex* iVertex, const MoxMathVec
   return kept / length;
 }
 
-bool MoxSmaCollisionGuard::SharesCorner(const MoxSobFace* iFace) const
-{
-  for (int i = 1; i <= iFace->GetNbVertices(); ++i)
-    if (std::find(_Corners.begin(), _Corners.end(), iFace->GetVertex(i)) != _Corners.end())
-      return true;
-  return false;
-}
-
 void MoxSmaCollisionGuard::AddFaces(const MoxListPtrMoxSobFace& iFaces)
 {
   for (MoxSobFace* face : iFaces) {
@@ -151,19 +143,17 @@ int MoxSmaCollisionGuard::TrimRing(const MoxListPtrMoxSobFace& iRing)
   for (MoxSobFace* face : iRing) {
     if (face == nullptr || !face->IsAlive())
       continue;
-    if (FoldedQuad(face) || _Exact.IsDegenerate(face)) {
+    _Exact.Prepare(face);
+    if (FoldedQuad(face) || _Exact.IsPreparedDegenerate()) {
       doomed.push_back(face);
       continue;
     }
-    _Corners.clear();
-    for (int i = 1; i <= face->GetNbVertices(); ++i)
-      _Corners.push_back(face->GetVertex(i));
     _Index.Query(MoxGetFaceBox(face), _Hits);
     for (const MoxSobFaceIndex::Hit& hit : _Hits) {
       const MoxSobFace* other = hit.face;
       if (other == nullptr || other == face || !other->IsAlive())
         continue;
-      if (_Exact.FacesIntersect(face, other)) {
+      if (_Exact.Intersects(other)) {
         doomed.push_back(face);
         break;
       }

@@ -6,9 +6,9 @@
 //   grow: two fronts approaching each other meet near the middle of their gap, with a tenth of
 //   it left between them. A rail left shorter than kMinShare of its length has no room: its
 //   vertex stays where it is and the ring's faces at it are left out.
-// - After a ring is built, every face of it that intersects another face of the mesh without
-//   sharing a corner with it (judged exactly in 3D), that has no area or that folds (a quad with
-//   a reflex corner, which overlaps its neighbours) is deleted, so the front stops where it met
+// - After a ring is built, every face of it that intersects another face of the mesh (judged
+//   exactly in 3D, neighbours included: they may touch only at the corners and edges they
+//   share), that has no area or that folds (a quad with a reflex corner) is deleted, so the front stops where it met
 //   something; a face left hanging by a corner goes with it.
 // The faces watched are the input's rim (faces with a corner on the free boundary) and every ring
 // face: a front meets another surface at its rim first, not in its middle.
@@ -54,13 +54,10 @@ public:
   void AddFaces(const MoxListPtrMoxSobFace& iFaces);
 
 private:
-  bool SharesCorner(const MoxSobFace* iFace) const;
-
   MoxSobMesh* _Mesh = nullptr;
   MoxSobFaceIndex _Index;
   MoxMathFaceIntersection _Exact;
   std::vector<MoxSobFaceIndex::Hit> _Hits;
-  std::vector<const MoxSobVertex*> _Corners;
   int _RingsLeft = 1;
   int _NbRails = 0;
   int _NbShortened = 0;

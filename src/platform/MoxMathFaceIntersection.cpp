@@ -246,7 +246,29 @@ bool MoxMathFaceIntersection::FacesIntersect(const MoxSobFace* iA, const MoxSobF
 {
   if (iA == iB || iA == nullptr || iB == nullptr)
     return false;
+  _Prepared = nullptr;
   Split(iA, _A);
+  Split(iB, _B);
+  for (const Triangle& a : _A)
+    for (const Triangle& b : _B)
+      if (TrianglesIntersect(a, b))
+        return true;
+  return false;
+}
+
+void MoxMathFaceIntersection::Prepare(const MoxSobFace* iA)
+{
+  _Prepared = iA;
+  if (iA != nullptr)
+    Split(iA, _A);
+  else
+    _A.clear();
+}
+
+bool MoxMathFaceIntersection::Intersects(const MoxSobFace* iB)
+{
+  if (_Prepared == nullptr || iB == nullptr || iB == _Prepared)
+    return false;
   Split(iB, _B);
   for (const Triangle& a : _A)
     for (const Triangle& b : _B)
@@ -257,6 +279,7 @@ bool MoxMathFaceIntersection::FacesIntersect(const MoxSobFace* iA, const MoxSobF
 
 bool MoxMathFaceIntersection::IsDegenerate(const MoxSobFace* iFace)
 {
+  _Prepared = nullptr;
   Split(iFace, _A);
   return _A.empty();
 }
@@ -268,6 +291,7 @@ bool MoxMathFaceIntersection::FirstHit(const double iFrom[3], const double iTo[3
   const Point to = ToPoint(iTo);
   if (from == to)
     return false;
+  _Prepared = nullptr;
   Split(iFace, _A);
   const Segment segment(from, to);
   const Kernel::Vector_3 along = to - from;

@@ -19,6 +19,11 @@ public:
   // True when the two faces have a common point other than a shared corner or a shared edge
   // (an edge of both whose two ends are corners of both). A face with itself: false.
   bool FacesIntersect(const MoxSobFace* iA, const MoxSobFace* iB);
+  // The same test against many faces: Prepare splits iA once, Intersects then judges iA with iB
+  // (a face with itself: false). IsPreparedDegenerate tells whether iA has no area.
+  void Prepare(const MoxSobFace* iA);
+  bool Intersects(const MoxSobFace* iB);
+  bool IsPreparedDegenerate() const { return _A.empty(); }
   // True when the face has no part of positive area (every corner on one line).
   bool IsDegenerate(const MoxSobFace* iFace);
   // The first point of the segment iFrom -> iTo that lies on the face, as a share t in [0, 1]
@@ -38,4 +43,5 @@ private:
   std::vector<Triangle> _A;
   std::vector<Triangle> _B;
   std::vector<const MoxSobVertex*> _Corners;
+  const MoxSobFace* _Prepared = nullptr;
 };

@@ -38,8 +38,10 @@ int CountLines(const std::string& iText)
 }
 
 // Checks what every successful run must give: a sound mesh that keeps the input and covers its
-// free boundary.
-void ExpectGrownResult(const std::string& iInput, const std::string& iOutput, const std::string& iLabel)
+// free boundary (all of it unless the collision guard found no room for some rails or cut ring
+// faces back where they met another face: iNoRoom).
+void ExpectGrownResult(const std::string& iInput, const std::string& iOutput, const std::string& iLabel,
+                       bool iNoRoom = false)
 {
   std::unique_ptr<MoxSobMesh> input = Read(iInput);
   std::unique_ptr<MoxSobMesh> output = Read(iOutput);
@@ -48,7 +50,9 @@ void ExpectGrownResult(const std::string& iInput, const std::string& iOutput, co
   EXPECT_EQ(InputKeptFault(*input, *output), "") << iLabel;
   if (!input->IsClosed()) {
     EXPECT_GT(output->GetNbFaces(), input->GetNbFaces()) << iLabel;
-    EXPECT_EQ(InputBoundaryEdgesStillFree(*input, *output), 0) << iLabel << ": input boundary left open";
+    if (!iNoRoom) {
+      EXPECT_EQ(InputBoundaryEdgesStillFree(*input, *output), 0) << iLabel << ": input boundary left open";
+    }
   }
 }
 
@@ -390,7 +394,7 @@ TEST(ProgramTestData, EveryMeshGetsAClearResult)
   for (const std::string& name : names) {
     ScratchFolder folder;
     const std::string input = dataFolder + "/" + name;
-    const ProgramResult run = RunProgram({"--quiet", input, "-o", "out.obj"}, folder.path);
+    const ProgramResult run = RunProgram({"--quiet", input, "-o", "out.obj", "--report", "r.json"}, folder.path);
     if (run.exitCode == 2) {
       EXPECT_NE(run.err.find(input + ":"), std::string::npos) << name << ": " << run.err;
       EXPECT_TRUE(folder.Entries().empty()) << name;
@@ -400,6 +404,8 @@ TEST(ProgramTestData, EveryMeshGetsAClearResult)
     if (run.exitCode == 1) {
       EXPECT_NE(run.err.find("MoxSobDiag"), std::string::npos) << name << ": " << run.err;
     }
-    ExpectGrownResult(input, folder.Path("out.obj"), name);
+    const nlohmann::json report = nlohmann::json::parse(ReadWhole(folder.Path("r.json")));
+    const nlohmann::json& loops = report["loop_outcomes"];
+    ExpectGrownResult(input, folder.Path("out.obj"), name, loops["rails_without_room"] > 0 || loops["faces_cut"] > 0);
   }
 }
