@@ -59,6 +59,8 @@ void DecodeFuzzMesh(const uint8_t* iData, size_t iSize, RobustMesh& oMesh, Robus
   oSettings.secondRun = (flags & 4) != 0;
   oMesh.mesh.SetNonRegular((flags & 8) ? 1 : 0);
   const bool rawCoordinates = (flags & 16) != 0;
+  oSettings.collisionGuard = (flags & 32) ? 0 : 1;
+  oSettings.continuation = (flags >> 6) % 3;
 
   const int lengthKind = in.Byte() % 8;
   double value = 0.0;
@@ -112,6 +114,9 @@ bool EncodeFuzzMesh(const RobustMesh& iMesh, const RobustRunSettings& iSettings,
     flags |= 4;
   if (const_cast<RobustMesh&>(iMesh).mesh.IsNonRegular())
     flags |= 8;
+  if (!iSettings.collisionGuard)
+    flags |= 32;
+  flags |= static_cast<uint8_t>((iSettings.continuation % 3) << 6);
   oBytes.push_back(flags);
   oBytes.push_back(7);
   PutDouble(oBytes, iSettings.length);

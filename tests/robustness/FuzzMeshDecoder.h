@@ -2,12 +2,13 @@
 // the encoder that turns a generated mesh into that form for the seed corpus.
 //
 // Layout: flags byte (bit 0 twist repair, 1 corner bridging, 2 second run, 3 non-regular mesh,
-// 4 coordinates as raw doubles), length byte (its value mod 8 picks 0, +v, -v, 0.001, v / 1e4,
-// NaN, infinity or a raw double), the length value (two bytes: v = (u16 + 1) / 256, or eight
-// bytes for a raw double), the vertex count (mod 65), the vertices (three little-endian int16 / 64
-// or three raw doubles each), then faces until the bytes run out (at most 96): a byte choosing
-// 3 to 6 corners and one byte per corner (mod the vertex count). Missing bytes read as zero
-// inside the header and end the list of vertices or faces.
+// 4 coordinates as raw doubles, 5 collision guard off, 6-7 the continuation mode mod 3), length
+// byte (its value mod 8 picks 0, +v, -v, 0.001, v / 1e4, NaN, infinity or a raw double), the
+// length value (two bytes: v = (u16 + 1) / 256, or eight bytes for a raw double), the vertex
+// count (mod 65), the vertices (three little-endian int16 / 64 or three raw doubles each), then
+// faces until the bytes run out (at most 96): a byte choosing 3 to 6 corners and one byte per
+// corner (mod the vertex count). Missing bytes read as zero inside the header and end the list
+// of vertices or faces.
 #pragma once
 
 #include <cstddef>

@@ -474,7 +474,7 @@ std::string DescribeSettings(const RobustRunSettings& iSettings)
   text.precision(17);
   text << "length " << iSettings.length << ", twist repair " << int(iSettings.twistRepair) << ", corner bridging "
        << int(iSettings.cornerBridging) << ", continuation " << iSettings.continuation
-       << (iSettings.secondRun ? ", run twice" : "");
+       << (iSettings.collisionGuard ? "" : ", collision guard off") << (iSettings.secondRun ? ", run twice" : "");
   return text.str();
 }
 
@@ -525,6 +525,7 @@ std::string RunAndCheck(RobustMesh& ioMesh, const RobustRunSettings& iSettings, 
   op->SetExtrapolationLength(iSettings.length, iSettings.twistRepair);
   op->SetCornerBridging(iSettings.cornerBridging);
   op->SetContinuation(iSettings.continuation);
+  op->SetCollisionGuard(iSettings.collisionGuard);
   const int runs = iSettings.secondRun ? 2 : 1;
   for (int run = 1; run <= runs; ++run) {
     const MoxSobDiag diag = op->Run();

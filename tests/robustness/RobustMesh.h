@@ -79,6 +79,7 @@ struct RobustRunSettings
   unsigned char cornerBridging = 0;
   bool secondRun = false;  // run the same operator object a second time on its own result
   int continuation = 0;    // a MoxSmaContinuation value
+  unsigned char collisionGuard = 1;  // the operator's default
 };
 
 // A small random mesh from a seed: perturbed grids with holes, pinched corners, triangles,
