@@ -1,11 +1,13 @@
-// MoxWriteFileAtomic and the output checks that come before it. A regular target is replaced
-// through a temporary file made by mkstemp in the target's own folder (a fresh name, created
-// exclusively, so no existing file or link is followed), filled, flushed to disk and renamed onto
-// the target; the new file takes the mode of the file it replaces, or 0666 less the umask. A
-// symbolic link is followed first, so the link stays and its target gets the new content. Devices
-// and pipes are opened and written through, never replaced. On any failure the temporary file is
-// removed and a regular target is not touched; with the signal handlers installed, so is it when
-// SIGINT, SIGTERM or SIGHUP ends the process during the write.
+// MoxAtomicFileWriter, MoxWriteFileAtomic and the output checks that come before them. A regular
+// target is replaced through a temporary file made by mkstemp in the target's own folder (a fresh
+// name, created exclusively, so no existing file or link is followed), filled piece by piece,
+// flushed to disk and renamed onto the target; the new file takes the mode of the file it
+// replaces, or 0666 less the umask. A symbolic link is followed first, so the link stays and its
+// target gets the new content. Devices and pipes are opened and written through, never replaced.
+// On any failure, and when a writer is discarded before its commit, the temporary file is removed
+// and a regular target is not touched; with the signal handlers installed, so is it when SIGINT,
+// SIGTERM or SIGHUP ends the process during the write. The handlers know one temporary file: the
+// one opened last.
 #include "MoxAtomicFile.h"
 
 #include <cerrno>
@@ -130,99 +132,6 @@ bool WriteAll(int iFd, const char* iData, size_t iSize)
   return true;
 }
 
-// A device or a pipe: opened as it is (never created, never truncated) and written through.
-bool WriteThrough(const MoxOutputTarget& iTarget, const char* iData, size_t iSize, std::string* oError)
-{
-  if (IsStandardOutput(iTarget)) {
-    if (!WriteAll(1, iData, iSize))
-      return Fail(oError, CannotWrite(iTarget.path), errno);
-    return true;
-  }
-  const int fd = open(iTarget.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0)
-    return Fail(oError, CannotWrite(iTarget.path), errno);
-  struct stat info;
-  if (fstat(fd, &info) != 0 || S_ISREG(info.st_mode)) {
-    // Replaced by a regular file since it was resolved: writing into it would not be atomic.
-    close(fd);
-    return Fail(oError, CannotWrite(iTarget.path) + " (it changed while being written)", EAGAIN);
-  }
-  if (!WriteAll(fd, iData, iSize)) {
-    const int saved = errno;
-    close(fd);
-    return Fail(oError, CannotWrite(iTarget.path), saved);
-  }
-  if (close(fd) != 0)
-    return Fail(oError, CannotWrite(iTarget.path), errno);
-  return true;
-}
-
-// A regular file or a new one: through a temporary file beside the resolved target.
-bool WriteReplacing(const MoxOutputTarget& iTarget, const char* iData, size_t iSize, std::string* oError)
-{
-  struct stat existing;
-  mode_t mode = NewFileMode();
-  if (iTarget.exists && stat(iTarget.resolved.c_str(), &existing) == 0)
-    mode = existing.st_mode & 07777;
-
-  // The temporary name stays within the file-name length limit, however long the target's name.
-  const std::string pattern =
-    FolderOf(iTarget.resolved) + "/." + BaseNameOf(iTarget.resolved).substr(0, 128) + ".tmp-XXXXXX";
-  if (pattern.size() >= sizeof(gTemporaryPath))
-    return Fail(oError, "cannot create a temporary file beside '" + iTarget.path + "'", ENAMETOOLONG);
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  int fd = -1;
-  {
-    SignalBlock block;
-    fd = mkstemp(name.data());
-    if (fd >= 0 && gHandlersInstalled) {
-      std::memcpy(gTemporaryPath, name.data(), name.size());
-      gTemporaryRegistered = 1;
-    }
-  }
-  if (fd < 0)
-    return Fail(oError, "cannot create a temporary file beside '" + iTarget.path + "'", errno);
-  const std::string tempPath(name.data());
-  auto removeTemporary = [&]() {
-    SignalBlock block;
-    unlink(tempPath.c_str());
-    gTemporaryRegistered = 0;
-  };
-  auto abandon = [&](const std::string& iWhat) {
-    const int saved = errno;
-    close(fd);
-    removeTemporary();
-    return Fail(oError, iWhat, saved);
-  };
-
-  const size_t half = iSize / 2;
-  if (!WriteAll(fd, iData, half))
-    return abandon(CannotWrite(iTarget.path));
-  if (gPauseHook != nullptr)
-    gPauseHook(tempPath.c_str());
-  if (!WriteAll(fd, iData + half, iSize - half))
-    return abandon(CannotWrite(iTarget.path));
-  if (fchmod(fd, mode) != 0)
-    return abandon("cannot set the mode of '" + tempPath + "'");
-  if (fsync(fd) != 0)
-    return abandon("cannot flush '" + tempPath + "'");
-  if (close(fd) != 0) {
-    const int saved = errno;
-    removeTemporary();
-    return Fail(oError, "cannot close '" + tempPath + "'", saved);
-  }
-  SignalBlock block;
-  if (rename(tempPath.c_str(), iTarget.resolved.c_str()) != 0) {
-    const int saved = errno;
-    unlink(tempPath.c_str());
-    gTemporaryRegistered = 0;
-    return Fail(oError, "cannot replace '" + iTarget.path + "'", saved);
-  }
-  gTemporaryRegistered = 0;
-  return true;
-}
-
 }  // namespace
 
 bool MoxResolveOutputTarget(const std::string& iPath, MoxOutputTarget& oTarget, std::string* oError)
@@ -331,23 +240,162 @@ bool MoxIsNullDevice(const MoxOutputTarget& iTarget)
          null.st_rdev == iTarget.special;
 }
 
-bool MoxWriteFileAtomic(const std::string& iPath, const char* iData, size_t iSize, std::string* oError)
+bool MoxAtomicFileWriter::Open(const std::string& iPath, std::string* oError)
 {
+  Discard();
+  _Path = iPath;
+  _Written = 0;
+  _Paused = false;
   if (!iPath.empty() && iPath.back() == '/')
     return Fail(oError, CannotWrite(iPath), EISDIR);
   MoxOutputTarget target;
   if (!MoxResolveOutputTarget(iPath, target, oError))
     return false;
+  _Resolved = target.resolved;
   if (target.standardOutput) {
-    if (!WriteAll(1, iData, iSize))
-      return Fail(oError, CannotWrite(iPath), errno);
+    _Fd = 1;
+    _OwnFd = false;
     return true;
   }
   if (IsFolder(target))
     return Fail(oError, CannotWrite(iPath), EISDIR);
-  if (target.exists && !target.regular)
-    return WriteThrough(target, iData, iSize, oError);
-  return WriteReplacing(target, iData, iSize, oError);
+
+  if (target.exists && !target.regular) {
+    // A device or a pipe: opened as it is (never created, never truncated) and written through.
+    if (IsStandardOutput(target)) {
+      _Fd = 1;
+      _OwnFd = false;
+      return true;
+    }
+    const int fd = open(iPath.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+      return Fail(oError, CannotWrite(iPath), errno);
+    struct stat info;
+    if (fstat(fd, &info) != 0 || S_ISREG(info.st_mode)) {
+      // Replaced by a regular file since it was resolved: writing into it would not be atomic.
+      close(fd);
+      return Fail(oError, CannotWrite(iPath) + " (it changed while being written)", EAGAIN);
+    }
+    _Fd = fd;
+    _OwnFd = true;
+    return true;
+  }
+
+  // A regular file or a new one: through a temporary file beside the resolved target.
+  struct stat existing;
+  mode_t mode = NewFileMode();
+  if (target.exists && stat(target.resolved.c_str(), &existing) == 0)
+    mode = existing.st_mode & 07777;
+  _Mode = mode;
+
+  // The temporary name stays within the file-name length limit, however long the target's name.
+  const std::string pattern =
+    FolderOf(target.resolved) + "/." + BaseNameOf(target.resolved).substr(0, 128) + ".tmp-XXXXXX";
+  if (pattern.size() >= sizeof(gTemporaryPath))
+    return Fail(oError, "cannot create a temporary file beside '" + iPath + "'", ENAMETOOLONG);
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  int fd = -1;
+  {
+    SignalBlock block;
+    fd = mkstemp(name.data());
+    if (fd >= 0 && gHandlersInstalled) {
+      std::memcpy(gTemporaryPath, name.data(), name.size());
+      gTemporaryRegistered = 1;
+    }
+  }
+  if (fd < 0)
+    return Fail(oError, "cannot create a temporary file beside '" + iPath + "'", errno);
+  _Fd = fd;
+  _OwnFd = true;
+  _TempPath = name.data();
+  return true;
+}
+
+bool MoxAtomicFileWriter::Abandon(const std::string& iWhat, int iErrno, std::string* oError)
+{
+  Discard();
+  return Fail(oError, iWhat, iErrno);
+}
+
+bool MoxAtomicFileWriter::Write(const char* iData, size_t iSize, std::string* oError)
+{
+  if (_Fd < 0)
+    return Fail(oError, CannotWrite(_Path), EBADF);
+  if (!_Paused && _Written > 0 && ReplacesTarget() && gPauseHook != nullptr) {
+    _Paused = true;
+    gPauseHook(_TempPath.c_str());
+  }
+  if (!WriteAll(_Fd, iData, iSize))
+    return Abandon(CannotWrite(_Path), errno, oError);
+  _Written += iSize;
+  return true;
+}
+
+bool MoxAtomicFileWriter::Commit(std::string* oError)
+{
+  if (_Fd < 0)
+    return Fail(oError, CannotWrite(_Path), EBADF);
+  if (!ReplacesTarget()) {
+    const int fd = _Fd;
+    const bool own = _OwnFd;
+    _Fd = -1;
+    if (own && close(fd) != 0)
+      return Fail(oError, CannotWrite(_Path), errno);
+    return true;
+  }
+  if (!_Paused && gPauseHook != nullptr) {
+    _Paused = true;
+    gPauseHook(_TempPath.c_str());
+  }
+  if (fchmod(_Fd, static_cast<mode_t>(_Mode)) != 0)
+    return Abandon("cannot set the mode of '" + _TempPath + "'", errno, oError);
+  if (fsync(_Fd) != 0)
+    return Abandon("cannot flush '" + _TempPath + "'", errno, oError);
+  const int fd = _Fd;
+  _Fd = -1;
+  if (close(fd) != 0) {
+    const int saved = errno;
+    const std::string what = "cannot close '" + _TempPath + "'";
+    Discard();
+    return Fail(oError, what, saved);
+  }
+  SignalBlock block;
+  const bool renamed = rename(_TempPath.c_str(), _Resolved.c_str()) == 0;
+  const int saved = errno;
+  if (!renamed)
+    unlink(_TempPath.c_str());
+  if (gTemporaryRegistered && _TempPath == gTemporaryPath)
+    gTemporaryRegistered = 0;
+  _TempPath.clear();
+  if (!renamed)
+    return Fail(oError, "cannot replace '" + _Path + "'", saved);
+  return true;
+}
+
+void MoxAtomicFileWriter::Discard()
+{
+  const int saved = errno;
+  if (_Fd >= 0 && _OwnFd)
+    close(_Fd);
+  _Fd = -1;
+  if (!_TempPath.empty()) {
+    SignalBlock block;
+    unlink(_TempPath.c_str());
+    if (gTemporaryRegistered && _TempPath == gTemporaryPath)
+      gTemporaryRegistered = 0;
+    _TempPath.clear();
+  }
+  errno = saved;
+}
+
+bool MoxWriteFileAtomic(const std::string& iPath, const char* iData, size_t iSize, std::string* oError)
+{
+  MoxAtomicFileWriter file;
+  if (!file.Open(iPath, oError))
+    return false;
+  const size_t half = iSize / 2;
+  return file.Write(iData, half, oError) && file.Write(iData + half, iSize - half, oError) && file.Commit(oError);
 }
 
 void MoxRemoveTemporaryFileOnSignals()

@@ -34,6 +34,41 @@ bool MoxSameOutputTarget(const MoxOutputTarget& iA, const MoxOutputTarget& iB);
 // True when the target is the null device, which any number of outputs may share.
 bool MoxIsNullDevice(const MoxOutputTarget& iTarget);
 
+// An output file written in pieces, as described at the top: Open resolves the path and opens the
+// temporary file beside a regular or new target (or the device, or standard output), Write adds
+// bytes, Commit flushes the temporary file to disk and renames it onto the target. A failed Write
+// or Commit, Discard, or destruction before Commit removes the temporary file and leaves a regular
+// target untouched; bytes written through to a device or standard output stay written. Errors
+// name the path and the system's reason, as MoxWriteFileAtomic's do.
+class MoxAtomicFileWriter
+{
+public:
+  MoxAtomicFileWriter() = default;
+  ~MoxAtomicFileWriter() { Discard(); }
+  MoxAtomicFileWriter(const MoxAtomicFileWriter&) = delete;
+  MoxAtomicFileWriter& operator=(const MoxAtomicFileWriter&) = delete;
+
+  bool Open(const std::string& iPath, std::string* oError);
+  bool Write(const char* iData, size_t iSize, std::string* oError);
+  bool Commit(std::string* oError);
+  void Discard();
+  // True when bytes reach the target only at Commit (a regular or new file); false when they are
+  // written through (a device, a pipe, standard output).
+  bool ReplacesTarget() const { return !_TempPath.empty(); }
+
+private:
+  bool Abandon(const std::string& iWhat, int iErrno, std::string* oError);
+
+  std::string _Path;      // as given
+  std::string _Resolved;  // the target once links are followed
+  std::string _TempPath;  // the temporary file; empty when written through
+  int _Fd = -1;
+  bool _OwnFd = false;    // false for standard output
+  bool _Paused = false;   // the test seam's hook has been called
+  size_t _Written = 0;
+  unsigned _Mode = 0;     // the mode the new file takes
+};
+
 // Writes iSize bytes at iData to iPath as described at the top. On failure returns false, leaves a
 // regular target untouched, removes the temporary file and describes the failure, naming iPath and
 // the system's reason, in oError (may be null).
@@ -48,6 +83,7 @@ inline bool MoxWriteFileAtomic(const std::string& iPath, const std::string& iCon
 // For programs: a library caller keeps its own handlers by not calling this.
 void MoxRemoveTemporaryFileOnSignals();
 
-// Test seam: called with the temporary file's path once half of the content is in it, before the
-// rest is written. Null (the default) for none.
+// Test seam: called with the temporary file's path once part of the content is in it, before the
+// rest is written (MoxWriteFileAtomic: half of it; MoxAtomicFileWriter: before the second piece,
+// or before the flush when everything came in one piece). Null (the default) for none.
 void MoxSetAtomicWritePauseHook(void (*iHook)(const char* iTemporaryPath));

@@ -2,14 +2,16 @@
 // Vertex order is the mesh's (creation order, so a read mesh keeps the file's vertices first and
 // in file order); faces follow the face list, skipping entries of deleted faces. Numbers are
 // written with std::to_chars in their shortest round-trip form (17 significant digits at most),
-// so every coordinate reads back bit for bit. The text is formatted into one buffer reserved for
-// the largest text the mesh can give (pages never written are never touched), each line made on
-// the stack and appended whole; the file is written from that buffer by MoxWriteFileAtomic.
+// so every coordinate reads back bit for bit. Each line is made on the stack and appended whole:
+// for the text, to one string reserved for the largest text the mesh can give (pages never written
+// are never touched); for a file, to a 1 MiB buffer handed to a MoxAtomicFileWriter whenever it is
+// full, so the file is written in a few system calls per MiB without holding the whole text.
 #include "MoxObjWriter.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "MoxAtomicFile.h"
@@ -38,36 +40,108 @@ inline char* PutInteger(char* oAt, long long iValue)
   return std::to_chars(oAt, oAt + 24, iValue).ptr;
 }
 
-}  // namespace
+// The text goes to a sink: Append(begin, end) takes one line or piece of one; false stops the
+// writing (the sink has described the failure).
+struct StringSink
+{
+  std::string& text;
+  bool Append(const char* iBegin, const char* iEnd)
+  {
+    text.append(iBegin, iEnd);
+    return true;
+  }
+};
 
-bool MoxWriteObjText(MoxSobMesh& iMesh, std::string& oText, std::string* oError)
+// Collects the text in a fixed buffer handed to the output file whenever it is full.
+class FileSink
+{
+public:
+  FileSink(MoxAtomicFileWriter& iFile, std::string* oError)
+    : _File(iFile), _Error(oError), _Buffer(kBufferSize), _At(_Buffer.data()), _End(_Buffer.data() + kBufferSize)
+  {
+  }
+  bool Append(const char* iBegin, const char* iEnd)
+  {
+    const size_t size = static_cast<size_t>(iEnd - iBegin);
+    if (static_cast<size_t>(_End - _At) < size && !Flush())
+      return false;
+    std::memcpy(_At, iBegin, size);
+    _At += size;
+    return true;
+  }
+  bool Flush()
+  {
+    const size_t size = static_cast<size_t>(_At - _Buffer.data());
+    _At = _Buffer.data();
+    return size == 0 || _File.Write(_Buffer.data(), size, _Error);
+  }
+
+private:
+  static const size_t kBufferSize = size_t(1) << 20;
+  MoxAtomicFileWriter& _File;
+  std::string* _Error;
+  std::vector<char> _Buffer;
+  char* _At;
+  char* _End;
+};
+
+// The mesh's lists and each live vertex's 1-based position in the vertex list (by vertex id).
+struct ObjLayout
 {
   MoxListPtrMoxSobVertex* vertices = nullptr;
   MoxListPtrMoxSobFace* faces = nullptr;
   MoxListPtrMoxSobEdge* edges = nullptr;
-  iMesh.GetVertices(vertices);
-  iMesh.GetFaces(faces);
-  iMesh.GetEdges(edges);
-
-  // Vertex ids are creation numbers; map them to 1-based positions in the vertex list.
   int maxId = -1;
-  for (MoxSobVertex* vertex : *vertices)
-    if (vertex && vertex->GetId() > maxId)
-      maxId = vertex->GetId();
-  std::vector<int> position(static_cast<size_t>(maxId + 1), 0);
+  std::vector<int> position;
+};
 
-  // The longest text: every vertex, face corner and crease at its longest.
-  size_t corners = 0;
-  for (MoxSobFace* face : *faces)
-    if (face != nullptr && face->IsAlive())
-      corners += static_cast<size_t>(face->GetNbVertices());
-  const size_t bound = 64 + static_cast<size_t>(vertices->Size()) * (3 * (kMaxNumber + 1) + 2) +
-                       static_cast<size_t>(faces->Size()) * 2 + corners * (kMaxInteger + 1) +
-                       static_cast<size_t>(edges->Size()) * (16 + 2 * (kMaxInteger + 1) + kMaxNumber + 1);
-  std::string& text = oText;
-  text.clear();
-  text.reserve(bound);
+void Layout(MoxSobMesh& iMesh, ObjLayout& oLayout)
+{
+  iMesh.GetVertices(oLayout.vertices);
+  iMesh.GetFaces(oLayout.faces);
+  iMesh.GetEdges(oLayout.edges);
+  // Vertex ids are creation numbers; map them to 1-based positions in the vertex list.
+  for (MoxSobVertex* vertex : *oLayout.vertices)
+    if (vertex && vertex->GetId() > oLayout.maxId)
+      oLayout.maxId = vertex->GetId();
+  oLayout.position.assign(static_cast<size_t>(oLayout.maxId + 1), 0);
+  int next = 0;
+  for (MoxSobVertex* vertex : *oLayout.vertices)
+    if (vertex != nullptr && vertex->IsAlive())
+      oLayout.position[static_cast<size_t>(vertex->GetId())] = ++next;
+}
 
+inline bool OutsideVertexList(const ObjLayout& iLayout, const MoxSobVertex* iVertex)
+{
+  const int id = iVertex ? iVertex->GetId() : -1;
+  return id < 0 || id > iLayout.maxId || iLayout.position[static_cast<size_t>(id)] == 0;
+}
+
+bool CornerOutside(const MoxSobFace* iFace, std::string* oError)
+{
+  if (oError)
+    *oError = "face " + std::to_string(iFace->GetId()) + " has a corner outside the mesh's vertex list";
+  return false;
+}
+
+// False (with oError) when a face has a corner outside the vertex list.
+bool CheckCorners(const ObjLayout& iLayout, std::string* oError)
+{
+  for (MoxSobFace* face : *iLayout.faces) {
+    if (face == nullptr || !face->IsAlive())
+      continue;
+    const int n = face->GetNbVertices();
+    for (int i = 1; i <= n; ++i)
+      if (OutsideVertexList(iLayout, face->GetVertex(i)))
+        return CornerOutside(face, oError);
+  }
+  return true;
+}
+
+template <class Sink>
+bool FormatObj(MoxSobMesh& iMesh, const ObjLayout& iLayout, Sink& ioSink, std::string* oError)
+{
+  const std::vector<int>& position = iLayout.position;
   char line[256];
   char* at = line;
   at = std::copy_n("# ", 2, at);
@@ -75,13 +149,12 @@ bool MoxWriteObjText(MoxSobMesh& iMesh, std::string& oText, std::string* oError)
   at = std::copy_n(" vertices, ", 11, at);
   at = PutInteger(at, iMesh.GetNbFaces());
   at = std::copy_n(" faces\n", 7, at);
-  text.append(line, at);
+  if (!ioSink.Append(line, at))
+    return false;
 
-  int next = 0;
-  for (MoxSobVertex* vertex : *vertices) {
+  for (MoxSobVertex* vertex : *iLayout.vertices) {
     if (vertex == nullptr || !vertex->IsAlive())
       continue;
-    position[static_cast<size_t>(vertex->GetId())] = ++next;
     const double* coords = vertex->GetCoords();
     at = line;
     *at++ = 'v';
@@ -92,12 +165,13 @@ bool MoxWriteObjText(MoxSobMesh& iMesh, std::string& oText, std::string* oError)
     *at++ = ' ';
     at = PutNumber(at, coords[2]);
     *at++ = '\n';
-    text.append(line, at);
+    if (!ioSink.Append(line, at))
+      return false;
   }
 
   // A face's line is appended in pieces of at most this many corners.
   const int kCornersPerPiece = 16;
-  for (MoxSobFace* face : *faces) {
+  for (MoxSobFace* face : *iLayout.faces) {
     if (face == nullptr || !face->IsAlive())
       continue;
     at = line;
@@ -105,30 +179,27 @@ bool MoxWriteObjText(MoxSobMesh& iMesh, std::string& oText, std::string* oError)
     const int n = face->GetNbVertices();
     for (int i = 1; i <= n; ++i) {
       const MoxSobVertex* vertex = face->GetVertex(i);
-      const int id = vertex ? vertex->GetId() : -1;
-      if (id < 0 || id > maxId || position[static_cast<size_t>(id)] == 0) {
-        if (oError)
-          *oError = "face " + std::to_string(face->GetId()) + " has a corner outside the mesh's vertex list";
-        text.clear();
-        return false;
-      }
+      if (OutsideVertexList(iLayout, vertex))
+        return CornerOutside(face, oError);
       *at++ = ' ';
-      at = PutInteger(at, position[static_cast<size_t>(id)]);
+      at = PutInteger(at, position[static_cast<size_t>(vertex->GetId())]);
       if (i % kCornersPerPiece == 0) {
-        text.append(line, at);
+        if (!ioSink.Append(line, at))
+          return false;
         at = line;
       }
     }
     *at++ = '\n';
-    text.append(line, at);
+    if (!ioSink.Append(line, at))
+      return false;
   }
 
-  for (MoxSobEdge* edge : *edges) {
+  for (MoxSobEdge* edge : *iLayout.edges) {
     if (edge == nullptr || !edge->IsAlive() || !(edge->GetCrease() > 0.0))
       continue;
     const int idA = edge->GetStartVertex()->GetId();
     const int idB = edge->GetEndVertex()->GetId();
-    if (idA > maxId || idB > maxId)
+    if (idA > iLayout.maxId || idB > iLayout.maxId)
       continue;
     const int a = position[static_cast<size_t>(idA)];
     const int b = position[static_cast<size_t>(idB)];
@@ -141,15 +212,48 @@ bool MoxWriteObjText(MoxSobMesh& iMesh, std::string& oText, std::string* oError)
     *at++ = ' ';
     at = PutNumber(at, edge->GetCrease());
     *at++ = '\n';
-    text.append(line, at);
+    if (!ioSink.Append(line, at))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool MoxWriteObjText(MoxSobMesh& iMesh, std::string& oText, std::string* oError)
+{
+  ObjLayout layout;
+  Layout(iMesh, layout);
+
+  // The longest text: every vertex, face corner and crease at its longest.
+  size_t corners = 0;
+  for (MoxSobFace* face : *layout.faces)
+    if (face != nullptr && face->IsAlive())
+      corners += static_cast<size_t>(face->GetNbVertices());
+  const size_t bound = 64 + static_cast<size_t>(layout.vertices->Size()) * (3 * (kMaxNumber + 1) + 2) +
+                       static_cast<size_t>(layout.faces->Size()) * 2 + corners * (kMaxInteger + 1) +
+                       static_cast<size_t>(layout.edges->Size()) * (16 + 2 * (kMaxInteger + 1) + kMaxNumber + 1);
+  oText.clear();
+  oText.reserve(bound);
+  StringSink sink{oText};
+  if (!FormatObj(iMesh, layout, sink, oError)) {
+    oText.clear();
+    return false;
   }
   return true;
 }
 
 bool MoxWriteObjFile(MoxSobMesh& iMesh, const std::string& iPath, std::string* oError)
 {
-  std::string text;
-  if (!MoxWriteObjText(iMesh, text, oError))
+  ObjLayout layout;
+  Layout(iMesh, layout);
+  MoxAtomicFileWriter file;
+  if (!file.Open(iPath, oError))
     return false;
-  return MoxWriteFileAtomic(iPath, text, oError);
+  // Bytes written through to a device or standard output cannot be taken back: the corners are
+  // checked before anything is written. A temporary file is simply discarded on a failure.
+  if (!file.ReplacesTarget() && !CheckCorners(layout, oError))
+    return false;
+  FileSink sink(file, oError);
+  return FormatObj(iMesh, layout, sink, oError) && sink.Flush() && file.Commit(oError);
 }

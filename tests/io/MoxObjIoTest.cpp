@@ -231,6 +231,74 @@ TEST(ObjWrite, ReplacesAFileWholeAndLeavesNoTemporaryFile)
   EXPECT_EQ(ReadWhole(path), WriteText(quad->mesh));
 }
 
+// A file written in pieces: the pieces in order after the commit; nothing of it (and the old
+// content kept) when discarded, destroyed uncommitted or after a failed open.
+TEST(ObjWrite, AtomicWriterCommitsPiecesOrDiscardsThem)
+{
+  ScratchFolder folder;
+  ASSERT_FALSE(folder.path.empty());
+  const std::string path = folder.path + "/out.txt";
+  ASSERT_TRUE(MoxWriteFileAtomic(path, "old\n", nullptr));
+  std::string error;
+  {
+    MoxAtomicFileWriter file;
+    ASSERT_TRUE(file.Open(path, &error)) << error;
+    EXPECT_TRUE(file.ReplacesTarget());
+    ASSERT_TRUE(file.Write("ab", 2, &error)) << error;
+    ASSERT_TRUE(file.Write("cd", 2, &error)) << error;
+    EXPECT_EQ(folder.Entries().size(), 2u);  // the target and its temporary file
+    EXPECT_EQ(ReadWhole(path), "old\n");
+    file.Discard();
+    EXPECT_FALSE(file.Write("x", 1, &error));
+  }
+  EXPECT_EQ(folder.Entries(), std::vector<std::string>{"out.txt"});
+  {
+    MoxAtomicFileWriter file;
+    ASSERT_TRUE(file.Open(path, &error)) << error;
+    ASSERT_TRUE(file.Write("ab", 2, &error)) << error;
+  }
+  EXPECT_EQ(folder.Entries(), std::vector<std::string>{"out.txt"});
+  EXPECT_EQ(ReadWhole(path), "old\n");
+  {
+    MoxAtomicFileWriter file;
+    ASSERT_TRUE(file.Open(path, &error)) << error;
+    for (const char* piece : {"ab", "", "cd", "e\n"})
+      ASSERT_TRUE(file.Write(piece, std::strlen(piece), &error)) << error;
+    ASSERT_TRUE(file.Commit(&error)) << error;
+    EXPECT_FALSE(file.Commit(&error));
+  }
+  EXPECT_EQ(ReadWhole(path), "abcde\n");
+  EXPECT_EQ(folder.Entries(), std::vector<std::string>{"out.txt"});
+
+  MoxAtomicFileWriter missing;
+  EXPECT_FALSE(missing.Open(folder.path + "/none/out.txt", &error));
+  EXPECT_NE(error.find("none/out.txt"), std::string::npos) << error;
+  EXPECT_FALSE(missing.Write("x", 1, &error));
+
+  MoxAtomicFileWriter device;
+  ASSERT_TRUE(device.Open("/dev/null", &error)) << error;
+  EXPECT_FALSE(device.ReplacesTarget());
+  EXPECT_TRUE(device.Write("x", 1, &error)) << error;
+  EXPECT_TRUE(device.Commit(&error)) << error;
+}
+
+// A file holds the same bytes as the text, also when the text spans several of the writer's
+// buffers, and a device gets them too.
+TEST(ObjWrite, FileHoldsTheTextAcrossBuffers)
+{
+  ScratchFolder folder;
+  ASSERT_FALSE(folder.path.empty());
+  std::unique_ptr<TestMesh> grid = MakeGrid(260, 260, 0.37);
+  const std::string text = WriteText(grid->mesh);
+  ASSERT_GT(text.size(), size_t(2) << 20);
+  const std::string path = folder.path + "/grid.obj";
+  std::string error;
+  ASSERT_TRUE(MoxWriteObjFile(grid->mesh, path, &error)) << error;
+  EXPECT_TRUE(ReadWhole(path) == text);
+  EXPECT_TRUE(MoxWriteObjFile(grid->mesh, "/dev/null", &error)) << error;
+  EXPECT_EQ(folder.Entries(), std::vector<std::string>{"grid.obj"});
+}
+
 // Every mesh of the shared test data reads into a sound mesh and survives a round trip.
 TEST(ObjRead, ReadsTheTestData)
 {
