@@ -10,6 +10,7 @@
 // vanishes or whose rails have no room is finished where it stands (no later step grows it) and
 // the step goes on with the others. Returns 0 when every loop was grown, finished or there was
 // nothing to grow; 41 when no extrude operator can be made, 44 at a null entry of the edge list.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -127,6 +128,20 @@ bool BoundsAHole(const MoxListPtrMoxSobVertex& iVertices, const MoxListPtrMoxSob
   return forward ? turn < 0.0 : turn > 0.0;
 }
 
+// The largest distance from the centroid of a loop's corners to one of them.
+double HoleRadius(const MoxListPtrMoxSobVertex& iVertices)
+{
+  MoxMathVector centre;
+  for (const MoxSobVertex* vertex : iVertices)
+    centre += MoxMathVector(vertex->GetCoords());
+  if (iVertices.Size() > 0)
+    centre *= 1.0 / iVertices.Size();
+  double radius = 0.0;
+  for (const MoxSobVertex* vertex : iVertices)
+    radius = std::max(radius, (MoxMathVector(vertex->GetCoords()) - centre).Norm());
+  return radius;
+}
+
 // Start of the new outer boundary: the first free-boundary edge of the first created face still
 // in the mesh that has one, in the faces' order; null when there is none.
 MoxSobEdge* FirstFreeEdgeOf(const MoxListPtrMoxSobFace& iCreated)
@@ -239,6 +254,16 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::ExtrapolateStep(int iStep, double iStepLength
     const bool steep = shape.steep;
     plane = shape.plane;
     const bool hole = BoundsAHole(chainVertices, chain);
+    // With the guard, a hole narrower than the two fronts' remaining length closes in: its rings
+    // would meet inside it, so they stop before they start and the hole filling closes it. The
+    // hole's size is twice the largest distance from its corners' centroid to a corner.
+    if (guard != nullptr && hole && iStep <= _NbRegularRings &&
+        2.0 * HoleRadius(chainVertices) < 2.0 * ringsLeft * iStepLength) {
+      _Loops[static_cast<size_t>(loop)].closingIn = true;
+      FinishLoop(chain, loop, kLoopGrowing);
+      grown.Append(chain);
+      continue;
+    }
 
     // The limit and curvature continuations grow their first ring from the boundary itself: the
     // points that keep the surface belong to its vertices.
