@@ -49,6 +49,7 @@ void MoxSmaCollisionGuard::Begin(MoxSobMesh* iMesh)
   // The input faces with a corner on the free boundary: the rim every front starts from and the
   // first thing a front coming from elsewhere meets.
   std::vector<char> seen;
+  std::vector<const MoxSobFace*> rim;
   for (MoxSobEdge* edge : _Mesh->GetFreeBoundaryEdges()) {
     for (MoxSobVertex* end : {edge->GetStartVertex(nullptr), edge->GetEndVertex(nullptr)}) {
       MoxListPtrMoxSobFace* faces = nullptr;
@@ -64,7 +65,26 @@ void MoxSmaCollisionGuard::Begin(MoxSobMesh* iMesh)
         if (seen[id] == 0) {
           seen[id] = 1;
           _Index.InsertFace(face);
+          rim.push_back(face);
         }
+      }
+    }
+  }
+  // And the faces beside the rim across an edge: a rough or strongly curved front meets them
+  // first where it folds back over the surface.
+  for (const MoxSobFace* face : rim) {
+    for (int i = 1; i <= face->GetNbEdges(); ++i) {
+      const MoxSobEdge* edge = face->GetEdge(i);
+      MoxSobFace* other = edge == nullptr ? nullptr
+                          : edge->GetFirstFace() == face ? edge->GetSecondFace() : edge->GetFirstFace();
+      if (other == nullptr)
+        continue;
+      const size_t id = static_cast<size_t>(other->GetId());
+      if (id >= seen.size())
+        seen.resize(std::max(id + 1, 2 * seen.size()), 0);
+      if (seen[id] == 0) {
+        seen[id] = 1;
+        _Index.InsertFace(other);
       }
     }
   }
@@ -184,5 +204,59 @@ int MoxSmaCollisionGuard::TrimRing(const MoxListPtrMoxSobFace& iRing)
     _Index.RemoveFace(face);
     _Mesh->DeleteFace(face);
   }
+  return static_cast<int>(doomed.size());
+}
+
+int MoxSmaCollisionGuard::CutFills(const MoxListPtrMoxSobFace& iFills, MoxListPtrMoxSobEdge& oReopened)
+{
+  if (_Mesh == nullptr || iFills.Size() == 0)
+    return 0;
+  AddFaces(iFills);
+  std::vector<MoxSobFace*> doomed;
+  for (MoxSobFace* face : iFills) {
+    if (face == nullptr || !face->IsAlive())
+      continue;
+    _Exact.Prepare(face);
+    bool bad = _Exact.IsPreparedDegenerate();
+    if (!bad) {
+      _Index.Query(MoxGetFaceBox(face), _Hits);
+      for (const MoxSobFaceIndex::Hit& hit : _Hits) {
+        const MoxSobFace* other = hit.face;
+        if (other != nullptr && other != face && other->IsAlive() && _Exact.Intersects(other)) {
+          bad = true;
+          break;
+        }
+      }
+    }
+    if (bad)
+      doomed.push_back(face);
+  }
+  if (doomed.empty())
+    return 0;
+  // The rest of each doomed fill: the fill faces sharing a corner with a doomed one.
+  std::vector<const MoxSobVertex*> corners;
+  for (const MoxSobFace* face : doomed)
+    for (int i = 1; i <= face->GetNbVertices(); ++i)
+      corners.push_back(face->GetVertex(i));
+  for (MoxSobFace* face : iFills) {
+    if (face == nullptr || !face->IsAlive() || std::find(doomed.begin(), doomed.end(), face) != doomed.end())
+      continue;
+    for (int i = 1; i <= face->GetNbVertices(); ++i)
+      if (std::find(corners.begin(), corners.end(), face->GetVertex(i)) != corners.end()) {
+        doomed.push_back(face);
+        break;
+      }
+  }
+  std::vector<MoxSobEdge*> edges;
+  for (MoxSobFace* face : doomed)
+    for (int i = 1; i <= face->GetNbEdges(); ++i)
+      edges.push_back(face->GetEdge(i));
+  for (MoxSobFace* face : doomed) {
+    _Index.RemoveFace(face);
+    _Mesh->DeleteFace(face);
+  }
+  for (MoxSobEdge* edge : edges)
+    if (edge != nullptr && edge->GetNbFaces() == 1 && oReopened.Locate(edge, 1) == 0)
+      oReopened.Append(edge);
   return static_cast<int>(doomed.size());
 }

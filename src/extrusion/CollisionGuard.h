@@ -50,6 +50,10 @@ public:
   // Adds the ring's faces to the index, then deletes those that intersect another face of the
   // mesh or have no area (the mesh's Update is left to the caller). Returns how many went.
   int TrimRing(const MoxListPtrMoxSobFace& iRing);
+  // After the hole filling: the fills (iFills, the faces it made) that intersect another face of
+  // the mesh or have no area are deleted, with every fill face that shares a corner with one of
+  // them (the rest of that hole's fan); oReopened gets the edges left free. Returns how many went.
+  int CutFills(const MoxListPtrMoxSobFace& iFills, MoxListPtrMoxSobEdge& oReopened);
   // Adds faces made otherwise (caps) to the index, and drops deleted faces from it.
   void AddFaces(const MoxListPtrMoxSobFace& iFaces);
 

@@ -215,4 +215,6 @@ public:
   // Whether a loop has an edge of a hole whose fronts closed in.
   bool IsClosedInHole(const MoxListPtrMoxSobEdge& iLoop) const;
   bool IsClosedInEdge(const MoxSobEdge* iEdge) const;
+  // Deletes the hole fills made after face iAfter that meet another face (RunOperator.cpp).
+  void CutCrossingFills(int iAfter);
 };

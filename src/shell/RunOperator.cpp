@@ -87,7 +87,50 @@ bool IsRegularGrid(MoxSobMesh& iMesh, const MoxListPtrMoxSobVertex& iVertices)
   }
   return nbCounted > 0;
 }
+// Creation number of the mesh's last face (-1 for none); faces made later have larger ones.
+int LastFaceId(MoxSobMesh& iMesh)
+{
+  MoxListPtrMoxSobFace* faces = nullptr;
+  const int n = iMesh.GetFaces(faces);
+  for (int i = n; faces != nullptr && i >= 1; --i)
+    if ((*faces)[i] != nullptr)
+      return (*faces)[i]->GetId();
+  return -1;
+}
+
+// The live faces made after the face of creation number iAfter, read from the list's end.
+MoxListPtrMoxSobFace FacesAfter(MoxSobMesh& iMesh, int iAfter)
+{
+  MoxListPtrMoxSobFace made;
+  MoxListPtrMoxSobFace* faces = nullptr;
+  const int n = iMesh.GetFaces(faces);
+  for (int i = n; faces != nullptr && i >= 1; --i) {
+    MoxSobFace* face = (*faces)[i];
+    if (face == nullptr)
+      continue;
+    if (face->GetId() <= iAfter)
+      break;
+    if (face->IsAlive())
+      made.Append(face);
+  }
+  return made;
+}
 }  // namespace
+
+// With the collision guard: a hole's fill (made after the face iAfter) that meets another face
+// goes again, and the hole is left open for good (registered with the rim, so no later fill
+// tries it again).
+void MoxSmaMeshExtrapoleCx2::CutCrossingFills(int iAfter)
+{
+  if (!_Guard.guard)
+    return;
+  MoxListPtrMoxSobEdge reopened;
+  if (_Guard.guard->CutFills(FacesAfter(*_Mesh, iAfter), reopened) == 0)
+    return;
+  _Mesh->Update();
+  _BoundaryLoops.Append(reopened);
+  _BoundaryLoops.Append(static_cast<MoxSobEdge*>(nullptr));
+}
 
 MoxSobDiag MoxSmaMeshExtrapoleCx2::RunOperator()
 {
@@ -148,7 +191,6 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RunOperator()
     }
     _GrowthStepsCompleted = step;
   }
-  _Guard.guard.reset();
 
   diag = _Mesh->Update();
   if (diag != MoxSobDiagOk)
@@ -166,11 +208,13 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RunOperator()
   DeleteListedFaces(*_Mesh, _CapFaces);
   _Mesh->Update();
 
+  const int lastFaceBeforeFill = LastFaceId(*_Mesh);
   {
     StageTimer fillTimer;
     FillFaces();
     fillTimer.WriteElapsed(" Time for Fill Faces  = ");
   }
+  CutCrossingFills(lastFaceBeforeFill);
   CountLoopOutcomes();
 
   DeleteListedFaces(*_Mesh, _LastRingFaces);
@@ -181,8 +225,12 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RunOperator()
   // The last stage leaves no added piece hanging off the surface by a vertex; it never changes
   // the run's result.
   MoxSobDiag result = updateDiag;
-  if (_TwistRepair != 0)
+  if (_TwistRepair != 0) {
+    const int lastFaceBeforeRepair = LastFaceId(*_Mesh);
     result = RepairTwists();
+    CutCrossingFills(lastFaceBeforeRepair);
+  }
+  _Guard.guard.reset();
   RemoveDetachedFaces();
   CountLimitPointsMoved();
   return ReportNothingAdded(result);

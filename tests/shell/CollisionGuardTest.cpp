@@ -49,15 +49,11 @@ std::string ObjText(TestMesh& iMesh)
   return text;
 }
 
-// Faults that are not the guard's: on rough or curved patches the twisted-ring removal can take a
-// whole first ring over an edge (it judges a ring in one projection plane), and the fan that the
-// hole filling puts into a strongly non-planar hole can cross the rings beside it.
-bool KnownFault(const std::string& iName, double iLength, bool iCoverage)
+// A fault that is not the guard's: on rough or curved patches the twisted-ring removal can take a
+// whole first ring over an edge (it judges a ring in one projection plane).
+bool FirstRingMayGo(const std::string& iName)
 {
-  const bool rough = iName.rfind("curved", 0) == 0 || iName.rfind("jittered", 0) == 0;
-  if (iCoverage)
-    return rough;
-  return iName == "jittered 8x8 holes" && iLength >= 2.0;
+  return iName.rfind("curved", 0) == 0 || iName.rfind("jittered", 0) == 0;
 }
 
 TEST(CollisionGuard, CloseBoundariesGiveCleanResults)
@@ -69,11 +65,9 @@ TEST(CollisionGuard, CloseBoundariesGiveCleanResults)
         std::unique_ptr<TestMesh> mesh = c.make();
         const Outcome outcome = RunOn(*mesh, length, 1, bridging);
         EXPECT_EQ(outcome.diag, MoxSobDiagOk);
-        if (!KnownFault(c.name, length, false)) {
-          EXPECT_TRUE(outcome.check.Clean()) << outcome.check.Describe();
-        }
-        // An input boundary edge stays open only where its front had no room at all.
-        if (outcome.loops.railsWithoutRoom == 0 && !KnownFault(c.name, length, true)) {
+        EXPECT_TRUE(outcome.check.Clean()) << outcome.check.Describe();
+        // An input boundary edge stays open only where its front had no room or was cut back.
+        if (outcome.loops.railsWithoutRoom == 0 && outcome.loops.facesCut == 0 && !FirstRingMayGo(c.name)) {
           EXPECT_EQ(outcome.check.uncoveredInputEdges, 0) << outcome.check.Describe();
         }
         const auto& loops = outcome.loops;
