@@ -1,8 +1,8 @@
 // The meshes of the shared faults folder, each run with the options that showed its fault: every
 // run keeps its input, adds faces, grows all six steps, leaves a mesh that passes its integrity
-// check and reads back from its own file, and makes no doubled face; the meshes of pinched and
-// zero-area faults (and the size and length cases) also get no pinched, zero-area or
-// self-crossing added face. Skipped when the shared test data is absent.
+// check and reads back from its own file, and makes no doubled, pinched, zero-area or
+// self-crossing face; the noisy sheet gets no added face flipped against its side. Skipped when
+// the shared test data is absent.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,18 +23,23 @@ struct FaultCase
   double length;  // 0: no --length
   unsigned char twistRepair;
   unsigned char cornerBridging;
-  bool checkAddedFaces;  // no pinched, zero-area or self-crossing added face (the case's own fault)
+  bool sheet = false;    // a noisy flat sheet: no added face flipped against the input's side
 };
 
 const FaultCase kFaults[] = {
-  {"doubled-quads-1.obj", 12.267834215887985, 0, 1, false},
-  {"doubled-quads-repair-1.obj", 159.2825053213694, 1, 0, false},
-  {"doubled-quads-repair-2.obj", -40.37178967365858, 1, 0, false},
-  {"pinched-result.obj", 2.1468973045574926, 1, 0, true},
-  {"zero-area-1.obj", 0.0, 0, 1, true},
-  {"micro-quad.obj", 0.0, 1, 0, true},
-  {"huge-quad.obj", 0.0, 1, 0, true},
-  {"small-length.obj", 1e-4, 1, 0, true},
+  {"doubled-quads-1.obj", 12.267834215887985, 0, 1},
+  {"doubled-quads-repair-1.obj", 159.2825053213694, 1, 0},
+  {"doubled-quads-repair-2.obj", -40.37178967365858, 1, 0},
+  {"doubled-quads-2.obj", 37.567150468798474, 0, 0},
+  {"doubled-quads-3.obj", 2423401.739023539, 0, 1},
+  {"zero-area-repair-1.obj", 1.2086623463484687, 1, 1},
+  {"nothing-added.obj", 54.62557613845196, 1, 1},
+  {"noisy-grid-80.obj", 0.0, 1, 0, true},
+  {"pinched-result.obj", 2.1468973045574926, 1, 0},
+  {"zero-area-1.obj", 0.0, 0, 1},
+  {"micro-quad.obj", 0.0, 1, 0},
+  {"huge-quad.obj", 0.0, 1, 0},
+  {"small-length.obj", 1e-4, 1, 0},
 };
 
 class FaultMeshes : public ::testing::TestWithParam<FaultCase>
@@ -79,10 +84,14 @@ TEST_P(FaultMeshes, RunWithoutTheirFault)
   EXPECT_GT(mesh->GetNbFaces(), static_cast<int>(inputFaces.size())) << "nothing was added";
   EXPECT_EQ(DoubledFace(*mesh, input), "");
   EXPECT_EQ(RoundTripFault(*mesh), "");
-  if (fault.checkAddedFaces) {
-    EXPECT_EQ(PinchedByTheRun(*mesh, fansBefore), "");
-    EXPECT_EQ(DegenerateAddedFace(*mesh, input), "");
+  if (fault.sheet) {
+    MoxMathVector side;
+    for (MoxSobFace* face : inputFaces)
+      side += NormalFace(face);
+    EXPECT_EQ(FlippedAddedFace(*mesh, input, side), "");
   }
+  EXPECT_EQ(PinchedByTheRun(*mesh, fansBefore), "");
+  EXPECT_EQ(DegenerateAddedFace(*mesh, input), "");
 }
 
 std::string CaseName(const ::testing::TestParamInfo<FaultCase>& iInfo)
