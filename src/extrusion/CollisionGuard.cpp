@@ -159,6 +159,14 @@ int MoxSmaCollisionGuard::TrimRing(const MoxListPtrMoxSobFace& iRing)
   if (_Mesh == nullptr)
     return 0;
   AddFaces(iRing);
+  // The ring's faces are made one after the other: their ids form one range. A pair of them is
+  // judged once, from the face made first, and both go when they meet.
+  int firstId = -1, lastId = -1;
+  for (const MoxSobFace* face : iRing)
+    if (face != nullptr) {
+      firstId = firstId < 0 ? face->GetId() : std::min(firstId, face->GetId());
+      lastId = std::max(lastId, face->GetId());
+    }
   std::vector<MoxSobFace*> doomed;
   for (MoxSobFace* face : iRing) {
     if (face == nullptr || !face->IsAlive())
@@ -169,16 +177,25 @@ int MoxSmaCollisionGuard::TrimRing(const MoxListPtrMoxSobFace& iRing)
       continue;
     }
     _Index.Query(MoxGetFaceBox(face), _Hits);
+    bool meets = false;
     for (const MoxSobFaceIndex::Hit& hit : _Hits) {
-      const MoxSobFace* other = hit.face;
+      MoxSobFace* other = hit.face;
       if (other == nullptr || other == face || !other->IsAlive())
         continue;
+      const bool sameRing = hit.id >= firstId && hit.id <= lastId;
+      if (sameRing && hit.id < face->GetId())
+        continue;
       if (_Exact.Intersects(other)) {
-        doomed.push_back(face);
-        break;
+        meets = true;
+        if (sameRing)
+          doomed.push_back(other);
       }
     }
+    if (meets)
+      doomed.push_back(face);
   }
+  std::sort(doomed.begin(), doomed.end());
+  doomed.erase(std::unique(doomed.begin(), doomed.end()), doomed.end());
   // A face of the ring that would hang on by a corner only (a corner quad between two faces
   // that go) goes too: a front never touches itself at a single vertex.
   auto goes = [&](const MoxSobFace* iFace) { return std::find(doomed.begin(), doomed.end(), iFace) != doomed.end(); };
