@@ -152,12 +152,19 @@ bool ProvedApart(const double* const iA[3], const double* const iB[3], int iNbSh
       const double inside = Dot(k, Sub(iT[(iCornerT + 3 - e) % 3], u));
       if (!(std::fabs(inside) > margin4))
         continue;
+      const double* far = iT[(iCornerT + e) % 3];
+      const Vec along = Sub(far, u);
       bool allOut = true;
       for (int j = 0; j < 3 && allOut; ++j) {
         if (j == iCornerU)
           continue;
         const double o = Dot(k, Sub(iU[j], u));
         allOut = inside > 0.0 ? o < -margin4 : o > margin4;
+        // On the edge's line but behind the shared corner (exactly on it, by CGAL): the other
+        // triangle meets the edge's side only on the ray away from this triangle.
+        if (!allOut && std::fabs(o) <= margin4 && Dot(along, Sub(iU[j], u)) < -margin / scale &&
+            CGAL::collinear(ToPoint(u), ToPoint(far), ToPoint(iU[j])))
+          allOut = true;
       }
       if (allOut)
         return true;

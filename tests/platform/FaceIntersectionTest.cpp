@@ -79,6 +79,10 @@ TEST(FaceIntersection, PairsTable)
     {"touching at a distinct vertex in one place", kUnit, {{1, 1, 0}, {2, 1, 0}, {2, 2, 0}}, {}, true},
     {"parallel a hair apart", kUnit, {{0, 0, 1e-12}, {1, 0, 1e-12}, {1, 1, 1e-12}, {0, 1, 1e-12}}, {}, false},
     {"a tip on the face", kUnit, {{0.5, 0.5, 0}, {0.6, 0.5, 1}, {0.5, 0.6, 1}}, {}, true},
+    {"one shared corner, edges on one line, opposite sides", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}},
+     {{0, 0, 0}, {-1, 0, 0}, {-1, -1, 0}}, {{0, 0}}, false},
+    {"one shared corner, an edge along the other's edge", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}},
+     {{0, 0, 0}, {0.5, -1, 0}, {0.5, 0, 0}}, {{0, 0}}, true},
   };
   for (const PairCase& c : cases)
     EXPECT_EQ(RunPair(c), c.intersect) << c.name;
