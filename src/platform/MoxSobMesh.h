@@ -103,6 +103,16 @@ private:
   MoxSobVertex* NewVertex(const double iCoords[3]);
   MoxSobEdge* NewEdge(MoxSobVertex* iStart, MoxSobVertex* iEnd);
   MoxSobFace* NewFace(const MoxListPtrMoxSobEdge& iEdges);
+  // Bulk building from arrays whose checks have passed (MoxSobMeshBulkBuild.cpp, reached by
+  // MoxSobBuildMeshFromArrays only). ReserveElements sizes the mesh's lists for the counts.
+  // NewFaceOnCheckedCorners makes the face on iCount corners in the given order, with edge i
+  // from corner i to corner i + 1: a null ioEdges[i] is made there (and stored back); a given one
+  // joins those corners and has one face, which runs it the other way. The caller guarantees
+  // what NewEdge and NewFace would otherwise check: iCount >= 3, distinct live corners of this
+  // mesh, no other edge joining the pair of a null entry, each pair once in the face.
+  friend class MoxSobMeshBulkBuild;
+  void ReserveElements(int iNbVertices, int iNbEdges, int iNbFaces);
+  MoxSobFace* NewFaceOnCheckedCorners(MoxSobVertex* const* iCorners, MoxSobEdge** ioEdges, int iCount);
   // Takes a faceless edge or vertex out of the mesh; false when it still bounds a face.
   bool RemoveFacelessEdge(MoxSobEdge* iEdge);
   bool RemoveFacelessVertex(MoxSobVertex* iVertex);

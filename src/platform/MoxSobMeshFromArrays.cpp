@@ -2,13 +2,15 @@
 // topology operator. Edges are paired without a table keyed by vertex pair: every corner's edge
 // is put in the bucket of its smaller vertex (a counting sort), so the uses of one edge sit side
 // by side in one small bucket. The checks hold one int per vertex and two per corner, given back
-// before the mesh is made; building keeps one bit per corner (whether it makes its edge) and asks
-// the mesh for an edge made before (FindEdge).
+// before the mesh is made; building keeps one bit per corner (whether it makes its edge), asks
+// the mesh for an edge made before (FindEdge) and makes each face with its new edges through the
+// mesh's bulk path, which the checks make safe.
 #include "MoxSobMeshFromArrays.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <vector>
 
 #include "MoxPageArray.h"
 #include "MoxSmoMeshTopoModifOperator.h"
@@ -24,6 +26,20 @@ std::string MoxSobMeshArraysError::ToString(int iBase) const
     return "vertex " + std::to_string(static_cast<long long>(vertex) + iBase) + ": " + message;
   return message;
 }
+
+// The builder's way into the mesh's bulk building path (see MoxSobMesh.h).
+class MoxSobMeshBulkBuild
+{
+public:
+  static void Reserve(MoxSobMesh& ioMesh, int iNbVertices, int iNbEdges, int iNbFaces)
+  {
+    ioMesh.ReserveElements(iNbVertices, iNbEdges, iNbFaces);
+  }
+  static MoxSobFace* Face(MoxSobMesh& ioMesh, MoxSobVertex* const* iCorners, MoxSobEdge** ioEdges, int iCount)
+  {
+    return ioMesh.NewFaceOnCheckedCorners(iCorners, ioEdges, iCount);
+  }
+};
 
 namespace
 {
@@ -312,6 +328,12 @@ private:
     TopoGuard guard{new MoxSmoMeshTopoModifOperator(mesh.get())};
     MoxSmoMeshTopoModifOperator* topo = guard.topo;
 
+    // One edge per first use of a pair.
+    int nbEdges = 0;
+    for (size_t w = 0; w < _FirstUse.size(); ++w)
+      nbEdges += __builtin_popcountll(_FirstUse[w]);
+    MoxSobMeshBulkBuild::Reserve(*mesh, _In.nbVertices, nbEdges, _In.nbFaces);
+
     const double* p = _In.coords;
     for (int v = 0; v < _In.nbVertices; ++v, p += 3) {
       MoxSobVertex* vertex = nullptr;
@@ -324,34 +346,33 @@ private:
     mesh->GetVertices(vertexList);
     MoxSobVertex* const* vertices = vertexList->begin();
 
-    // A corner that uses its edge first makes it; the others find it through the mesh.
+    // The checks above are what the bulk path relies on: a corner that uses its edge first makes
+    // it (no edge joins that pair yet), the others find it through the mesh, and the face keeps
+    // the arrays' corner order.
     const int* corners = _In.faceCorners;
-    MoxListPtrMoxSobEdge faceEdges;
+    int longest = 0;
+    for (int f = 0; f < _In.nbFaces; ++f)
+      longest = std::max(longest, _In.faceSizes[f]);
+    std::vector<MoxSobVertex*> faceCorners(static_cast<size_t>(longest));
+    std::vector<MoxSobEdge*> faceEdges(static_cast<size_t>(longest));
     int offset = 0;
     for (int f = 0; f < _In.nbFaces; ++f) {
       const int n = _In.faceSizes[f];
-      faceEdges.RemoveAll();
+      for (int i = 0; i < n; ++i)
+        faceCorners[static_cast<size_t>(i)] = vertices[corners[offset + i]];
       for (int i = 0; i < n; ++i) {
-        MoxSobVertex* a = vertices[corners[offset + i]];
-        MoxSobVertex* b = vertices[corners[offset + (i + 1 == n ? 0 : i + 1)]];
         const size_t c = static_cast<size_t>(offset + i);
         MoxSobEdge* edge = nullptr;
-        if ((_FirstUse[c / 64] >> (c % 64)) & 1)
-          topo->CreateEdge(a, b, edge);
-        else
-          edge = mesh->FindEdge(a, b);
-        if (edge == nullptr)
-          return Fail(f, "edge refused by the mesh"), nullptr;
-        faceEdges.Append(edge);
+        if (!((_FirstUse[c / 64] >> (c % 64)) & 1)) {
+          edge = mesh->FindEdge(faceCorners[static_cast<size_t>(i)],
+                                faceCorners[static_cast<size_t>(i + 1 == n ? 0 : i + 1)]);
+          if (edge == nullptr)
+            return Fail(f, "edge refused by the mesh"), nullptr;
+        }
+        faceEdges[static_cast<size_t>(i)] = edge;
       }
-      MoxSobFace* created = nullptr;
-      topo->CreateFace(faceEdges, created);
-      if (created == nullptr)
+      if (MoxSobMeshBulkBuild::Face(*mesh, faceCorners.data(), faceEdges.data(), n) == nullptr)
         return Fail(f, "face refused by the mesh"), nullptr;
-      // The face must keep the given corner order (it always does once the checks above hold).
-      for (int i = 0; i < n; ++i)
-        if (created->GetVertex(i + 1) != vertices[corners[offset + i]])
-          return Fail(f, "face built with another corner order than the file's"), nullptr;
       offset += n;
     }
     _FirstUse.Release();

@@ -1,0 +1,41 @@
+// The mesh's bulk building path, for MoxSobBuildMeshFromArrays: once the arrays' checks have
+// passed, a face and the edges it uses first are made in one call, with no search for an edge
+// already joining a pair (the arrays pair every edge once) and none of NewFace's checks (the
+// corners come in order and the orientations already agree). The mesh ends in the same state as
+// through NewEdge and NewFace: the same elements, creation numbers, lists and flags.
+#include "MoxSobMesh.h"
+
+void MoxSobMesh::ReserveElements(int iNbVertices, int iNbEdges, int iNbFaces)
+{
+  _Vertices.Reserve(_Vertices.Size() + iNbVertices);
+  _Edges.Reserve(_Edges.Size() + iNbEdges);
+  _Faces.Reserve(_Faces.Size() + iNbFaces);
+  _FreeBoundaryBits.reserve((_EdgeStore.size() + static_cast<size_t>(iNbEdges)) / 64 + 1);
+}
+
+MoxSobFace* MoxSobMesh::NewFaceOnCheckedCorners(MoxSobVertex* const* iCorners, MoxSobEdge** ioEdges, int iCount)
+{
+  // Edges in the order NewEdge would have made them: a face's new edges before the face.
+  for (int i = 0; i < iCount; ++i) {
+    if (ioEdges[i] != nullptr)
+      continue;
+    const size_t id = _EdgeStore.size();
+    MoxSobEdge* edge = _EdgeStore.Emplace(MoxSobEdge::Key(), iCorners[i], iCorners[i + 1 == iCount ? 0 : i + 1]);
+    if (id / 64 >= _FreeBoundaryBits.size())
+      _FreeBoundaryBits.push_back(0);
+    _Edges.Append(edge);
+    ioEdges[i] = edge;
+  }
+  // The face gets its edges at once, so none of them ever enters the faceless-edge table.
+  MoxSobFace* face = _FaceStore.Emplace(MoxSobFace::Key());
+  face->_EdgeList.Reserve(iCount);
+  for (int i = 0; i < iCount; ++i)
+    face->_EdgeList.Append(ioEdges[i]);
+  for (int i = 0; i < iCount; ++i)
+    AttachFace(ioEdges[i], face, iCorners[i]);
+  for (int i = 0; i < iCount; ++i)
+    AddVertexFace(iCorners[i], face);
+  face->_ListPosition = _Faces.Append(face);
+  ++_NbAliveFaces;
+  return face;
+}
