@@ -4,7 +4,16 @@
 // may be taken a second time in the same call, or the step grows and removes rings without end.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+
 #include "MoxLnoOutput.h"
+#include "MoxSmaMeshExtrapole.h"
 #include "RobustMesh.h"
 
 namespace
@@ -55,5 +64,100 @@ TEST(GrowthEnds, AStartEdgeLeftOutOfItsChainIsNotTakenTwice)
   ASSERT_NE(mesh.TryAddFace({2, 1, 5, 0}), nullptr);
   mesh.Finish();
   RunEnds(mesh, -24931006.467446133, 1, 0, "pinched corner");
+}
+
+// Found by a random sweep: the folded result of a first run (a grid pair with curvature
+// continuation), run again with the same length; here reduced to the 22 faces that still showed
+// the fault. Its rings collapse or cannot be made, and when such a loop was grown again at every
+// later step with its notches left open, the loops multiplied and their rings grew several-fold
+// each step: the second run did not end. A loop whose ring collapses or cannot be made now stops
+// where it stands. Every continuation, with and without the collision guard (which changes which
+// rings fold).
+const double kFoldedCorners[][3] = {
+  {-3.6618069422721073, -17.39481188029348, 2.632470294585117},
+  {-4.0177633391795275, -17.22032231432262, 5.276126348545938},
+  {-6.730790693552381, -17.234699467971577, 6.0232938622857315},
+  {-3.741761071140383, -14.361063478381048, 2.5984357860265743},
+  {-4.151551023205618, -14.352796462772007, 5.35157384563704},
+  {-6.820058748369239, -14.38998167209283, 6.025303138448573},
+  {-4.147389865716772, -11.692278002928157, 5.360264475960356},
+  {-6.71639676211246, -11.512144279389506, 6.0621217338895725},
+  {-3.7307739429909583, -8.672620880448962, 2.7018384518448784},
+  {-4.118660889833726, -8.72421597814154, 5.250700370008008},
+  {-6.784736523275175, -8.736474878240843, 6.0047086496231845},
+  {-5.954802577115079, -5.895931715870503, 1.2071603983533923},
+  {-3.7378907807444106, -5.814167266086528, 2.586671598457386},
+  {-4.045242119722022, -5.991898300588682, 5.291990238697295},
+  {-6.830154040788705, -5.98585741218395, 6.0150215666071905},
+  {-5.895471610740503, -3.0338093669602486, 1.186818173744241},
+  {-3.717889907193944, -3.1116675744056455, 2.574339614794855},
+  {-4.065073578563619, -3.0248876382071916, 5.313973543828956},
+  {-6.703749168344965, -18.650104020763226, 6.011314267921092},
+  {-3.715346581146896, -1.6959757889014373, 2.5546191016082926},
+  {-7.066473650206469, -1.5758496336485082, 0.42782190475603044},
+  {-3.9661766588274876, -18.637375101438234, 5.2573813265852385},
+  {-6.676707597932117, -20.06551093969266, 5.999334653530114},
+  {-7.933533903253692, -20.590062925268796, 4.458249717497533},
+  {-5.841897166525055, -12.074248757211489, -0.9580354735674912},
+  {-8.949341100657708, -0.07468863760683897, -0.9355697101600867},
+  {-3.4289154030213, -20.302507614265078, 1.5598677782757988},
+  {-3.9145882301255828, -20.054475914595297, 5.238635669327667},
+  {-6.649237775412082, -21.503333383545478, 5.987165320308909},
+  {-7.666266245145509, -22.417488534678146, 4.724621211225996},
+  {-11.062306098105031, 1.2209441229860898, -2.3025346687134545},
+  {-3.2404651117428505, -21.798852714190367, 0.4437606977101336},
+  {-3.867353621588307, -21.471657241281832, 5.221088869872916},
+  {-6.620382820566399, -23.013656271988786, 5.974382363289663},
+  {-7.470973380598567, -24.294537232488942, 4.90211966825052},
+  {-13.21246373409473, 2.3585754231532157, -3.7497719312061233},
+  {-2.8409533434767544, -23.351372070057778, -1.4844629453724172},
+  {-3.821957272427696, -22.888771013343106, 5.2040485743916225},
+  {-6.589195532717856, -24.64605787920084, 5.960566165612457},
+  {-7.291193399628671, -26.312454735704435, 5.056344744287179},
+  {-15.355278832321588, 3.4514563676134555, -5.241694591640885},
+  {-3.7311286012097957, -24.304435876099756, 5.1745000893983875},
+  {-8.015103959442046, -7.82569705371378, 0.35091800790752825},
+  {-6.139074230855584, -18.04341567477835, 0.736300514893233},
+};
+const int kFoldedFaces[][4] = {
+  {0, 1, 4, 3}, {8, 9, 13, 12}, {14, 13, 9, 10}, {12, 13, 17, 16}, {4, 5, 7, 6}, {1, 2, 5, 4},
+  {11, 12, 16, 15}, {6, 7, 10, 9}, {15, 16, 19, 20}, {2, 1, 21, 18}, {18, 21, 27, 22}, {23, 22, 28, 29},
+  {27, 26, 31, 32}, {22, 27, 32, 28}, {34, 33, 38, 39}, {33, 37, 41, 38}, {31, 26, 42, 36}, {40, 41, 42, 35},
+  {20, 25, 42, 15}, {34, 39, 43, 29}, {23, 29, 43, 24}, {35, 42, 25, 30},
+};
+
+TEST(GrowthEnds, AFoldedResultRunAgainEnds)
+{
+  std::ostream* previous = MoxLnoOutput::SetSink(nullptr);
+  for (const unsigned char guard : {1, 0}) {
+    for (const int continuation : {MoxSmaContinuationTangent, MoxSmaContinuationLimit, MoxSmaContinuationCurvature}) {
+      const std::string what = "folded result, collision guard " + std::to_string(guard) + ", continuation " +
+                               std::to_string(continuation);
+      RobustMesh mesh;
+      for (const auto& corner : kFoldedCorners)
+        mesh.AddVertex(corner[0], corner[1], corner[2]);
+      for (const auto& face : kFoldedFaces)
+        ASSERT_NE(mesh.TryAddFace({face[0], face[1], face[2], face[3]}), nullptr) << what;
+      mesh.Finish();
+      std::unique_ptr<MoxSmaMeshExtrapole> op(MoxSmaCreateExtrapole(&mesh.mesh, mesh.topo));
+      ASSERT_TRUE(op) << what;
+      op->SetExtrapolationLength(7.0763154822407532, 1);
+      op->SetCollisionGuard(guard);
+      op->SetContinuation(continuation);
+      std::packaged_task<MoxSobDiag()> task([&]() { return op->Run(); });
+      std::future<MoxSobDiag> result = task.get_future();
+      std::thread worker(std::move(task));
+      // A run past the deadline cannot be stopped and still owns the mesh: the program ends.
+      if (result.wait_for(std::chrono::seconds(60)) == std::future_status::timeout) {
+        std::fprintf(stderr, "The run did not end within 60 s: %s\n", what.c_str());
+        std::fflush(stderr);
+        std::_Exit(1);
+      }
+      worker.join();
+      EXPECT_EQ(CheckAfterRun(mesh, result.get()), "") << what;
+      EXPECT_GT(mesh.mesh.GetNbFaces(), static_cast<int>(mesh.inputFaces.size())) << what;
+    }
+  }
+  MoxLnoOutput::SetSink(previous);
 }
 }  // namespace
