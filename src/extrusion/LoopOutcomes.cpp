@@ -9,9 +9,9 @@
 
 namespace
 {
-size_t IdOf(const MoxSobEdge* iEdge)
+int IdOf(const MoxSobEdge* iEdge)
 {
-  return static_cast<size_t>(iEdge->GetId());
+  return iEdge->GetId();
 }
 }  // namespace
 
@@ -20,9 +20,9 @@ int MoxSmaMeshExtrapoleCx2::LoopOf(const MoxListPtrMoxSobEdge& iChain)
   for (const MoxSobEdge* edge : iChain) {
     if (edge == nullptr)
       continue;
-    const size_t id = IdOf(edge);
-    if (id < _LoopOfEdge.size() && _LoopOfEdge[id] > 0)
-      return _LoopOfEdge[id] - 1;
+    const auto found = _LoopOfEdge.find(IdOf(edge));
+    if (found != _LoopOfEdge.end() && found->second > 0)
+      return found->second - 1;
   }
   _Loops.emplace_back();
   const int loop = static_cast<int>(_Loops.size()) - 1;
@@ -35,10 +35,7 @@ void MoxSmaMeshExtrapoleCx2::TagLoop(const MoxListPtrMoxSobEdge& iChain, int iLo
   for (const MoxSobEdge* edge : iChain) {
     if (edge == nullptr)
       continue;
-    const size_t id = IdOf(edge);
-    if (id >= _LoopOfEdge.size())
-      _LoopOfEdge.resize(std::max(id + 1, 2 * _LoopOfEdge.size()), 0);
-    _LoopOfEdge[id] = iLoop + 1;
+    _LoopOfEdge[IdOf(edge)] = iLoop + 1;
   }
   if (iLoop >= 0 && iLoop < static_cast<int>(_Loops.size()) && iChain.Size() > 0)
     _Loops[static_cast<size_t>(iLoop)].lastEdge = iChain[1];
@@ -49,10 +46,7 @@ void MoxSmaMeshExtrapoleCx2::FinishLoop(const MoxListPtrMoxSobEdge& iChain, int 
   for (const MoxSobEdge* edge : iChain) {
     if (edge == nullptr)
       continue;
-    const size_t id = IdOf(edge);
-    if (id >= _FinishedEdge.size())
-      _FinishedEdge.resize(std::max(id + 1, 2 * _FinishedEdge.size()), 0);
-    _FinishedEdge[id] = 1;
+    _FinishedEdge.insert(IdOf(edge));
   }
   if (iLoop >= 0 && iLoop < static_cast<int>(_Loops.size())) {
     LoopRecord& record = _Loops[static_cast<size_t>(iLoop)];
@@ -63,8 +57,7 @@ void MoxSmaMeshExtrapoleCx2::FinishLoop(const MoxListPtrMoxSobEdge& iChain, int 
 
 bool MoxSmaMeshExtrapoleCx2::IsFinished(const MoxSobEdge* iEdge) const
 {
-  const size_t id = IdOf(iEdge);
-  return id < _FinishedEdge.size() && _FinishedEdge[id] != 0;
+  return _FinishedEdge.count(IdOf(iEdge)) != 0;
 }
 
 void MoxSmaMeshExtrapoleCx2::CountLoopOutcomes()
@@ -100,8 +93,8 @@ bool MoxSmaMeshExtrapoleCx2::IsClosedInEdge(const MoxSobEdge* iEdge) const
 {
   if (iEdge == nullptr)
     return false;
-  const size_t id = IdOf(iEdge);
-  const int loop = id < _LoopOfEdge.size() ? _LoopOfEdge[id] - 1 : -1;
+  const auto found = _LoopOfEdge.find(IdOf(iEdge));
+  const int loop = found != _LoopOfEdge.end() ? found->second - 1 : -1;
   return loop >= 0 && loop < static_cast<int>(_Loops.size()) && _Loops[static_cast<size_t>(loop)].closingIn;
 }
 

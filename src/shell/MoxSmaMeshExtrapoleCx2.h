@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -187,11 +188,12 @@ public:
     bool filled = false;
     MoxSobEdge* lastEdge = nullptr;  // an edge of its latest boundary
   };
-  // The loop a free-boundary edge belongs to (by edge id: an index into _Loops plus one, 0 for
-  // none yet), and the edges of loops that are finished: no later step grows them.
+  // The loop a free-boundary edge belongs to (by edge id: an index into _Loops plus one, 0 or no
+  // entry for none yet), and the edges of loops that are finished: no later step grows them. Keyed
+  // tables: only the boundary and ring edges get an entry, so a large mesh costs nothing here.
   std::vector<LoopRecord> _Loops;
-  std::vector<int> _LoopOfEdge;
-  std::vector<char> _FinishedEdge;
+  std::unordered_map<int, int> _LoopOfEdge;
+  std::unordered_set<int> _FinishedEdge;
   // The run's collision guard, made by the run that needs it; a copy of the operator starts
   // without one (it is run state, not a setting).
   struct GuardHolder

@@ -145,7 +145,10 @@ int Run(const Options& iOptions)
 
   MoxListPtrMoxSobFace* faces = nullptr;
   mesh->GetFaces(faces);
-  const MoxListPtrMoxSobFace inputFaces(*faces);
+  // The input faces colour the picture only: a copy of a long face list costs 8 bytes a face.
+  MoxListPtrMoxSobFace inputFaces;
+  if (!svgPath.empty())
+    inputFaces = *faces;
 
   SinkGuard sink{MoxLnoOutput::SetSink(iOptions.quiet ? nullptr : &std::cerr)};
   MoxSmaMeshExtrapole* op = MoxSmaCreateExtrapole(mesh.get(), nullptr);
