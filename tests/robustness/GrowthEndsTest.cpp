@@ -68,11 +68,9 @@ TEST(GrowthEnds, AStartEdgeLeftOutOfItsChainIsNotTakenTwice)
 
 // Found by a random sweep: the folded result of a first run (a grid pair with curvature
 // continuation), run again with the same length; here reduced to the 22 faces that still showed
-// the fault. Its rings collapse or cannot be made, and when such a loop was grown again at every
-// later step with its notches left open, the loops multiplied and their rings grew several-fold
-// each step: the second run did not end. A loop whose ring collapses or cannot be made now stops
-// where it stands. Every continuation, with and without the collision guard (which changes which
-// rings fold).
+// the fault. An earlier growth grew ever longer rings on it (the twisted ring face removal reported
+// 2, 5, 9, 15, ... 8000 faces in turn, one ring of 7722 corners) and the run did not end. Every
+// continuation, with and without the collision guard (which changes which rings fold).
 const double kFoldedCorners[][3] = {
   {-3.6618069422721073, -17.39481188029348, 2.632470294585117},
   {-4.0177633391795275, -17.22032231432262, 5.276126348545938},
