@@ -9,6 +9,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "MoxSmoMeshTopoModifOperator.h"
@@ -514,6 +515,156 @@ bool ChooseDefaultRails(const RingBuilder& iRing, bool iRegular, double iLength,
   return true;
 }
 
+// A loop turning by more than 40 degrees at a vertex (over two edges each side) is a real
+// corner: the rails are never smoothed across it.
+const double kMinSmoothTurnCos = 0.766;
+// A stretch of the loop is rough when its rails leave the mean of their two neighbours by more
+// than about 4 degrees on average; clean grids and smooth curves stay far below that.
+const double kMinRoughness = 4.0 * MoxPI / 180.0;
+// The smoothing window reaches at most this many positions to each side.
+const int kMaxSmoothReach = 256;
+// Smoothing is needed only where the ring is at least this many loop edges wide: closer rails,
+// off by some 20 degrees from each other, do not meet within the ring.
+const double kMinSmoothReach = 3.0;
+// Passes of the window mean (three make it close to a Gaussian).
+const int kSmoothPasses = 3;
+// The window reaches this many ring widths to each side: the rails of later rings continue these.
+const double kSmoothReachRings = 3.0;
+
+// Smooths the rail directions of rough stretches of the loop. On a noisy sheet the boundary
+// zigzags and each rail (a continued grid line or the bisector) is off by up to some 20 degrees
+// from its neighbours; over a ring many edges wide neighbouring rails then cross. Between real
+// corners (corner quads, sharp turns of the loop), where the rails of a stretch are rough, each
+// rail takes the mean direction of the rails within a few ring widths along the loop and keeps
+// its length. Only on grids (the regular flag); smooth stretches keep their rails exactly. Runs
+// before the caller's rails and the limiters, which act on the smoothed rails.
+void SmoothRoughRails(const RingBuilder& iRing, bool iRegular, double iLength, std::vector<RingPosition>& ioPositions)
+{
+  const int n = iRing.Size();
+  if (!iRegular || n < 5)
+    return;
+  std::vector<MoxMathVector> unit(static_cast<size_t>(n));
+  std::vector<char> fixed(static_cast<size_t>(n), 0);
+  // The loop's turn at each vertex, between the chords over two edges on each side (the turn at
+  // one vertex of a zigzag boundary is noise); a corner is where it is sharp and largest.
+  std::vector<double> turn(static_cast<size_t>(n));
+  double perimeter = 0.0;
+  for (int k = 0; k < n; ++k) {
+    const MoxMathVector in = Position(iRing.Vertex(k)) - Position(iRing.Vertex(k - 2));
+    const MoxMathVector out = Position(iRing.Vertex(k + 2)) - Position(iRing.Vertex(k));
+    perimeter += (Position(iRing.Vertex(k + 1)) - Position(iRing.Vertex(k))).Norm();
+    const double cosine = in.Dot(out) / (in.Norm() * out.Norm());
+    turn[static_cast<size_t>(k)] = std::isfinite(cosine) ? cosine : -1.0;
+  }
+  for (int k = 0; k < n; ++k) {
+    const RingPosition& p = ioPositions[static_cast<size_t>(k)];
+    MoxMathVector u = p.railBefore;
+    const double here = turn[static_cast<size_t>(k)];
+    const bool sharp = !(here > kMinSmoothTurnCos) && here <= turn[static_cast<size_t>((k + n - 1) % n)] &&
+                       here <= turn[static_cast<size_t>((k + 1) % n)];
+    fixed[static_cast<size_t>(k)] = p.corner || u.Normalize() == 0 || sharp;
+    unit[static_cast<size_t>(k)] = u;
+  }
+  if (!(perimeter > 0.0) || !std::isfinite(perimeter))
+    return;
+  const double reach = std::round(iLength / (perimeter / n));
+  if (!(reach >= kMinSmoothReach))
+    return;  // a ring a few edges wide: rails this far apart do not meet within it
+  const int h = std::min(static_cast<int>(kSmoothReachRings * reach), kMaxSmoothReach);
+
+  // The stretches between fixed positions, each as its first position and its size; the whole
+  // loop when nothing is fixed.
+  std::vector<std::pair<int, int>> stretches;
+  int start = -1;
+  for (int k = 0; k < n; ++k)
+    if (fixed[static_cast<size_t>(k)]) {
+      start = k;
+      break;
+    }
+  if (start < 0) {
+    stretches.push_back({0, n});
+  } else {
+    for (int i = 1; i <= n; ++i) {
+      const int k = (start + i) % n;
+      if (fixed[static_cast<size_t>(k)])
+        continue;
+      int size = 0;
+      while (!fixed[static_cast<size_t>((k + size) % n)])
+        ++size;
+      stretches.push_back({k, size});
+      i += size;
+    }
+  }
+  const bool cyclic = start < 0;
+  std::vector<char> smoothed(static_cast<size_t>(n), 0);
+  for (const auto& [first, m] : stretches) {
+    if (m < 3)
+      continue;
+    auto at = [&](int i) -> const MoxMathVector& { return unit[static_cast<size_t>(((first + i) % n + n) % n)]; };
+    double roughness = 0.0;
+    int counted = 0;
+    for (int i = cyclic ? 0 : 1; i < (cyclic ? m : m - 1); ++i) {
+      MoxMathVector mean = at(i - 1) + at(i + 1);
+      const double angle = mean.Normalize() != 0 ? at(i).GetAngleTo(mean) : 0.0;
+      roughness += std::isfinite(angle) ? angle : 0.0;
+      ++counted;
+    }
+    if (counted == 0 || !(roughness / counted > kMinRoughness))
+      continue;
+    // Three passes of window means from running sums over the stretch (three times over when the
+    // loop is cyclic): the rails of neighbours then differ little enough not to meet within the
+    // rings, where a single window would leave them as far apart as one rail's noise over the
+    // window.
+    std::vector<MoxMathVector> dirs(static_cast<size_t>(m));
+    for (int i = 0; i < m; ++i)
+      dirs[static_cast<size_t>(i)] = at(i);
+    const int total = cyclic ? 3 * m : m;
+    const int reachHere = cyclic ? std::min(h, (m - 1) / 2) : h;
+    std::vector<MoxMathVector> sums(static_cast<size_t>(total) + 1);
+    for (int pass = 0; pass < kSmoothPasses; ++pass) {
+      for (int i = 0; i < total; ++i)
+        sums[static_cast<size_t>(i) + 1] = sums[static_cast<size_t>(i)] + dirs[static_cast<size_t>(i % m)];
+      for (int i = 0; i < m; ++i) {
+        const int lo = cyclic ? i + m - reachHere : std::max(0, i - reachHere);
+        const int hi = cyclic ? i + m + reachHere + 1 : std::min(m, i + reachHere + 1);
+        MoxMathVector mean = sums[static_cast<size_t>(hi)] - sums[static_cast<size_t>(lo)];
+        if (mean.Normalize() != 0)
+          dirs[static_cast<size_t>(i)] = mean;
+      }
+    }
+    for (int i = 0; i < m; ++i) {
+      RingPosition& p = ioPositions[static_cast<size_t>((first + i) % n)];
+      p.railBefore = dirs[static_cast<size_t>(i)] * p.railBefore.Norm();
+      p.railAfter = p.railBefore;
+      smoothed[static_cast<size_t>((first + i) % n)] = 1;
+    }
+  }
+  // A corner between two smoothed stretches: its rails take the directions of the smoothed rails
+  // beside it, as on a clean grid where they continue the rails of their sides. On a grid, a
+  // corner of a single face gets its corner quad so even where its own edges, jittered, point
+  // too far from the outward direction.
+  for (int k = 0; k < n; ++k) {
+    RingPosition& p = ioPositions[static_cast<size_t>(k)];
+    const size_t before = static_cast<size_t>((k + n - 1) % n), after = static_cast<size_t>((k + 1) % n);
+    if (p.hasTip || smoothed[static_cast<size_t>(k)] || !smoothed[before] || !smoothed[after])
+      continue;
+    const LoopCorner& corner = iRing.Corner(k);
+    const bool gridCorner = iRegular && corner.fanClosed && corner.interiorEdges.empty();
+    if (!p.corner && !gridCorner)
+      continue;
+    MoxMathVector railBefore = ioPositions[before].railBefore, railAfter = ioPositions[after].railBefore;
+    MoxMathVector outward = p.railBefore + p.railAfter;
+    if (railBefore.Normalize() == 0 || railAfter.Normalize() == 0 || outward.Normalize() == 0 ||
+        !(railBefore.Dot(outward) > kMinCornerRailCos) || !(railAfter.Dot(outward) > kMinCornerRailCos))
+      continue;
+    const double lengthBefore = p.corner ? p.railBefore.Norm() : iLength;
+    const double lengthAfter = p.corner ? p.railAfter.Norm() : iLength;
+    p.railBefore = railBefore * lengthBefore;
+    p.railAfter = railAfter * lengthAfter;
+    p.corner = true;
+  }
+}
+
 // Makes the ring's elements through the operator's element operations and keeps the faces it
 // made, so that a refused creation can undo the whole ring.
 class RingMaker
@@ -738,9 +889,11 @@ MoxSobDiag MoxSmoXtrudeNEdgesOperator::RunOperator()
   MoxMathVector planeNormal = _Plane.GetNormal();
   const bool usePlane = _HasPlane && planeNormal.Normalize() != 0 && std::isfinite(planeNormal.x) &&
                         std::isfinite(planeNormal.y) && std::isfinite(planeNormal.z);
-  if (!(usePlane && ChoosePlaneRails(ring, planeNormal, _Length, positions)) &&
-      !ChooseDefaultRails(ring, _Regular != 0, _Length, positions))
-    return MoxSobDiagFailed;
+  if (!(usePlane && ChoosePlaneRails(ring, planeNormal, _Length, positions))) {
+    if (!ChooseDefaultRails(ring, _Regular != 0, _Length, positions))
+      return MoxSobDiagFailed;
+    SmoothRoughRails(ring, _Regular != 0, _Length, positions);
+  }
   ApplyGivenRails(ring, _GivenRails, positions);
   std::vector<RingPosition> chosen;
   if (!_GivenRails.empty())

@@ -1,0 +1,143 @@
+// A flat sheet with a little noise grows like a clean one: all its rings (as many added faces as
+// the clean grid of the same size gets), no added face flipped against the sheet's side, added
+// vertices near the sheet's plane and no two faces crossing. The noisy grids are made here with a
+// fixed seed; the shared faults folder's noisy sheet runs too when present.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <unordered_set>
+
+#include "AddedFaceChecks.h"
+#include "MeshFixtures.h"
+#include "MoxObjReader.h"
+#include "MoxSmaMeshExtrapole.h"
+#include "ResultChecks.h"
+
+namespace
+{
+// Uniform numbers in [-1, 1] from a small generator of our own, the same on every platform.
+class Noise
+{
+public:
+  explicit Noise(std::uint64_t iSeed) : _State(iSeed * 2862933555777941757ull + 3037000493ull) {}
+  double Next()
+  {
+    _State = _State * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<double>(_State >> 11) / static_cast<double>(1ull << 52) - 1.0;
+  }
+
+private:
+  std::uint64_t _State;
+};
+
+// n x n unit quads, each corner moved by up to iJitter across and iHeight up or down.
+std::unique_ptr<TestMesh> MakeNoisyGrid(int iN, double iJitter, double iHeight, std::uint64_t iSeed)
+{
+  Noise noise(iSeed);
+  std::unique_ptr<TestMesh> grid(new TestMesh());
+  for (int j = 0; j <= iN; ++j)
+    for (int i = 0; i <= iN; ++i) {
+      const double dx = iJitter * noise.Next(), dy = iJitter * noise.Next(), dz = iHeight * noise.Next();
+      grid->AddVertex(i + dx, j + dy, dz);
+    }
+  for (int j = 0; j < iN; ++j)
+    for (int i = 0; i < iN; ++i) {
+      const int a = j * (iN + 1) + i;
+      grid->AddFace({a, a + 1, a + iN + 2, a + iN + 1});
+    }
+  return grid;
+}
+
+struct SheetRun
+{
+  int added = 0;
+  int steps = 0;
+  double length = 0.0;
+  double farthest = 0.0;  // largest distance of an added vertex from the plane z = 0
+  std::string flipped, intersecting;
+};
+
+SheetRun Grow(MoxSobMesh& iMesh)
+{
+  const InputRecord input = RecordInput(iMesh);
+  const std::vector<MoxSobFace*> inputFaces = LiveFaces(iMesh);
+  const std::unordered_set<const MoxSobFace*> faces(inputFaces.begin(), inputFaces.end());
+  std::unordered_set<const MoxSobVertex*> inputVertices;
+  for (MoxSobFace* face : inputFaces)
+    for (int i = 1; i <= face->GetNbVertices(); ++i)
+      inputVertices.insert(face->GetVertex(i));
+  MoxMathVector side;
+  for (MoxSobFace* face : inputFaces)
+    side += NormalFace(face);
+
+  std::unique_ptr<MoxSmaMeshExtrapole> op(MoxSmaCreateExtrapole(&iMesh, nullptr));
+  SheetRun run;
+  if (!op)
+    return run;
+  op->SetExtrapolationLength(0.0, 1);
+  {
+    DebugCapture debug;
+    op->Run();
+  }
+  run.steps = op->GetGrowthStepsCompleted();
+  run.length = op->GetExtrapolationLength();
+  run.added = iMesh.GetNbFaces() - input.nbFaces;
+  for (MoxSobFace* face : LiveFaces(iMesh))
+    for (int i = 1; i <= face->GetNbVertices(); ++i)
+      if (inputVertices.count(face->GetVertex(i)) == 0)
+        run.farthest = std::max(run.farthest, std::fabs(face->GetVertex(i)->GetCoords()[2]));
+  run.flipped = FlippedAddedFace(iMesh, faces, side);
+  std::string first;
+  if (CountIntersectingPairs(iMesh, input, &first) != 0)
+    run.intersecting = first;
+  return run;
+}
+
+void ExpectGrowsLikeCleanGrid(const SheetRun& iRun, int iN)
+{
+  std::unique_ptr<TestMesh> clean = MakeGrid(iN, iN);
+  const SheetRun cleanRun = Grow(clean->mesh);
+  EXPECT_EQ(iRun.steps, 6);
+  EXPECT_EQ(iRun.added, cleanRun.added) << "the clean grid's rings";
+  EXPECT_EQ(iRun.flipped, "");
+  EXPECT_LT(iRun.farthest, 0.1 * iRun.length) << "rings leave the sheet's plane";
+  EXPECT_EQ(iRun.intersecting, "");
+}
+
+struct NoisyGridCase
+{
+  int n;
+  double jitter, height;
+  std::uint64_t seed;
+};
+
+class NoisyGrids : public ::testing::TestWithParam<NoisyGridCase>
+{
+};
+
+TEST_P(NoisyGrids, GrowAllTheirRingsNearThePlane)
+{
+  const NoisyGridCase& c = GetParam();
+  std::unique_ptr<TestMesh> grid = MakeNoisyGrid(c.n, c.jitter, c.height, c.seed);
+  ExpectGrowsLikeCleanGrid(Grow(grid->mesh), c.n);
+}
+
+// Rings several edges wide (where neighbouring rails, each off by up to some 20 degrees, met
+// before), in-plane noise only and noise in height too.
+INSTANTIATE_TEST_SUITE_P(Sheets, NoisyGrids,
+                         ::testing::Values(NoisyGridCase{60, 0.2, 0.1, 7}, NoisyGridCase{60, 0.2, 0.0, 11},
+                                           NoisyGridCase{90, 0.15, 0.1, 3}));
+
+TEST(NoisySheet, SharedNoisyGridGrowsAllItsRings)
+{
+  const std::string path = TestDataPath("faults/noisy-grid-80.obj");
+  if (path.empty())
+    GTEST_SKIP() << "shared test data absent";
+  MoxObjError error;
+  std::unique_ptr<MoxSobMesh> mesh = MoxReadObjFile(path, &error);
+  ASSERT_TRUE(mesh) << error.ToString();
+  ExpectGrowsLikeCleanGrid(Grow(*mesh), 79);
+}
+}  // namespace
