@@ -1,5 +1,6 @@
 // OpenMesh grid and ring growth for the side-by-side benchmarks and the memory probe.
-// Preconditions: an empty mesh for BuildPeerGrid; a mesh with one boundary loop for GrowPeerRings.
+// Preconditions: an empty mesh for BuildPeerGrid; a mesh with one boundary loop for GrowPeerRings;
+// a boundary halfedge of a loop for GrowPeerLoop.
 #include "OpenMeshGrid.h"
 
 #include <vector>
@@ -25,29 +26,20 @@ void BuildPeerGrid(int iN, PeerMesh& oMesh)
     }
 }
 
-size_t GrowPeerRings(PeerMesh& ioMesh, int iRings, double iWidth)
+void GrowPeerLoop(PeerMesh& ioMesh, PeerMesh::HalfedgeHandle iStart, int iRings, double iWidth,
+                  std::vector<PeerMesh::FaceHandle>& ioLastRing)
 {
-  // A boundary halfedge to start from: the first one met, as a run scans its edge list.
-  PeerMesh::HalfedgeHandle start;
-  for (PeerMesh::HalfedgeHandle heh : ioMesh.halfedges())
-    if (ioMesh.is_boundary(heh)) {
-      start = heh;
-      break;
-    }
-  if (!start.is_valid())
-    return ioMesh.n_faces();
-
+  PeerMesh::HalfedgeHandle start = iStart;
   std::vector<PeerMesh::VertexHandle> loop, grown;
   std::vector<PeerMesh::Normal> outward;
-  std::vector<PeerMesh::FaceHandle> lastRing;
-  for (int ring = 1; ring <= iRings; ++ring) {
+  for (int ring = 1; ring <= iRings && start.is_valid(); ++ring) {
     // The loop, head to tail along the boundary halfedges.
     loop.clear();
     PeerMesh::HalfedgeHandle heh = start;
     do {
       loop.push_back(ioMesh.from_vertex_handle(heh));
       heh = ioMesh.next_halfedge_handle(heh);
-    } while (heh != start);
+    } while (heh != start && loop.size() <= ioMesh.n_halfedges());
     const size_t count = loop.size();
 
     // Outward normal of each boundary edge, in the plane of its face: edge direction x face normal.
@@ -73,17 +65,31 @@ size_t GrowPeerRings(PeerMesh& ioMesh, int iRings, double iWidth)
         out /= length;
       grown[k] = ioMesh.add_vertex(ioMesh.point(loop[k]) + out * iWidth);
     }
-    if (ring == iRings)
-      lastRing.clear();
     for (size_t k = 0; k < count; ++k) {
       const size_t next = (k + 1) % count;
       const PeerMesh::FaceHandle face = ioMesh.add_face(loop[k], loop[next], grown[next], grown[k]);
       if (ring == iRings)
-        lastRing.push_back(face);
+        ioLastRing.push_back(face);
     }
     // The new outer loop, in the same direction as the old one.
-    start = ioMesh.find_halfedge(grown[0], grown[1]);
+    start = count >= 2 ? ioMesh.find_halfedge(grown[0], grown[1]) : PeerMesh::HalfedgeHandle();
   }
+}
+
+size_t GrowPeerRings(PeerMesh& ioMesh, int iRings, double iWidth)
+{
+  // A boundary halfedge to start from: the first one met, as a run scans its edge list.
+  PeerMesh::HalfedgeHandle start;
+  for (PeerMesh::HalfedgeHandle heh : ioMesh.halfedges())
+    if (ioMesh.is_boundary(heh)) {
+      start = heh;
+      break;
+    }
+  if (!start.is_valid())
+    return ioMesh.n_faces();
+
+  std::vector<PeerMesh::FaceHandle> lastRing;
+  GrowPeerLoop(ioMesh, start, iRings, iWidth, lastRing);
   for (PeerMesh::FaceHandle face : lastRing)
     if (face.is_valid())
       ioMesh.delete_face(face, true);

@@ -1,7 +1,7 @@
 // mox-bench-peer IN.obj OUT.obj LENGTH: the peer's whole process for a run of the program. OpenMesh
 // reads the OBJ file, grows six rings of quads of width LENGTH / 5 round every boundary loop by a
-// plain outward offset (as GrowPeerRings does for one loop), deletes the sixth ring, collects
-// garbage and writes the OBJ file. bench/process-times compares it with mox-extrapolate.
+// plain outward offset (GrowPeerLoop, as GrowPeerRings does for one loop), deletes the sixth ring,
+// collects garbage and writes the OBJ file. bench/process-times compares it with mox-extrapolate.
 // Exit 0 on success, 1 when a file cannot be read or written, 2 on bad usage.
 #include <OpenMesh/Core/IO/MeshIO.hh>
 
@@ -10,57 +10,6 @@
 #include <vector>
 
 #include "OpenMeshGrid.h"
-
-namespace
-{
-// Grows iRings rings round the boundary loop that starts at iStart; the faces of the last ring go
-// to ioLastRing.
-void GrowLoop(PeerMesh& ioMesh, PeerMesh::HalfedgeHandle iStart, int iRings, double iWidth,
-              std::vector<PeerMesh::FaceHandle>& ioLastRing)
-{
-  PeerMesh::HalfedgeHandle start = iStart;
-  std::vector<PeerMesh::VertexHandle> loop, grown;
-  std::vector<PeerMesh::Normal> outward;
-  for (int ring = 1; ring <= iRings && start.is_valid(); ++ring) {
-    loop.clear();
-    PeerMesh::HalfedgeHandle heh = start;
-    do {
-      loop.push_back(ioMesh.from_vertex_handle(heh));
-      heh = ioMesh.next_halfedge_handle(heh);
-    } while (heh != start && loop.size() <= ioMesh.n_halfedges());
-    const size_t count = loop.size();
-    outward.assign(count, PeerMesh::Normal(0, 0, 0));
-    heh = start;
-    for (size_t k = 0; k < count; ++k) {
-      const PeerMesh::FaceHandle face = ioMesh.face_handle(ioMesh.opposite_halfedge_handle(heh));
-      const PeerMesh::Normal normal = ioMesh.calc_face_normal(face);
-      const PeerMesh::Point direction =
-        ioMesh.point(ioMesh.to_vertex_handle(heh)) - ioMesh.point(ioMesh.from_vertex_handle(heh));
-      PeerMesh::Normal out = OpenMesh::cross(normal, direction);
-      const double length = out.norm();
-      if (length > 0)
-        out /= length;
-      outward[k] = out;
-      heh = ioMesh.next_halfedge_handle(heh);
-    }
-    grown.resize(count);
-    for (size_t k = 0; k < count; ++k) {
-      PeerMesh::Normal out = outward[k] + outward[(k + count - 1) % count];
-      const double length = out.norm();
-      if (length > 0)
-        out /= length;
-      grown[k] = ioMesh.add_vertex(ioMesh.point(loop[k]) + out * iWidth);
-    }
-    for (size_t k = 0; k < count; ++k) {
-      const size_t next = (k + 1) % count;
-      const PeerMesh::FaceHandle face = ioMesh.add_face(loop[k], loop[next], grown[next], grown[k]);
-      if (ring == iRings)
-        ioLastRing.push_back(face);
-    }
-    start = count >= 2 ? ioMesh.find_halfedge(grown[0], grown[1]) : PeerMesh::HalfedgeHandle();
-  }
-}
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -93,7 +42,7 @@ int main(int argc, char** argv)
   }
   std::vector<PeerMesh::FaceHandle> lastRing;
   for (PeerMesh::HalfedgeHandle start : starts)
-    GrowLoop(mesh, start, 6, width, lastRing);
+    GrowPeerLoop(mesh, start, 6, width, lastRing);
   for (PeerMesh::FaceHandle face : lastRing)
     if (face.is_valid())
       mesh.delete_face(face, true);
