@@ -249,18 +249,23 @@ bool MoxMathFaceIntersection::TrianglesIntersect(const Triangle& iA, const Trian
   }
 }
 
-bool MoxMathFaceIntersection::FacesIntersect(const MoxSobFace* iA, const MoxSobFace* iB)
+bool MoxMathFaceIntersection::SplitAndMeet(const MoxSobFace* iB)
 {
-  if (iA == iB || iA == nullptr || iB == nullptr)
-    return false;
-  _Prepared = nullptr;
-  Split(iA, _A);
   Split(iB, _B);
   for (const Triangle& a : _A)
     for (const Triangle& b : _B)
       if (TrianglesIntersect(a, b))
         return true;
   return false;
+}
+
+bool MoxMathFaceIntersection::FacesIntersect(const MoxSobFace* iA, const MoxSobFace* iB)
+{
+  if (iA == iB || iA == nullptr || iB == nullptr)
+    return false;
+  _Prepared = nullptr;
+  Split(iA, _A);
+  return SplitAndMeet(iB);
 }
 
 void MoxMathFaceIntersection::Prepare(const MoxSobFace* iA)
@@ -276,12 +281,7 @@ bool MoxMathFaceIntersection::Intersects(const MoxSobFace* iB)
 {
   if (_Prepared == nullptr || iB == nullptr || iB == _Prepared)
     return false;
-  Split(iB, _B);
-  for (const Triangle& a : _A)
-    for (const Triangle& b : _B)
-      if (TrianglesIntersect(a, b))
-        return true;
-  return false;
+  return SplitAndMeet(iB);
 }
 
 bool MoxMathFaceIntersection::IsDegenerate(const MoxSobFace* iFace)

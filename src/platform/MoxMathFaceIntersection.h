@@ -39,6 +39,8 @@ private:
   // Fills ioTriangles with the face's triangles of positive area.
   void Split(const MoxSobFace* iFace, std::vector<Triangle>& ioTriangles);
   static bool TrianglesIntersect(const Triangle& iA, const Triangle& iB);
+  // Splits iB into _B and tells whether a triangle of _A meets a triangle of _B.
+  bool SplitAndMeet(const MoxSobFace* iB);
 
   std::vector<Triangle> _A;
   std::vector<Triangle> _B;
