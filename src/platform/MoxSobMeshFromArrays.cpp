@@ -210,6 +210,21 @@ private:
     return _In.nbFaces;
   }
 
+  // Calls iVisit(a, b, corner) for each corner of the faces before iFirstBadFace, in corner order:
+  // a is the corner's vertex, b the next corner's in its face.
+  template <class Visit>
+  void ForEachEdgeBefore(int iFirstBadFace, Visit&& iVisit) const
+  {
+    const int* corners = _In.faceCorners;
+    int offset = 0;
+    for (int f = 0; f < iFirstBadFace; ++f) {
+      const int n = _In.faceSizes[f];
+      for (int i = 0; i < n; ++i)
+        iVisit(corners[offset + i], corners[offset + (i + 1 == n ? 0 : i + 1)], offset + i);
+      offset += n;
+    }
+  }
+
   // Pairs the corners of the faces before iFirstBadFace by edge and reports, in this order, the
   // first face that puts an edge on a third face, the error of iFirstBadFace, and the first face
   // that runs a shared edge the same way as its neighbour.
@@ -220,35 +235,16 @@ private:
     const size_t nbVertices = static_cast<size_t>(_In.nbVertices);
     // Bucket ends by smaller vertex (a counting sort of the corners' edges).
     MoxPageArray<int> ends(nbVertices + 1, 0);
-    {
-      int offset = 0;
-      for (int f = 0; f < iFirstBadFace; ++f) {
-        const int n = _In.faceSizes[f];
-        for (int i = 0; i < n; ++i) {
-          const int a = corners[offset + i];
-          const int b = corners[offset + (i + 1 == n ? 0 : i + 1)];
-          ++ends[static_cast<size_t>(std::min(a, b)) + 1];
-        }
-        offset += n;
-      }
-    }
+    ForEachEdgeBefore(iFirstBadFace,
+                      [&](int a, int b, int) { ++ends[static_cast<size_t>(std::min(a, b)) + 1]; });
     for (size_t v = 0; v < nbVertices; ++v)
       ends[v + 1] += ends[v];
     MoxPageArray<EdgeUse> uses(static_cast<size_t>(nbCorners), EdgeUse{0, 0});
-    {
-      // Each bucket is filled from its start; its start then holds its end.
-      int offset = 0;
-      for (int f = 0; f < iFirstBadFace; ++f) {
-        const int n = _In.faceSizes[f];
-        for (int i = 0; i < n; ++i) {
-          const int a = corners[offset + i];
-          const int b = corners[offset + (i + 1 == n ? 0 : i + 1)];
-          const int low = std::min(a, b);
-          uses[static_cast<size_t>(ends[static_cast<size_t>(low)]++)] = EdgeUse{std::max(a, b), offset + i};
-        }
-        offset += n;
-      }
-    }
+    // Each bucket is filled from its start; its start then holds its end.
+    ForEachEdgeBefore(iFirstBadFace, [&](int a, int b, int corner) {
+      const int low = std::min(a, b);
+      uses[static_cast<size_t>(ends[static_cast<size_t>(low)]++)] = EdgeUse{std::max(a, b), corner};
+    });
 
     // The uses of one edge, in corner order: the earliest third use and the earliest second use
     // in the first use's direction, each with the uses before it; and which corners use their
