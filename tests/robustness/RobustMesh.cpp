@@ -162,6 +162,26 @@ void RotateSome(RobustRandom& ioRandom, std::vector<Point>& ioPoints, int iFirst
   }
 }
 
+// Cell (i, j) of a lattice of n + 1 points a row from point iFirst: one quad, or with iSplit two
+// triangles across the diagonal from its first corner (from its second with iOtherDiagonal).
+void AddCell(std::vector<std::vector<int>>& ioFaces, int iFirst, int iN, int iI, int iJ, bool iSplit,
+             bool iOtherDiagonal)
+{
+  const int a = iFirst + iJ * (iN + 1) + iI;
+  const int b = a + 1;
+  const int c = b + iN + 1;
+  const int d = a + iN + 1;
+  if (!iSplit) {
+    ioFaces.push_back({a, b, c, d});
+  } else if (!iOtherDiagonal) {
+    ioFaces.push_back({a, b, c});
+    ioFaces.push_back({a, c, d});
+  } else {
+    ioFaces.push_back({a, b, d});
+    ioFaces.push_back({b, c, d});
+  }
+}
+
 // n x m cells, perturbed, curved or folded; cells left out (holes, pinched corners), split into
 // triangles, stretched into long thin faces.
 void AddGrid(RobustRandom& ioRandom, std::vector<Point>& ioPoints, std::vector<std::vector<int>>& ioFaces)
@@ -203,21 +223,8 @@ void AddGrid(RobustRandom& ioRandom, std::vector<Point>& ioPoints, std::vector<s
     for (int i = 0; i < n; ++i) {
       if (ioRandom.Chance(holes))
         continue;
-      const int a = first + j * (n + 1) + i;
-      const int b = a + 1;
-      const int c = b + n + 1;
-      const int d = a + n + 1;
-      if (ioRandom.Chance(triangles)) {
-        if (ioRandom.Chance(0.5)) {
-          ioFaces.push_back({a, b, c});
-          ioFaces.push_back({a, c, d});
-        } else {
-          ioFaces.push_back({a, b, d});
-          ioFaces.push_back({b, c, d});
-        }
-      } else {
-        ioFaces.push_back({a, b, c, d});
-      }
+      const bool split = ioRandom.Chance(triangles);
+      AddCell(ioFaces, first, n, i, j, split, split && !ioRandom.Chance(0.5));
     }
 }
 
@@ -268,16 +275,7 @@ void AddCurvedSheet(RobustRandom& ioRandom, std::vector<Point>& ioPoints, std::v
     for (int i = 0; i < n; ++i) {
       if (out[static_cast<size_t>(j * n + i)] != 0)
         continue;
-      const int a = first + j * (n + 1) + i;
-      const int b = a + 1;
-      const int c = b + n + 1;
-      const int d = a + n + 1;
-      if (ioRandom.Chance(triangles)) {
-        ioFaces.push_back({a, b, c});
-        ioFaces.push_back({a, c, d});
-      } else {
-        ioFaces.push_back({a, b, c, d});
-      }
+      AddCell(ioFaces, first, n, i, j, ioRandom.Chance(triangles), false);
     }
 }
 
