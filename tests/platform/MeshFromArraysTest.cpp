@@ -53,14 +53,6 @@ std::vector<double> Lattice()
   return coords;
 }
 
-std::vector<int> CornerIds(const MoxSobFace* iFace)
-{
-  std::vector<int> ids;
-  for (int i = 1; i <= iFace->GetNbVertices(); ++i)
-    ids.push_back(iFace->GetVertex(i)->GetId());
-  return ids;
-}
-
 }  // namespace
 
 TEST(MeshFromArrays, KeepsTheArraysOrderAndMakesEdgesInFirstUseOrder)

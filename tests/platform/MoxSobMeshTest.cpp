@@ -22,14 +22,6 @@ MoxSobFace* Create(TestMesh& ioMesh, MoxListPtrMoxSobEdge& iEdges)
   ioMesh.topo->CreateFace(iEdges, face);
   return face;
 }
-
-std::vector<int> CornerIds(const MoxSobFace* iFace)
-{
-  std::vector<int> ids;
-  for (int i = 1; i <= iFace->GetNbVertices(); ++i)
-    ids.push_back(iFace->GetVertex(i)->GetId());
-  return ids;
-}
 }  // namespace
 
 TEST(MoxSobMesh, GridCountsAndBoundary)

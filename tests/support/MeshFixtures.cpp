@@ -259,6 +259,14 @@ std::vector<MoxSobFace*> LiveFaces(MoxSobMesh& iMesh)
   return live;
 }
 
+std::vector<int> CornerIds(const MoxSobFace* iFace)
+{
+  std::vector<int> ids;
+  for (int i = 1; i <= iFace->GetNbVertices(); ++i)
+    ids.push_back(iFace->GetVertex(i)->GetId());
+  return ids;
+}
+
 std::vector<MoxListPtrMoxSobEdge> BoundaryLoops(MoxSobMesh& iMesh)
 {
   std::vector<MoxListPtrMoxSobEdge> loops;

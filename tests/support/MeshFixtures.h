@@ -97,6 +97,8 @@ inline std::vector<MoxSobFace*> LiveFaces(TestMesh& iMesh)
 {
   return LiveFaces(iMesh.mesh);
 }
+// The vertex ids of a face's corners, in corner order.
+std::vector<int> CornerIds(const MoxSobFace* iFace);
 // Every free-boundary loop of the mesh (closed chains of edges with one face), each in walking
 // order (edges running head to tail), in the order of their first edge in the edge list.
 std::vector<MoxListPtrMoxSobEdge> BoundaryLoops(MoxSobMesh& iMesh);
