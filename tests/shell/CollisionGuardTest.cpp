@@ -124,36 +124,37 @@ void FrontsBetween(TestMesh& iMesh, int iNbInput, double iLeft, double iRight, d
   }
 }
 
+// Runs at iLength and expects a clean result with iShortened loops shortened, whose added
+// vertices between the walls at x = iLeft and x = iRight, above y = iAbove, come within 0.3 of
+// the middle from either side without crossing. Returns the run's outcome for further checks.
+Outcome ExpectFrontsMeetInTheMiddle(TestMesh& ioMesh, double iLength, int iShortened, double iLeft,
+                                    double iRight, double iAbove)
+{
+  const int nbInput = ioMesh.mesh.GetNbVertices();
+  const Outcome outcome = RunOn(ioMesh, iLength);
+  EXPECT_TRUE(outcome.check.Clean()) << outcome.check.Describe();
+  EXPECT_EQ(outcome.check.uncoveredInputEdges, 0);
+  EXPECT_EQ(outcome.loops.shortened, iShortened);
+  double leftMax = 0.0, rightMin = 0.0;
+  FrontsBetween(ioMesh, nbInput, iLeft, iRight, iAbove, leftMax, rightMin);
+  EXPECT_GT(leftMax, iLeft + 0.3);
+  EXPECT_LT(rightMin, iRight - 0.3);
+  EXPECT_LT(leftMax, rightMin);
+  return outcome;
+}
+
 TEST(CollisionGuard, FrontsMeetNearTheMiddleOfTheirGap)
 {
   {
     SCOPED_TRACE("slot one cell wide at length 2");
     auto slot = MakeSlot(1);
-    const int nbInput = slot->mesh.GetNbVertices();
-    const Outcome outcome = RunOn(*slot, 2.0);
-    EXPECT_TRUE(outcome.check.Clean()) << outcome.check.Describe();
-    EXPECT_EQ(outcome.check.uncoveredInputEdges, 0);
-    EXPECT_EQ(outcome.loops.shortened, 1);
-    double leftMax = 0.0, rightMin = 0.0;
-    FrontsBetween(*slot, nbInput, 3.0, 4.0, 2.5, leftMax, rightMin);
-    EXPECT_GT(leftMax, 3.3);
-    EXPECT_LT(rightMin, 3.7);
-    EXPECT_LT(leftMax, rightMin);
+    ExpectFrontsMeetInTheMiddle(*slot, 2.0, 1, 3.0, 4.0, 2.5);
   }
   {
     SCOPED_TRACE("two 5 x 5 patches one unit apart at length 1");
     auto patches = MakeTwoPatches(5, 1.0);
-    const int nbInput = patches->mesh.GetNbVertices();
-    const Outcome outcome = RunOn(*patches, 1.0);
-    EXPECT_TRUE(outcome.check.Clean()) << outcome.check.Describe();
-    EXPECT_EQ(outcome.check.uncoveredInputEdges, 0);
+    const Outcome outcome = ExpectFrontsMeetInTheMiddle(*patches, 1.0, 2, 5.0, 6.0, 0.5);
     EXPECT_EQ(outcome.loops.loops, 2);
-    EXPECT_EQ(outcome.loops.shortened, 2);
-    double leftMax = 0.0, rightMin = 0.0;
-    FrontsBetween(*patches, nbInput, 5.0, 6.0, 0.5, leftMax, rightMin);
-    EXPECT_GT(leftMax, 5.3);
-    EXPECT_LT(rightMin, 5.7);
-    EXPECT_LT(leftMax, rightMin);
   }
 }
 
