@@ -9,6 +9,7 @@
 // beside it and renamed (through a symbolic link, beside the link's target); a device or a pipe
 // is written through; "-" is standard output, and then the summary line goes to standard error.
 // SIGINT, SIGTERM and SIGHUP during a write remove the temporary file.
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <iostream>
@@ -248,7 +249,16 @@ int main(int argc, char** argv)
   app.add_option("--continuation", options.continuation,
                  "how the rings continue the surface: tangent (default), limit (keeps the input's limit "
                  "surface) or curvature (limit, then following the surface's curvature)")
-    ->transform(CLI::CheckedTransformer(continuations, CLI::ignore_case))
+    ->transform(CLI::Validator(
+        [&continuations](std::string& ioValue) -> std::string {
+          std::string lower = ioValue;
+          for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+          const auto found = continuations.find(lower);
+          if (found == continuations.end()) return "'" + ioValue + "' is not one of tangent, limit, curvature";
+          ioValue = std::to_string(found->second);
+          return std::string();
+        },
+        ""))
     ->type_name("MODE");
   app.add_flag("--no-collision-guard", options.noCollisionGuard,
                "lets the rings grow through other faces instead of stopping short of them");
