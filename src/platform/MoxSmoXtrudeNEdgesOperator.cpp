@@ -597,7 +597,10 @@ void SmoothRoughRails(const RingBuilder& iRing, bool iRegular, double iLength, s
   }
   const bool cyclic = start < 0;
   std::vector<char> smoothed(static_cast<size_t>(n), 0);
-  for (const auto& [first, m] : stretches) {
+  for (const auto& stretch : stretches) {
+    // Plain locals: a lambda may not capture a structured binding in C++17.
+    const int first = stretch.first;
+    const int m = stretch.second;
     if (m < 3)
       continue;
     auto at = [&](int i) -> const MoxMathVector& { return unit[static_cast<size_t>(((first + i) % n + n) % n)]; };
