@@ -570,7 +570,9 @@ void SmoothRoughRails(const RingBuilder& iRing, bool iRegular, double iLength, s
   const double reach = std::round(iLength / (perimeter / n));
   if (!(reach >= kMinSmoothReach))
     return;  // a ring a few edges wide: rails this far apart do not meet within it
-  const int h = std::min(static_cast<int>(kSmoothReachRings * reach), kMaxSmoothReach);
+  // Clamped before the conversion: a huge length gives a reach far outside int's range.
+  const double wanted = kSmoothReachRings * reach;
+  const int h = wanted < kMaxSmoothReach ? static_cast<int>(wanted) : kMaxSmoothReach;
 
   // The stretches between fixed positions, each as its first position and its size; the whole
   // loop when nothing is fixed.
