@@ -9,11 +9,10 @@ resident set size) per input face. Imported by bench/report; also runs alone:
   bench/io_report.py BUILD_DIR [--n 1024] [--repetitions 3]   # the whole-program part only
 """
 import argparse
-import importlib.machinery
-import importlib.util
 import math
 import os
 import re
+import runpy
 import statistics
 import subprocess
 import sys
@@ -31,11 +30,7 @@ def is_io_benchmark(name):
 
 def _grid_obj():
     """grid_obj of bench/compare-outputs: the same generated inputs as the output comparison."""
-    loader = importlib.machinery.SourceFileLoader("compare_outputs", os.path.join(ROOT, "bench", "compare-outputs"))
-    spec = importlib.util.spec_from_loader("compare_outputs", loader)
-    module = importlib.util.module_from_spec(spec)
-    loader.exec_module(module)
-    return module.grid_obj
+    return runpy.run_path(os.path.join(ROOT, "bench", "compare-outputs"), run_name="compare_outputs")["grid_obj"]
 
 
 def make_inputs(folder, n):

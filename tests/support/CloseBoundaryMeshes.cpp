@@ -6,9 +6,9 @@
 #include <random>
 #include <set>
 
-void AddMaskedGrid(TestMesh& ioMesh, const MaskedGridSpec& iSpec)
+void AddMaskedGrid(TestMesh& ioMesh, const MaskedGridShape& iShape)
 {
-  std::mt19937 random(iSpec.seed);
+  std::mt19937 random(iShape.seed);
   std::uniform_real_distribution<double> unit(-1.0, 1.0);
   std::map<std::pair<int, int>, int> index;
   auto vertex = [&](int i, int j) {
@@ -17,72 +17,72 @@ void AddMaskedGrid(TestMesh& ioMesh, const MaskedGridSpec& iSpec)
       return found->second;
     double x = i, y = j;
     const double dx = unit(random), dy = unit(random), dz = unit(random);
-    x += iSpec.jitter * dx;
-    y += iSpec.jitter * dy;
-    const double z = (iSpec.height ? iSpec.height(x, y) : 0.0) + iSpec.jitterZ * dz;
-    ioMesh.AddVertex(x + iSpec.offsetX, y, z);
+    x += iShape.jitter * dx;
+    y += iShape.jitter * dy;
+    const double z = (iShape.height ? iShape.height(x, y) : 0.0) + iShape.jitterZ * dz;
+    ioMesh.AddVertex(x + iShape.offsetX, y, z);
     const int k = static_cast<int>(ioMesh.vertices.size()) - 1;
     index[{i, j}] = k;
     return k;
   };
-  for (int j = 0; j < iSpec.m; ++j)
-    for (int i = 0; i < iSpec.n; ++i)
-      if (!iSpec.keep || iSpec.keep(i, j))
+  for (int j = 0; j < iShape.m; ++j)
+    for (int i = 0; i < iShape.n; ++i)
+      if (!iShape.keep || iShape.keep(i, j))
         ioMesh.AddFace({vertex(i, j), vertex(i + 1, j), vertex(i + 1, j + 1), vertex(i, j + 1)});
 }
 
-std::unique_ptr<TestMesh> MakeMaskedGrid(const MaskedGridSpec& iSpec)
+std::unique_ptr<TestMesh> MakeMaskedGrid(const MaskedGridShape& iShape)
 {
   auto mesh = std::make_unique<TestMesh>();
-  AddMaskedGrid(*mesh, iSpec);
+  AddMaskedGrid(*mesh, iShape);
   return mesh;
 }
 
 std::unique_ptr<TestMesh> MakeSlot(int iWidth)
 {
-  MaskedGridSpec spec;
-  spec.n = 6 + iWidth;
-  spec.m = 6;
-  spec.keep = [=](int i, int j) { return !(i >= 3 && i < 3 + iWidth && j >= 2); };
-  return MakeMaskedGrid(spec);
+  MaskedGridShape shape;
+  shape.n = 6 + iWidth;
+  shape.m = 6;
+  shape.keep = [=](int i, int j) { return !(i >= 3 && i < 3 + iWidth && j >= 2); };
+  return MakeMaskedGrid(shape);
 }
 
 std::unique_ptr<TestMesh> MakeComb(int iTeeth, int iGap)
 {
-  MaskedGridSpec spec;
-  spec.n = iTeeth + (iTeeth - 1) * iGap;
-  spec.m = 6;
-  spec.keep = [=](int i, int j) { return j < 2 || i % (iGap + 1) == 0; };
-  return MakeMaskedGrid(spec);
+  MaskedGridShape shape;
+  shape.n = iTeeth + (iTeeth - 1) * iGap;
+  shape.m = 6;
+  shape.keep = [=](int i, int j) { return j < 2 || i % (iGap + 1) == 0; };
+  return MakeMaskedGrid(shape);
 }
 
 std::unique_ptr<TestMesh> MakeTwoPatches(int iN, double iGap)
 {
   auto mesh = std::make_unique<TestMesh>();
-  MaskedGridSpec spec;
-  spec.n = spec.m = iN;
-  AddMaskedGrid(*mesh, spec);
-  spec.offsetX = iN + iGap;
-  AddMaskedGrid(*mesh, spec);
+  MaskedGridShape shape;
+  shape.n = shape.m = iN;
+  AddMaskedGrid(*mesh, shape);
+  shape.offsetX = iN + iGap;
+  AddMaskedGrid(*mesh, shape);
   return mesh;
 }
 
 std::unique_ptr<TestMesh> MakeUShape(int iArm, int iInner)
 {
-  MaskedGridSpec spec;
-  spec.n = 2 * iArm + iInner;
-  spec.m = 7;
-  spec.keep = [=](int i, int j) { return j < 2 || i < iArm || i >= iArm + iInner; };
-  return MakeMaskedGrid(spec);
+  MaskedGridShape shape;
+  shape.n = 2 * iArm + iInner;
+  shape.m = 7;
+  shape.keep = [=](int i, int j) { return j < 2 || i < iArm || i >= iArm + iInner; };
+  return MakeMaskedGrid(shape);
 }
 
 std::unique_ptr<TestMesh> MakeHoledGrid(int iN, int iM, int iI, int iJ, int iHole)
 {
-  MaskedGridSpec spec;
-  spec.n = iN;
-  spec.m = iM;
-  spec.keep = [=](int i, int j) { return !(i >= iI && i < iI + iHole && j >= iJ && j < iJ + iHole); };
-  return MakeMaskedGrid(spec);
+  MaskedGridShape shape;
+  shape.n = iN;
+  shape.m = iM;
+  shape.keep = [=](int i, int j) { return !(i >= iI && i < iI + iHole && j >= iJ && j < iJ + iHole); };
+  return MakeMaskedGrid(shape);
 }
 
 std::unique_ptr<TestMesh> MakeAnnulus(int iN, int iHole)
@@ -93,17 +93,17 @@ std::unique_ptr<TestMesh> MakeAnnulus(int iN, int iHole)
 
 std::unique_ptr<TestMesh> MakeNotchedCurvedPatch(int iN, int iM, double iAmplitude, int iHole)
 {
-  MaskedGridSpec spec;
-  spec.n = iN;
-  spec.m = iM;
+  MaskedGridShape shape;
+  shape.n = iN;
+  shape.m = iM;
   const int hi = (iN - iHole) / 2, hj = (iM - iHole) / 2;
-  spec.keep = [=](int i, int j) {
+  shape.keep = [=](int i, int j) {
     if (j == iM - 1 && i == iN / 2)
       return false;
     return !(iHole > 0 && i >= hi && i < hi + iHole && j >= hj && j < hj + iHole);
   };
-  spec.height = [=](double x, double y) { return iAmplitude * std::sin(x) * std::cos(y); };
-  return MakeMaskedGrid(spec);
+  shape.height = [=](double x, double y) { return iAmplitude * std::sin(x) * std::cos(y); };
+  return MakeMaskedGrid(shape);
 }
 
 std::unique_ptr<TestMesh> MakeJitteredGrid(int iN, int iM, double iJitterZ, int iNbHoles, int iNbNotches,
@@ -125,14 +125,14 @@ std::unique_ptr<TestMesh> MakeJitteredGrid(int iN, int iM, double iJitterZ, int 
     const int i = 1 + static_cast<int>(random() % static_cast<unsigned>(std::max(1, iN - 2)));
     removed.insert({i, k % 2 == 0 ? iM - 1 : 0});
   }
-  MaskedGridSpec spec;
-  spec.n = iN;
-  spec.m = iM;
-  spec.keep = [removed](int i, int j) { return removed.count({i, j}) == 0; };
-  spec.jitter = 0.15;
-  spec.jitterZ = iJitterZ;
-  spec.seed = iSeed;
-  return MakeMaskedGrid(spec);
+  MaskedGridShape shape;
+  shape.n = iN;
+  shape.m = iM;
+  shape.keep = [removed](int i, int j) { return removed.count({i, j}) == 0; };
+  shape.jitter = 0.15;
+  shape.jitterZ = iJitterZ;
+  shape.seed = iSeed;
+  return MakeMaskedGrid(shape);
 }
 
 std::vector<CloseBoundaryCase> CloseBoundaryMeshes()

@@ -12,7 +12,7 @@
 
 #include "MeshFixtures.h"
 
-struct MaskedGridSpec
+struct MaskedGridShape
 {
   int n = 4, m = 4;
   // Whether cell (i, j), 0 <= i < n, 0 <= j < m, is a face; all cells when empty.
@@ -27,8 +27,8 @@ struct MaskedGridSpec
 };
 
 // The grid's faces added to an existing mesh (vertices made only where a kept cell needs them).
-void AddMaskedGrid(TestMesh& ioMesh, const MaskedGridSpec& iSpec);
-std::unique_ptr<TestMesh> MakeMaskedGrid(const MaskedGridSpec& iSpec);
+void AddMaskedGrid(TestMesh& ioMesh, const MaskedGridShape& iShape);
+std::unique_ptr<TestMesh> MakeMaskedGrid(const MaskedGridShape& iShape);
 
 // A 7 + w by 6 grid with a slot iWidth cells wide cut 4 cells deep from its top edge.
 std::unique_ptr<TestMesh> MakeSlot(int iWidth);
