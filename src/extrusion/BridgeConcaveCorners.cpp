@@ -1,12 +1,15 @@
 // BridgeConcaveCorners: one corner bridging pass over a flat boundary loop. Each pair of
 // consecutive loop edges that turns by more than 5 and less than 175 degrees, and whose triangle,
 // projected with the faces around the corner onto the corner's plane, crosses none of their
-// outlines, gets a corner triangle (the two edges and a new edge joining their far ends). The
-// corner between the last and the first edge is never examined. A pass that made triangles
+// outlines, gets a corner triangle (the two edges and a new edge joining their far ends). With the
+// collision guard, a triangle that meets another face in 3D is taken back, and a kept one is
+// watched by the guard from then on. The corner between the last and the first edge is never
+// examined. A pass that made triangles
 // replaces ioChain by the loop traced from the first new edge and files the triangles in
 // _BridgeFaces; a pass that made none sets oDone. Pairs that cannot be read or built are skipped.
 // Returns the result of the final mesh Update, or that of the trace when the new loop cannot be
 // traced (then the triangles stay in the mesh, unfiled, and nothing is updated).
+#include "CollisionGuard.h"
 #include "MoxSmaMeshExtrapoleCx2.h"
 #include "MoxSobEdge.h"
 #include "MoxSobFace.h"
@@ -67,6 +70,23 @@ void AppendFacesOf(const MoxSobVertex* iVertex, MoxListPtrMoxSobFace& ioFaces)
 }
 
 }  // namespace
+
+bool MoxSmaMeshExtrapoleCx2::KeepBridgeFace(MoxSobFace*& ioFace)
+{
+  MoxSmaCollisionGuard* guard = _Guard.guard.get();
+  if (guard == nullptr)
+    return true;
+  // The projected outline test above sees only the faces around the corner, on one plane; the
+  // guard judges the triangle in 3D against every face it watches.
+  if (guard->Meets(ioFace)) {
+    _Mesh->DeleteFace(ioFace);
+    return false;
+  }
+  MoxListPtrMoxSobFace kept;
+  kept.Append(ioFace);
+  guard->AddFaces(kept);
+  return true;
+}
 
 MoxSobDiag MoxSmaMeshExtrapoleCx2::BridgeConcaveCorners(MoxListPtrMoxSobEdge& ioChain,
                                                         unsigned char& oDone)
@@ -177,6 +197,12 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::BridgeConcaveCorners(MoxListPtrMoxSobEdge& io
     CreateFace(triangleEdges, face);
     if (face == nullptr)
       continue;
+    if (!KeepBridgeFace(face)) {
+      // Taken back: the pass goes on as if this corner had not been bridged.
+      if (firstNewEdge == bridge)
+        firstNewEdge = nullptr;
+      continue;
+    }
     newFaces.Append(face);
     advance = 2;
   }

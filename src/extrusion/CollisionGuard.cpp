@@ -154,6 +154,22 @@ void MoxSmaCollisionGuard::AddFaces(const MoxListPtrMoxSobFace& iFaces)
   }
 }
 
+bool MoxSmaCollisionGuard::Meets(const MoxSobFace* iFace)
+{
+  if (_Mesh == nullptr || iFace == nullptr || !iFace->IsAlive())
+    return false;
+  _Exact.Prepare(iFace);
+  if (_Exact.IsPreparedDegenerate())
+    return true;
+  _Index.Query(MoxGetFaceBox(iFace), _Hits);
+  for (const MoxSobFaceIndex::Hit& hit : _Hits) {
+    const MoxSobFace* other = hit.face;
+    if (other != nullptr && other != iFace && other->IsAlive() && _Exact.Intersects(other))
+      return true;
+  }
+  return false;
+}
+
 int MoxSmaCollisionGuard::TrimRing(const MoxListPtrMoxSobFace& iRing)
 {
   if (_Mesh == nullptr)
@@ -230,24 +246,9 @@ int MoxSmaCollisionGuard::CutFills(const MoxListPtrMoxSobFace& iFills, MoxListPt
     return 0;
   AddFaces(iFills);
   std::vector<MoxSobFace*> doomed;
-  for (MoxSobFace* face : iFills) {
-    if (face == nullptr || !face->IsAlive())
-      continue;
-    _Exact.Prepare(face);
-    bool bad = _Exact.IsPreparedDegenerate();
-    if (!bad) {
-      _Index.Query(MoxGetFaceBox(face), _Hits);
-      for (const MoxSobFaceIndex::Hit& hit : _Hits) {
-        const MoxSobFace* other = hit.face;
-        if (other != nullptr && other != face && other->IsAlive() && _Exact.Intersects(other)) {
-          bad = true;
-          break;
-        }
-      }
-    }
-    if (bad)
+  for (MoxSobFace* face : iFills)
+    if (face != nullptr && face->IsAlive() && Meets(face))
       doomed.push_back(face);
-  }
   if (doomed.empty())
     return 0;
   // The rest of each doomed fill: the fill faces sharing a corner with a doomed one.

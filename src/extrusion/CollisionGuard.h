@@ -60,6 +60,10 @@ public:
   int CutFills(const MoxListPtrMoxSobFace& iFills, MoxListPtrMoxSobEdge& oReopened);
   // Adds faces made otherwise (caps) to the index, and drops deleted faces from it.
   void AddFaces(const MoxListPtrMoxSobFace& iFaces);
+  // The guard's judgement of one face: true when it has no area or intersects a face the guard
+  // watches (judged exactly; faces may touch only at the corners and edges they share). The face
+  // itself need not be watched; it is not added.
+  bool Meets(const MoxSobFace* iFace);
 
 private:
   MoxSobMesh* _Mesh = nullptr;

@@ -219,4 +219,7 @@ public:
   bool IsClosedInEdge(const MoxSobEdge* iEdge) const;
   // Deletes the hole fills made after face iAfter that meet another face (RunOperator.cpp).
   void CutCrossingFills(int iAfter);
+  // With the collision guard: a new corner triangle that meets another face is deleted (false);
+  // one that is kept joins the faces the guard watches (BridgeConcaveCorners.cpp).
+  bool KeepBridgeFace(MoxSobFace*& ioFace);
 };

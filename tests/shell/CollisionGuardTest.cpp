@@ -207,6 +207,26 @@ TEST(CollisionGuard, HolesWhoseFrontsCloseInAreFilledAlikeWhereverTheySit)
   }
 }
 
+TEST(CollisionGuard, CornerTrianglesAreJudgedToo)
+{
+  // An L whose inner corner (1, 1) gets a corner triangle over (2, 1), (1, 1), (1, 2), and a
+  // small upright quad of a second piece standing in that triangle's place: the triangle's own
+  // test sees only the faces around the corner, on their plane.
+  for (const double length : {0.5, 2.0}) {
+    auto shape = MakeLShape();
+    const int a = static_cast<int>(shape->vertices.size());
+    shape->AddVertex(1.2, 1.4, -0.1);
+    shape->AddVertex(1.4, 1.2, -0.1);
+    shape->AddVertex(1.4, 1.2, 0.1);
+    shape->AddVertex(1.2, 1.4, 0.1);
+    shape->AddFace({a, a + 1, a + 2, a + 3});
+    shape->mesh.SetNonRegular(1);  // grids are never bridged
+    const Outcome outcome = RunOn(*shape, length, 1, 1);
+    EXPECT_EQ(outcome.check.intersectingPairs, 0) << "length " << length << ": " << outcome.check.Describe();
+    EXPECT_EQ(outcome.check.lostInputFaces, 0);
+  }
+}
+
 TEST(CollisionGuard, OffLetsRingsGrowThroughEachOther)
 {
   auto slot = MakeSlot(1);
