@@ -1,6 +1,8 @@
 // Fill: covers the hole bounded by a closed loop of free-boundary edges given in chain order.
 // Mode 1 makes quads only (one quad for 4 edges, a fan of n/2 quads around the centroid for an
 // even n >= 6); mode 0 a triangle fan (one triangle for 3 edges, else around the centroid).
+// A face without area or whose outline, seen along its normal, crosses itself is never made: a
+// hole that only such a face or fan would cover is refused.
 // On failure (a refused loop or hole, or a creation refused midway) nothing stays in the mesh and
 // Run() is non-zero.
 #include "MoxSmaFillSubdivisionMeshOperator.h"
@@ -77,12 +79,57 @@ MoxMathVector AreaCentroid(const MoxSmoFreeLoop& iLoop)
   return centre * (1.0 / total);
 }
 
+// Whether the face on these corners (in order) would be unsound: no area for its size (below
+// 1e-12 of its longest edge squared), or an outline that, seen along its normal, has two edges
+// that are not neighbours cross.
+bool IsUnsoundFace(const std::vector<MoxMathVector>& iCorners)
+{
+  const size_t n = iCorners.size();
+  // About the first corner, so that far coordinates keep their precision.
+  const MoxMathVector origin = iCorners[0];
+  MoxMathVector normal;
+  double longest = 0.0;
+  for (size_t i = 0; i < n; ++i) {
+    const MoxMathVector a = iCorners[i] - origin, b = iCorners[(i + 1) % n] - origin;
+    normal += a.Cross(b);
+    longest = std::max(longest, (b - a).Norm());
+  }
+  if (!(0.5 * normal.Norm() > 1e-12 * longest * longest))
+    return true;
+  if (n < 4)
+    return false;
+  normal.Normalize();
+  MoxMathVector u = normal.Cross(std::fabs(normal.x) < 0.9 ? MoxMathVector(1, 0, 0) : MoxMathVector(0, 1, 0));
+  u.Normalize();
+  const MoxMathVector v = normal.Cross(u);
+  std::vector<double> x(n), y(n);
+  for (size_t i = 0; i < n; ++i) {
+    x[i] = (iCorners[i] - origin).Dot(u);
+    y[i] = (iCorners[i] - origin).Dot(v);
+  }
+  auto side = [&](size_t a, size_t b, size_t c) {
+    const double d = (x[b] - x[a]) * (y[c] - y[a]) - (y[b] - y[a]) * (x[c] - x[a]);
+    return d > 0.0 ? 1 : (d < 0.0 ? -1 : 0);
+  };
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = i + 2; j < n; ++j) {
+      if (i == 0 && j == n - 1)
+        continue;
+      const size_t a = i, b = i + 1, c = j, d = (j + 1) % n;
+      if (side(a, b, c) * side(a, b, d) < 0 && side(c, d, a) * side(c, d, b) < 0)
+        return true;
+    }
+  return false;
+}
+
 // How badly a fan around iCentre with spokes at iFirst, iFirst + iStride, ... folds: the largest
 // angle, over its faces, between a face's normal and the faces across its loop edges, or between
 // the triangles of a quad that folds on both diagonals (crosses itself); quads that fold on one
 // diagonal only (darts) weigh in far less. A face without area counts as fully folded.
-double FanFold(const MoxSmoFreeLoop& iLoop, const MoxMathVector& iCentre, int iFirst, int iStride)
+// oUnsound tells whether a face of the fan would be unsound (IsUnsoundFace).
+double FanFold(const MoxSmoFreeLoop& iLoop, const MoxMathVector& iCentre, int iFirst, int iStride, bool& oUnsound)
 {
+  oUnsound = false;
   const int n = static_cast<int>(iLoop.vertices.size());
   double worst = 0.0, dart = 0.0;
   for (int k = iFirst; k < iFirst + n; k += iStride) {
@@ -92,13 +139,16 @@ double FanFold(const MoxSmoFreeLoop& iLoop, const MoxMathVector& iCentre, int iF
     for (int s = 0; s <= iStride; ++s)
       corners.push_back(At(iLoop.vertices[static_cast<size_t>((k + s) % n)]));
     corners.push_back(iCentre);
+    oUnsound = oUnsound || IsUnsoundFace(corners);
     MoxMathVector normal;
     for (size_t i = 0; i < corners.size(); ++i)
       normal += corners[i].Cross(corners[(i + 1) % corners.size()]);
     if (iLoop.forward)
       normal = -normal;
-    if (normal.Normalize() == 0)
+    if (normal.Normalize() == 0) {
+      oUnsound = true;
       return MoxPI;
+    }
     for (int s = 0; s < iStride; ++s) {
       const double angle = normal.GetAngleTo(NormalFace(iLoop.edges[static_cast<size_t>((k + s) % n)]->GetFirstFace()));
       if (std::isfinite(angle))
@@ -175,6 +225,11 @@ MoxSobDiag MoxSmaFillSubdivisionMeshOperator::RunOperator()
 
   // A hole that is one face already: the loop's own edges.
   if ((_Mode == 1 && n == 4) || (_Mode == 0 && n == 3)) {
+    std::vector<MoxMathVector> corners;
+    for (const MoxSobVertex* vertex : loop.vertices)
+      corners.push_back(At(vertex));
+    if (IsUnsoundFace(corners))
+      return MoxSobDiagFailed;
     MoxListPtrMoxSobEdge edges(_Loop);
     if (!newFace(edges))
       return MoxSobDiagFaceNotCreated;
@@ -187,8 +242,9 @@ MoxSobDiag MoxSmaFillSubdivisionMeshOperator::RunOperator()
   // (quads, each made of two consecutive loop edges and two spokes). Of a few centres (the
   // vertex, wire and area centroids and, on a hole of moderate size, the points halfway from the
   // vertex centroid to each loop vertex) and, for quads, the two choices of spoke vertices, the
-  // fan that folds least is built: a notched hole is then not covered with faces flipped or
-  // crossed over their neighbours where some fan avoids it.
+  // fan that folds least among those whose faces are all sound is built: a notched hole is then
+  // not covered with faces flipped or crossed over their neighbours where some fan avoids it.
+  // When every fan has an unsound face, the hole is refused.
   const int stride = _Mode == 1 ? 2 : 1;
   std::vector<MoxMathVector> centres = {VertexCentroid(loop), PerimeterCentroid(loop), AreaCentroid(loop)};
   if (n <= kMaxHoleForExtraCentres)
@@ -200,14 +256,17 @@ MoxSobDiag MoxSmaFillSubdivisionMeshOperator::RunOperator()
   bool chosen = false;
   for (const MoxMathVector& candidate : centres)
     for (int first = 0; first < stride; ++first) {
-      const double score = FanFold(loop, candidate, first, stride);
-      if (!chosen || score < best) {
+      bool unsound = false;
+      const double score = FanFold(loop, candidate, first, stride, unsound);
+      if (!unsound && (!chosen || score < best)) {
         chosen = true;
         best = score;
         centre = candidate;
         offset = first;
       }
     }
+  if (!chosen)
+    return MoxSobDiagFailed;
   bool createdSomething = false;
   auto fail = [&]() {
     if (createdSomething)

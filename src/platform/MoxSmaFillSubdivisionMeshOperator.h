@@ -3,8 +3,9 @@
 // at the hole's centre for an even n >= 6; an odd hole, a hole of fewer than 4 edges or one
 // longer than the first parameter fails with nothing created. Mode 0 covers any hole of 3 or more
 // edges with a triangle fan. The centre is the centroid, or, where a fan around it would fold, the
-// nearby centre whose fan folds least. Faces are oriented against their neighbours; the mesh is
-// updated. Run() returns 0 only when the hole is covered; on failure nothing stays in the mesh.
+// nearby centre whose fan folds least. No face without area or crossing itself (seen along its
+// normal) is made: a hole only such faces would cover fails. Faces are oriented against their
+// neighbours; the mesh is updated. Run() returns 0 only when the hole is covered; on failure nothing stays in the mesh.
 #pragma once
 
 #include "MoxListPtr.h"

@@ -127,6 +127,9 @@ public:
   virtual MoxSobDiag RepairTwists();
   // Deletes added faces with no path of shared edges to an input face.
   virtual MoxSobDiag RemoveDetachedFaces();
+  // Deletes the smallest fans of added faces at each vertex where the run made fans meet at the
+  // vertex only; oNbDeleted (when given) gets the number of faces deleted.
+  virtual MoxSobDiag RemovePinchedFans(int* oNbDeleted = nullptr);
 
   // Companion operators, each made for one use and deleted by the caller. Tests derive to watch
   // the calls made on them.

@@ -1,7 +1,8 @@
 // RunOperator: the whole run. Records the input faces and free boundary, decides regular-grid
 // mode, settles the length, grows five rings and a guide ring, then deletes the helper faces,
 // fills the holes, deletes the guide ring, removes valence-2 defects, repairs twisted faces and
-// drops added pieces that no longer hang on the input by an edge.
+// deletes the added fans that meet others at a vertex only and drops added pieces that no longer
+// hang on the input by an edge.
 // Needs a mesh (MoxSobDiagBadMesh otherwise). Early failures of the set-up stages are returned at once; a
 // failing growth step only shortens the growth (it is recorded in _GrowthStepsCompleted and
 // _GrowthDiag), and the clean-up stages run whatever the fill and valence-2 removal return.
@@ -222,8 +223,8 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RunOperator()
 
   RemoveValence2Faces();
 
-  // The last stage leaves no added piece hanging off the surface by a vertex; it never changes
-  // the run's result.
+  // The last stages leave no added fan meeting another at a vertex only and no added piece
+  // hanging off the surface by a vertex; they never change the run's result.
   MoxSobDiag result = updateDiag;
   if (_TwistRepair != 0) {
     const int lastFaceBeforeRepair = LastFaceId(*_Mesh);
@@ -231,6 +232,7 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RunOperator()
     CutCrossingFills(lastFaceBeforeRepair);
   }
   _Guard.guard.reset();
+  RemovePinchedFans();
   RemoveDetachedFaces();
   CountLimitPointsMoved();
   return ReportNothingAdded(result);

@@ -1,6 +1,8 @@
 // Fill: covers the hole bounded by a free-boundary loop.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
@@ -220,6 +222,45 @@ TEST(FillOperator, NotchedHoleIsCoveredWithoutFolds)
                             side(f.first, f.second, e.first) * side(f.first, f.second, e.second) < -1e-12;
       EXPECT_FALSE(crossing) << "edges " << i << " and " << j;
     }
+}
+
+// A hole that only a face crossing itself or one without area would cover is refused, and the
+// mesh stays as it was: a four-edge hole whose outline is a bow tie (its Newell area is zero),
+// one twisted out of its plane so that, seen along its normal, two of its edges still cross, and
+// a six-edge hole whose corners all lie on one line.
+TEST(FillOperator, HoleOnlyAnUnsoundFaceCoversIsRefused)
+{
+  struct Case
+  {
+    const char* name;
+    std::vector<std::array<double, 3>> inner;
+  };
+  const Case cases[] = {
+    {"bow tie", {{0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {0, 1, 0}}},
+    {"twisted bow tie", {{0, 0, 0}, {1, 1, 0.3}, {1, 0, 0}, {0, 1, 0.1}}},
+    {"on one line", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {2, 0, 0}, {1, 0, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestMesh band;
+    const int n = static_cast<int>(c.inner.size());
+    for (int k = 0; k < n; ++k) {
+      const double angle = 2.0 * MoxPI * k / n;
+      band.AddVertex(1.5 + 4.0 * std::cos(angle), 0.5 + 4.0 * std::sin(angle), 0.0);
+    }
+    for (const auto& p : c.inner)
+      band.AddVertex(p[0], p[1], p[2]);
+    for (int k = 0; k < n; ++k)
+      band.AddFace({k, (k + 1) % n, n + (k + 1) % n, n + k});
+    const MoxListPtrMoxSobEdge hole = Hole(band, n);
+    ASSERT_EQ(hole.Size(), n);
+    const MeshCounts before(band.mesh);
+    const Fill fill = RunFill(band.mesh, hole, 1);
+    EXPECT_NE(fill.result, 0);
+    EXPECT_EQ(fill.faces.Size(), 0);
+    EXPECT_TRUE(MeshCounts(band.mesh) == before);
+    EXPECT_EQ(band.Integrity(), "");
+  }
 }
 
 // A hole whose faces stand in space (a tube end): the cover is oriented against the tube.

@@ -1,7 +1,8 @@
 // Random small meshes from fixed seeds, run with random lengths and switches: after every run the
 // mesh passes its integrity check, every input face is still in the mesh, every coordinate is
 // finite, the diagnostic is one the platform names, the result reads back from its own file, no
-// two faces lie on the same corners, and a run that reports success has added faces. The runs
+// two faces lie on the same corners, a run that reports success has added faces, no vertex is
+// pinched by the run and no added face has no area or crosses itself. The runs
 // whose added faces intersect another face (judged exactly) are counted in a recorded property.
 // Each run has a deadline: a run that does not end stops the whole program with the case that
 // hung.
@@ -112,6 +113,8 @@ TEST_P(RandomMeshRuns, KeepTheInputAndLeaveAValidMesh)
     EXPECT_EQ(run.faults.doubled, "") << what << "\nInput:\n" << input;
     EXPECT_EQ(run.faults.roundTrip, "") << what << "\nInput:\n" << input;
     EXPECT_EQ(run.faults.silent, "") << what << "\nInput:\n" << input;
+    EXPECT_EQ(run.faults.pinched, "") << what << "\nInput:\n" << input;
+    EXPECT_EQ(run.faults.degenerate, "") << what << "\nInput:\n" << input;
     nbIntersecting += run.intersecting ? 1 : 0;
     ++diagnostics[run.diag];
   }
@@ -204,13 +207,15 @@ INSTANTIATE_TEST_SUITE_P(Seeds, ScaledMeshRuns, ::testing::Range(0, 4));
 
 // A sweep for figures: MOX_SWEEP_SEEDS seeds (default 2000), each fault kind counted; with
 // MOX_SWEEP_DIR, each input and its options are written there (NAME.obj and NAME.options) so
-// that another build of the program can be run on them.
+// that another build of the program can be run on them; with MOX_SWEEP_LIST set, each run with
+// a fault is listed with its case and the fault.
 TEST(RandomMeshSweep, DISABLED_CountsEveryFault)
 {
   std::ostream* previous = MoxLnoOutput::SetSink(nullptr);
   const char* seedsText = std::getenv("MOX_SWEEP_SEEDS");
   const char* folder = std::getenv("MOX_SWEEP_DIR");
   const int nbSeeds = seedsText != nullptr ? std::atoi(seedsText) : 2000;
+  const bool list = std::getenv("MOX_SWEEP_LIST") != nullptr;
   std::map<std::string, int> counts;
   for (int s = 1; s <= nbSeeds; ++s) {
     const uint32_t seed = static_cast<uint32_t>(100000 + s);
@@ -221,11 +226,14 @@ TEST(RandomMeshSweep, DISABLED_CountsEveryFault)
       std::ofstream options(name + ".options");
       options.precision(17);
       options << "--length " << run.settings.length << (run.settings.twistRepair ? "" : " --no-twist-repair")
-              << (run.settings.cornerBridging ? " --corner-bridging" : "") << "\n";
+              << (run.settings.cornerBridging ? " --corner-bridging" : "") << " --continuation "
+              << (run.settings.continuation == 1 ? "limit" : run.settings.continuation == 2 ? "curvature" : "tangent")
+              << "\n";
     }
     run.settings.secondRun = false;
     run.Run(seed);
     ++counts["meshes"];
+    counts["added faces (total)"] += run.mesh.mesh.GetNbFaces() - run.inputFaces;
     if (!run.failure.empty())
       ++counts["after-run check"];
     counts["doubled faces"] += run.faults.doubled.empty() ? 0 : 1;
@@ -235,6 +243,11 @@ TEST(RandomMeshSweep, DISABLED_CountsEveryFault)
     counts["zero-area or self-crossing added face"] += run.faults.degenerate.empty() ? 0 : 1;
     counts["added face intersecting another"] += run.intersecting ? 1 : 0;
     counts["diagnostic " + std::to_string(run.diag)] += 1;
+    if (list)
+      for (const std::string& fault : {run.failure, run.faults.doubled, run.faults.roundTrip, run.faults.silent,
+                                       run.faults.pinched, run.faults.degenerate})
+        if (!fault.empty())
+          std::printf("%s: %s\n", run.What(seed).c_str(), fault.c_str());
   }
   MoxLnoOutput::SetSink(previous);
   for (const auto& entry : counts)
