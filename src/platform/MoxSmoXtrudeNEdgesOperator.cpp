@@ -531,17 +531,51 @@ const int kSmoothPasses = 3;
 // The window reaches this many ring widths to each side: the rails of later rings continue these.
 const double kSmoothReachRings = 3.0;
 
+// Noise and shape are told apart by how a rail's deviation from the mean of two rails grows with
+// their distance along the loop: along a smooth curve (even one sampled a few edges per wave) it
+// grows with the square of the distance, nine times from one position to three, while noise
+// deviates as much from near rails as from far ones. A stretch is noise when the deviation from
+// the rails kNoiseSpan positions away stays below kMaxNoiseGrowth times that from the next ones.
+const int kNoiseSpan = 3;
+// Rails from the tangent plane (not grid lines) vary less with the same noise: off by 2 degrees
+// from their neighbours, rails an edge apart meet some 30 edges out.
+const double kMinNoiseRoughness = 2.0 * MoxPI / 180.0;
+const double kMaxNoiseGrowth = 2.0;
+// Only a stretch at least this many ring widths long is judged: a shorter one (a corner's
+// neighbourhood, a stretch the collision guard cut) has too few rails for the test, and rails
+// there turn for reasons of shape.
+const double kMinNoisyStretchRings = 3.0;
+
+// Mean angle between each rail of a stretch (iAt(i), i in [0, iSize)) and the mean direction of
+// the rails iSpan positions before and after it; positions without both are left out unless the
+// stretch is the whole cyclic loop. 0 when no position counts.
+template <class At>
+double MeanDeviation(const At& iAt, int iSize, bool iCyclic, int iSpan)
+{
+  double sum = 0.0;
+  int counted = 0;
+  for (int i = iCyclic ? 0 : iSpan; i < (iCyclic ? iSize : iSize - iSpan); ++i) {
+    MoxMathVector mean = iAt(i - iSpan) + iAt(i + iSpan);
+    const double angle = mean.Normalize() != 0 ? iAt(i).GetAngleTo(mean) : 0.0;
+    sum += std::isfinite(angle) ? angle : 0.0;
+    ++counted;
+  }
+  return counted > 0 ? sum / counted : 0.0;
+}
+
 // Smooths the rail directions of rough stretches of the loop. On a noisy sheet the boundary
 // zigzags and each rail (a continued grid line or the bisector) is off by up to some 20 degrees
 // from its neighbours; over a ring many edges wide neighbouring rails then cross. Between real
 // corners (corner quads, sharp turns of the loop), where the rails of a stretch are rough, each
 // rail takes the mean direction of the rails within a few ring widths along the loop and keeps
-// its length. Only on grids (the regular flag); smooth stretches keep their rails exactly. Runs
-// before the caller's rails and the limiters, which act on the smoothed rails.
+// its length. On a grid (the regular flag) every rough stretch is smoothed; elsewhere only a long
+// stretch whose roughness is noise, so that a curved surface keeps the rails its shape gives.
+// Smooth stretches keep their rails exactly. Runs before the caller's rails and the limiters,
+// which act on the smoothed rails.
 void SmoothRoughRails(const RingBuilder& iRing, bool iRegular, double iLength, std::vector<RingPosition>& ioPositions)
 {
   const int n = iRing.Size();
-  if (!iRegular || n < 5)
+  if (n < 5)
     return;
   std::vector<MoxMathVector> unit(static_cast<size_t>(n));
   std::vector<char> fixed(static_cast<size_t>(n), 0);
@@ -606,15 +640,13 @@ void SmoothRoughRails(const RingBuilder& iRing, bool iRegular, double iLength, s
     if (m < 3)
       continue;
     auto at = [&](int i) -> const MoxMathVector& { return unit[static_cast<size_t>(((first + i) % n + n) % n)]; };
-    double roughness = 0.0;
-    int counted = 0;
-    for (int i = cyclic ? 0 : 1; i < (cyclic ? m : m - 1); ++i) {
-      MoxMathVector mean = at(i - 1) + at(i + 1);
-      const double angle = mean.Normalize() != 0 ? at(i).GetAngleTo(mean) : 0.0;
-      roughness += std::isfinite(angle) ? angle : 0.0;
-      ++counted;
-    }
-    if (counted == 0 || !(roughness / counted > kMinRoughness))
+    // On a grid the rails continue grid lines, which any noise turns far: every rough stretch
+    // is smoothed. Elsewhere a rough stretch is smoothed only when its roughness is noise.
+    const double roughness = MeanDeviation(at, m, cyclic, 1);
+    if (!(roughness > (iRegular ? kMinRoughness : kMinNoiseRoughness)))
+      continue;
+    if (!iRegular && (m < kMinNoisyStretchRings * reach ||
+                      !(MeanDeviation(at, m, cyclic, kNoiseSpan) < kMaxNoiseGrowth * roughness)))
       continue;
     // Three passes of window means from running sums over the stretch (three times over when the
     // loop is cyclic): the rails of neighbours then differ little enough not to meet within the

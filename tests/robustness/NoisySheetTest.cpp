@@ -1,7 +1,8 @@
 // A flat sheet with a little noise grows like a clean one: all its rings (as many added faces as
 // the clean grid of the same size gets), no added face flipped against the sheet's side, added
-// vertices near the sheet's plane and no two faces crossing. The noisy grids are made here with a
-// fixed seed; the shared faults folder's noisy sheet runs too when present.
+// vertices near the sheet's plane and no two faces crossing; a sheet that is not a grid (a disc
+// round a fan of triangles) as far as its clean twin. The noisy sheets are made here with a fixed
+// seed; the shared faults folder's noisy sheet runs too when present.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -48,6 +49,32 @@ std::unique_ptr<TestMesh> MakeNoisyGrid(int iN, double iJitter, double iHeight, 
       grid->AddFace({a, a + 1, a + iN + 2, a + iN + 1});
     }
   return grid;
+}
+
+// A disc of iRings rings of iSectors quads around a fan of triangles (not a grid: the centre has
+// iSectors faces), outer radius iRadius, each vertex moved as in MakeNoisyGrid.
+std::unique_ptr<TestMesh> MakeNoisyDisc(int iRings, int iSectors, double iRadius, double iJitter, double iHeight,
+                                        std::uint64_t iSeed)
+{
+  Noise noise(iSeed);
+  std::unique_ptr<TestMesh> disc(new TestMesh());
+  auto add = [&](double iX, double iY) {
+    const double dx = iJitter * noise.Next(), dy = iJitter * noise.Next(), dz = iHeight * noise.Next();
+    disc->AddVertex(iX + dx, iY + dy, dz);
+  };
+  add(0.0, 0.0);
+  for (int r = 1; r <= iRings; ++r)
+    for (int s = 0; s < iSectors; ++s) {
+      const double angle = 2.0 * MoxPI * s / iSectors, radius = iRadius * r / iRings;
+      add(radius * std::cos(angle), radius * std::sin(angle));
+    }
+  auto at = [&](int iRing, int iSector) { return 1 + (iRing - 1) * iSectors + iSector % iSectors; };
+  for (int s = 0; s < iSectors; ++s)
+    disc->AddFace({0, at(1, s), at(1, s + 1)});
+  for (int r = 1; r < iRings; ++r)
+    for (int s = 0; s < iSectors; ++s)
+      disc->AddFace({at(r, s), at(r + 1, s), at(r + 1, s + 1), at(r, s + 1)});
+  return disc;
 }
 
 struct SheetRun
@@ -129,6 +156,37 @@ TEST_P(NoisyGrids, GrowAllTheirRingsNearThePlane)
 INSTANTIATE_TEST_SUITE_P(Sheets, NoisyGrids,
                          ::testing::Values(NoisyGridCase{60, 0.2, 0.1, 7}, NoisyGridCase{60, 0.2, 0.0, 11},
                                            NoisyGridCase{90, 0.15, 0.1, 3}));
+
+// A sheet that is not a grid (the rails come from the tangent plane, not from grid lines): its
+// rings grow as far as the clean disc's, within a few faces the collision guard may cut.
+struct NoisyDiscCase
+{
+  double jitter, height;
+  std::uint64_t seed;
+};
+
+class NoisyDiscs : public ::testing::TestWithParam<NoisyDiscCase>
+{
+};
+
+TEST_P(NoisyDiscs, GrowLikeTheCleanDisc)
+{
+  const NoisyDiscCase& c = GetParam();
+  std::unique_ptr<TestMesh> clean = MakeNoisyDisc(40, 250, 40.0, 0.0, 0.0, 1);
+  std::unique_ptr<TestMesh> noisy = MakeNoisyDisc(40, 250, 40.0, c.jitter, c.height, c.seed);
+  const SheetRun cleanRun = Grow(clean->mesh);
+  const SheetRun run = Grow(noisy->mesh);
+  EXPECT_EQ(run.steps, 6);
+  EXPECT_GE(run.added, cleanRun.added - cleanRun.added / 100) << "the clean disc adds " << cleanRun.added;
+  EXPECT_LE(run.added, cleanRun.added);
+  EXPECT_EQ(run.flipped, "");
+  EXPECT_LT(run.farthest, 0.1 * run.length) << "rings leave the sheet's plane";
+  EXPECT_EQ(run.intersecting, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, NoisyDiscs,
+                         ::testing::Values(NoisyDiscCase{0.2, 0.1, 1}, NoisyDiscCase{0.2, 0.1, 2},
+                                           NoisyDiscCase{0.2, 0.0, 3}));
 
 TEST(NoisySheet, SharedNoisyGridGrowsAllItsRings)
 {
