@@ -3,9 +3,12 @@
 // the short lists of faces and vertices (corner edges, incident faces and edges) allocate
 // nothing. Locate is amortised O(1):
 // past a small size the list keeps an open-addressing hash index from element to its first
-// position, extended on Append and rebuilt lazily after any other change.
+// position, extended on Append and rebuilt lazily after any other change. FirstNull is amortised
+// O(1) on lists that mostly grow: a list on the heap remembers how many of its leading entries
+// are known not to be null, so only entries written since the last call are read.
 #pragma once
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -67,6 +70,8 @@ public:
       return 0;
     Data()[i - 1] = iElement;
     InvalidateIndex();
+    if (iElement == nullptr && !IsInline() && i - 1 < _Inline.heap.nonNull)
+      _Inline.heap.nonNull = i - 1;
     return 1;
   }
 
@@ -131,6 +136,21 @@ public:
     return 0;
   }
 
+  // Position (1-based) of the first null entry, 0 when there is none. Reads only the entries
+  // past the leading run already known to hold no null.
+  int FirstNull() const
+  {
+    T* const* data = Data();
+    int from = 0;
+    if (!IsInline())
+      from = std::min(_Inline.heap.nonNull, _Size);
+    while (from < _Size && data[from] != nullptr)
+      ++from;
+    if (!IsInline())
+      const_cast<MoxListPtr*>(this)->_Inline.heap.nonNull = from;
+    return from < _Size ? from + 1 : 0;
+  }
+
   // Empties the list. The value of iMemoryHandling is accepted for every caller: the elements
   // pointed to are never freed, whatever it is.
   void RemoveAll(int iMemoryHandling = 1)
@@ -143,6 +163,8 @@ public:
       else
         index->Clear();
     }
+    if (!IsInline())
+      _Inline.heap.nonNull = 0;
     _Size = 0;
   }
 
@@ -155,6 +177,8 @@ public:
     std::memmove(data + (i - 1), data + i, static_cast<size_t>(_Size - i) * sizeof(T*));
     --_Size;
     InvalidateIndex();
+    if (!IsInline() && i - 1 < _Inline.heap.nonNull)
+      --_Inline.heap.nonNull;
     return 1;
   }
 
@@ -198,6 +222,8 @@ public:
     }
     _Size = kept;
     InvalidateIndex();
+    if (!IsInline())
+      _Inline.heap.nonNull = 0;
   }
 
   // Drops, from position iFrom on, every entry for which iKeep(entry, position) is false, keeping
@@ -211,11 +237,19 @@ public:
       return;
     T** data = Data();
     int kept = iFrom - 1;
+    // The kept entries of the leading run without null stay a leading run without null.
+    const int nonNull = IsInline() ? 0 : _Inline.heap.nonNull;
+    int keptNonNull = std::min(nonNull, kept);
     for (int k = iFrom - 1; k < _Size; ++k)
-      if (iKeep(data[k], kept + 1))
+      if (iKeep(data[k], kept + 1)) {
         data[kept++] = data[k];
+        if (k < nonNull)
+          ++keptNonNull;
+      }
     _Size = kept;
     InvalidateIndex();
+    if (!IsInline())
+      _Inline.heap.nonNull = keptNonNull;
   }
 
   void Reserve(int iCapacity)
@@ -375,6 +409,7 @@ private:
       if (_Size > 0)
         std::memcpy(data, _Inline.items, static_cast<size_t>(_Size) * sizeof(T*));
       _Inline.heap.index = nullptr;
+      _Inline.heap.nonNull = 0;
       _Inline.heap.data = data;
     } else {
       T** data = static_cast<T**>(std::realloc(_Inline.heap.data, bytes));
@@ -392,6 +427,8 @@ private:
     if (iOther._Size > 0)
       std::memcpy(Data(), iOther.Data(), static_cast<size_t>(iOther._Size) * sizeof(T*));
     _Size = iOther._Size;
+    if (!IsInline())
+      _Inline.heap.nonNull = 0;
   }
 
   void Release()
@@ -414,8 +451,9 @@ private:
     iOther._Capacity = kInline;
   }
 
-  // While the capacity is the inline one, the entries themselves; past it, the heap array and
-  // the hash index (null until first needed).
+  // While the capacity is the inline one, the entries themselves; past it, the heap array, the
+  // hash index (null until first needed) and the length of the leading run of entries known not
+  // to be null (FirstNull reads on from there).
   union InlineArea
   {
     T* items[kInline];
@@ -423,6 +461,7 @@ private:
     {
       T** data;
       Index* index;
+      int nonNull;
     } heap;
   };
 

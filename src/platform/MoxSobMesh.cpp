@@ -260,11 +260,11 @@ MoxSobEdge* MoxSobMesh::GetFirstFreeBoundaryEdge(int iFromId)
 
 int MoxSobMesh::GetLastEdgeIdBeforeNullEntry()
 {
-  MoxSobEdge* const* first = _Edges.begin();
-  MoxSobEdge* const* null = std::find(first, _Edges.end(), nullptr);
-  if (null == _Edges.end())
+  // The list reads only the entries written since it last looked.
+  const int null = _Edges.FirstNull();
+  if (null == 0)
     return kMoxSobNoNullEntry;
-  return null == first ? -1 : null[-1]->GetId();
+  return null == 1 ? -1 : _Edges[null - 1]->GetId();
 }
 
 void MoxSobMesh::AttachFace(MoxSobEdge* iEdge, MoxSobFace* iFace, MoxSobVertex* iStartInFace)

@@ -70,7 +70,8 @@ public:
   // For searches that stop at a null entry of the edge list (one a caller wrote there): the
   // creation number of the last edge ahead of the first null entry, -1 when the first entry is
   // null, kMoxSobNoNullEntry when there is none. The edges such a search reads are exactly those
-  // of creation number up to this value. One pass over the list's pointers.
+  // of creation number up to this value. Reads only the list's entries written since the last
+  // call (MoxListPtr::FirstNull).
   int GetLastEdgeIdBeforeNullEntry();
   // The free-boundary edges for such a search, as a range (see MoxSobFreeBoundaryEdges).
   MoxSobFreeBoundaryEdges GetFreeBoundaryEdges();
@@ -113,6 +114,9 @@ private:
   friend class MoxSobMeshBulkBuild;
   void ReserveElements(int iNbVertices, int iNbEdges, int iNbFaces);
   MoxSobFace* NewFaceOnCheckedCorners(MoxSobVertex* const* iCorners, MoxSobEdge** ioEdges, int iCount);
+  // Ends a bulk build: the next Update() need not read the elements made so far, as every edge
+  // has a face and iUnused (iNbUnused of them) are the only vertices without one.
+  void EndBulkBuild(MoxSobVertex* const* iUnused, size_t iNbUnused);
   // Takes a faceless edge or vertex out of the mesh; false when it still bounds a face.
   bool RemoveFacelessEdge(MoxSobEdge* iEdge);
   bool RemoveFacelessVertex(MoxSobVertex* iVertex);
@@ -166,8 +170,8 @@ private:
 // The mesh's free-boundary edges in edge-list order, for a search that stops at a null entry of
 // the edge list: the range ends at the last edge ahead of the first null entry, and
 // StopsAtNullEntry() tells whether there is one (such a search then ends with
-// MoxSobDiagNullElement). Making the range reads the list's pointers once; From() gives the
-// same range from a creation number on without reading them again. The edges are taken from the
+// MoxSobDiagNullElement). Making the range reads the list's entries written since the last
+// such look; From() gives the same range from a creation number on without reading them again. The edges are taken from the
 // mesh's index as the range is walked, so faces added or deleted meanwhile are seen; the stop is
 // the one found when the range was made.
 class MoxSobFreeBoundaryEdges

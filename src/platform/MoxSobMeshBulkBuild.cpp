@@ -39,3 +39,13 @@ MoxSobFace* MoxSobMesh::NewFaceOnCheckedCorners(MoxSobVertex* const* iCorners, M
   ++_NbAliveFaces;
   return face;
 }
+
+void MoxSobMesh::EndBulkBuild(MoxSobVertex* const* iUnused, size_t iNbUnused)
+{
+  // An edge without a face would be in the faceless table or among the candidates already.
+  if (_NbFacelessEdges == 0)
+    _FirstNewEdgeId = _EdgeStore.size();
+  for (size_t k = 0; k < iNbUnused; ++k)
+    _UpdateCandidateVertices.push_back(iUnused[k]);
+  _FirstNewVertexId = _VertexStore.size();
+}

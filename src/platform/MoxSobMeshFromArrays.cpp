@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <vector>
 
@@ -38,6 +39,10 @@ public:
   static MoxSobFace* Face(MoxSobMesh& ioMesh, MoxSobVertex* const* iCorners, MoxSobEdge** ioEdges, int iCount)
   {
     return ioMesh.NewFaceOnCheckedCorners(iCorners, ioEdges, iCount);
+  }
+  static void End(MoxSobMesh& ioMesh, MoxSobVertex* const* iUnused, size_t iNbUnused)
+  {
+    ioMesh.EndBulkBuild(iUnused, iNbUnused);
   }
 };
 
@@ -351,11 +356,15 @@ private:
       longest = std::max(longest, _In.faceSizes[f]);
     std::vector<MoxSobVertex*> faceCorners(static_cast<size_t>(longest));
     std::vector<MoxSobEdge*> faceEdges(static_cast<size_t>(longest));
+    std::vector<uint64_t> used(static_cast<size_t>(_In.nbVertices) / 64 + 1, 0);
     int offset = 0;
     for (int f = 0; f < _In.nbFaces; ++f) {
       const int n = _In.faceSizes[f];
-      for (int i = 0; i < n; ++i)
-        faceCorners[static_cast<size_t>(i)] = vertices[corners[offset + i]];
+      for (int i = 0; i < n; ++i) {
+        const int corner = corners[offset + i];
+        faceCorners[static_cast<size_t>(i)] = vertices[corner];
+        used[static_cast<size_t>(corner) / 64] |= uint64_t(1) << (corner % 64);
+      }
       for (int i = 0; i < n; ++i) {
         const size_t c = static_cast<size_t>(offset + i);
         MoxSobEdge* edge = nullptr;
@@ -372,6 +381,12 @@ private:
       offset += n;
     }
     _FirstUse.Release();
+    // The vertices no face uses are the only ones the next Update() has to look at.
+    std::vector<MoxSobVertex*> unused;
+    for (int v = 0; v < _In.nbVertices; ++v)
+      if (!((used[static_cast<size_t>(v) / 64] >> (v % 64)) & 1))
+        unused.push_back(vertices[v]);
+    MoxSobMeshBulkBuild::End(*mesh, unused.data(), unused.size());
 
     for (int k = 0; k < _In.nbCreases; ++k) {
       const int64_t a = _In.creaseEnds[2 * k];

@@ -1,7 +1,8 @@
 // The pointer list: 1-based access, Locate through its hash index after appends and removals,
-// duplicate removal keeping first occurrences.
+// duplicate removal keeping first occurrences, the first null entry through every change.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "MoxListPtr.h"
@@ -71,4 +72,54 @@ TEST(MoxListPtr, AppendOfAListAndOfItself)
   ASSERT_EQ(list.Size(), 4);
   EXPECT_EQ(list[3], &a);
   EXPECT_EQ(list[4], &b);
+}
+
+// FirstNull remembers the leading run without null between calls; after every kind of change it
+// must agree with a plain scan, on short (inline) and long lists alike.
+TEST(MoxListPtr, FirstNullAgreesWithAScanThroughEveryChange)
+{
+  std::vector<Item> items(64);
+  for (size_t k = 0; k < items.size(); ++k)
+    items[k].value = static_cast<int>(k);
+  auto scan = [](const MoxListPtr<Item>& iList) {
+    for (int i = 1; i <= iList.Size(); ++i)
+      if (iList[i] == nullptr)
+        return i;
+    return 0;
+  };
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    std::mt19937 random(seed);
+    MoxListPtr<Item> list;
+    MoxListPtr<Item> other;
+    auto pick = [&]() -> Item* {
+      return random() % 8 == 0 ? nullptr : &items[random() % items.size()];
+    };
+    for (int op = 0; op < 400; ++op) {
+      const int size = list.Size();
+      const int position = size > 0 ? 1 + static_cast<int>(random() % static_cast<unsigned>(size)) : 1;
+      switch (random() % 10) {
+        case 0:
+        case 1:
+        case 2: list.Append(pick()); break;
+        case 3: list.Set(position, pick()); break;
+        case 4: list.RemovePosition(position); break;
+        case 5:
+          list.KeepFrom(position, [&](Item* iItem, int) { return (iItem != nullptr && iItem->value % 3 != 0) || random() % 2 == 0; });
+          break;
+        case 6: if (random() % 8 == 0) list.RemoveDuplicates(nullptr); break;
+        case 7: if (random() % 16 == 0) list.RemoveAll(1); break;
+        case 8: other.Append(pick()); list.Append(other); break;
+        case 9:
+          if (random() % 8 == 0) {
+            other = list;
+            list = other;
+          }
+          break;
+      }
+      if (random() % 3 == 0) {
+        ASSERT_EQ(list.FirstNull(), scan(list)) << "seed " << seed << ", change " << op;
+      }
+    }
+    EXPECT_EQ(list.FirstNull(), scan(list));
+  }
 }
