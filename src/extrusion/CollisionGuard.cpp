@@ -38,6 +38,24 @@ bool FoldedQuad(const MoxSobFace* iFace)
   }
   return false;
 }
+
+// A face whose area is zero for its size: at most 1e-12 of its longest edge squared (corners on
+// one line or at one place up to rounding, which the exact test may still find some area in).
+bool HasNoAreaForItsSize(const MoxSobFace* iFace)
+{
+  const int n = iFace->GetNbVertices();
+  // About the first corner, so that far coordinates keep their precision.
+  const MoxMathVector origin(iFace->GetVertex(1)->GetCoords());
+  MoxMathVector newell;
+  double longest = 0.0;
+  for (int i = 1; i <= n; ++i) {
+    const MoxMathVector a = MoxMathVector(iFace->GetVertex(i)->GetCoords()) - origin;
+    const MoxMathVector b = MoxMathVector(iFace->GetVertex(i == n ? 1 : i + 1)->GetCoords()) - origin;
+    newell += a.Cross(b);
+    longest = std::max(longest, (b - a).Norm());
+  }
+  return !(0.5 * newell.Norm() > 1e-12 * longest * longest);
+}
 }  // namespace
 
 void MoxSmaCollisionGuard::Begin(MoxSobMesh* iMesh)
@@ -159,7 +177,7 @@ bool MoxSmaCollisionGuard::Meets(const MoxSobFace* iFace)
   if (_Mesh == nullptr || iFace == nullptr || !iFace->IsAlive())
     return false;
   _Exact.Prepare(iFace);
-  if (_Exact.IsPreparedDegenerate())
+  if (_Exact.IsPreparedDegenerate() || HasNoAreaForItsSize(iFace))
     return true;
   _Index.Query(MoxGetFaceBox(iFace), _Hits);
   for (const MoxSobFaceIndex::Hit& hit : _Hits) {
@@ -188,7 +206,7 @@ int MoxSmaCollisionGuard::TrimRing(const MoxListPtrMoxSobFace& iRing)
     if (face == nullptr || !face->IsAlive())
       continue;
     _Exact.Prepare(face);
-    if (FoldedQuad(face) || _Exact.IsPreparedDegenerate()) {
+    if (FoldedQuad(face) || _Exact.IsPreparedDegenerate() || HasNoAreaForItsSize(face)) {
       doomed.push_back(face);
       continue;
     }

@@ -8,9 +8,10 @@
 //   vertex stays where it is and the ring's faces at it are left out.
 // - After a ring is built, every face of it that intersects another face of the mesh (judged
 //   exactly in 3D, neighbours included: they may touch only at the corners and edges they
-//   share), that has no area or that folds (a quad with a reflex corner) is deleted, so the
-//   front stops where it met something; a face left hanging by a corner goes with it. The hole
-//   fills are judged the same way (CutFills).
+//   share), that has no area (none at all, or none for its size: below 1e-12 of its longest
+//   edge squared) or that folds (a quad with a reflex corner) is deleted, so the front stops
+//   where it met something; a face left hanging by a corner goes with it. The hole fills are
+//   judged the same way (CutFills).
 // Both halves are needed: cutting back alone leaves the input's boundary bare wherever a front
 // met something and gives jagged rims; the casts alone cannot see what lies between two rails or
 // off the surface's plane, nor folds.
