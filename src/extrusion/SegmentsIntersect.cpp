@@ -16,6 +16,70 @@ const double kParallelBound = 1e-9;
 // of the two outlines.
 const double kOutlineTolerance = 0.001;
 const double kCornerSquareDistance = 0.001;
+// How far, in longest edges, the corners of two outlines sharing an edge must lie on either side
+// of it for the crossing test to be skipped (see ApartAcrossSharedEdge).
+const double kSharedEdgeMargin = 0.25;
+
+bool SameCorner(const MoxMathPoint& iA, const MoxMathPoint& iB)
+{
+  return iA.x == iB.x && iA.y == iB.y && iA.z == iB.z;
+}
+
+// Whether two outlines on one plane share two corners A and B (the same points) while every
+// other corner of the first lies at least kSharedEdgeMargin * iLongest on one side of the line AB
+// and every other corner of the second as far on the other side, as neighbouring faces of a ring
+// do. Then the outline test finds nothing, so it need not run: a meeting point p of two edges
+// lies within t of the first edge, and within 3t of the second's points (t = kOutlineTolerance,
+// lengths in longest edges); both edges then come within 3t of the line AB, the first's part
+// there lies within 3t / margin of A or B unless it is AB itself (an edge from A to a corner
+// h >= margin away is within d / h of A where it is d from the line), and AB against AB is
+// parallel. So p lies within 4t + 3t / margin = 0.016 of A or B, corners of the second outline,
+// inside the corner distance sqrt(kCornerSquareDistance) = 0.032, and never counts.
+bool ApartAcrossSharedEdge(int iNb1, const MoxMathPoint* iPts1, int iNb2, const MoxMathPoint* iPts2,
+                           double iLongest)
+{
+  const MoxMathPoint* a = nullptr;
+  const MoxMathPoint* b = nullptr;
+  for (int i = 0; i < iNb1; ++i) {
+    bool shared = false;
+    for (int j = 0; j < iNb2 && !shared; ++j)
+      shared = SameCorner(iPts1[i], iPts2[j]);
+    if (!shared || (a != nullptr && SameCorner(*a, iPts1[i])) || (b != nullptr && SameCorner(*b, iPts1[i])))
+      continue;
+    if (a == nullptr)
+      a = &iPts1[i];
+    else if (b == nullptr)
+      b = &iPts1[i];
+    else
+      return false;
+  }
+  if (b == nullptr)
+    return false;
+  const MoxMathVector along = *b - *a;
+  const double length = along.Norm();
+  if (!(length > 0.0))
+    return false;
+  auto other = [&](const MoxMathPoint& iPoint) { return !SameCorner(iPoint, *a) && !SameCorner(iPoint, *b); };
+  // The plane's normal, from the first corner of the first outline off the shared corners.
+  MoxMathVector normal(0.0, 0.0, 0.0);
+  for (int i = 0; i < iNb1 && normal.SquareNorm() == 0.0; ++i)
+    if (other(iPts1[i]))
+      normal = along.Cross(iPts1[i] - *a);
+  const double normalLength = normal.Norm();
+  if (!(normalLength > 0.0))
+    return false;
+  // Signed distance from the line AB within the plane.
+  const double scale = 1.0 / (length * normalLength);
+  auto side = [&](const MoxMathPoint& iPoint) { return along.Cross(iPoint - *a).Dot(normal) * scale; };
+  const double margin = kSharedEdgeMargin * iLongest;
+  for (int i = 0; i < iNb1; ++i)
+    if (other(iPts1[i]) && !(side(iPts1[i]) >= margin))
+      return false;
+  for (int j = 0; j < iNb2; ++j)
+    if (other(iPts2[j]) && !(side(iPts2[j]) <= -margin))
+      return false;
+  return true;
+}
 
 }  // namespace
 
@@ -76,6 +140,8 @@ bool MoxSmaMeshExtrapoleCx2::PolylinesIntersect(int iNb1, const MoxMathPoint* iP
   for (int j = 0; j < iNb2; ++j)
     longest = std::max(longest, iPts2[j].DistanceTo(iPts2[j + 1 < iNb2 ? j + 1 : 0]));
   if (!(longest > 0.0) || !std::isfinite(longest))
+    return false;
+  if (ApartAcrossSharedEdge(iNb1, iPts1, iNb2, iPts2, longest))
     return false;
   const MoxMathPoint origin = iPts1[0];
   const double unit = 1.0 / longest;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "MoxSmaMeshExtrapoleCx2.h"
@@ -86,6 +87,10 @@ TEST(PolylinesIntersect, Table)
     {"crossing in the middle of edges", Square(0, 0), Square(0.5, 0.5), true},
     {"one inside the other", Square(0, 0, 3), Square(1, 1), false},
     {"shared edge", Square(0, 0), Square(1, 0), false},
+    {"shared edge, the second folded back over the first", Square(0, 0),
+     {{1, 0, 0}, {1, 1, 0}, {-0.2, 0.8, 0}, {0.5, 0.2, 0}}, true},
+    {"shared edge, a corner of the second barely across it", Square(0, 0),
+     {{1, 0, 0}, {1, 1, 0}, {1.5, 1.2, 0}, {0.99, 0.5, 0}}, false},
     {"shared corner only", Square(0, 0), Square(1, 1), false},
     {"meeting at squared corner distance exactly 0.001", axis, cornersAtBound, true},
     {"meeting closer to a corner", axis, cornersInside, false},
@@ -116,6 +121,51 @@ TEST(PolylinesIntersect, Table)
                 c.expected);
     }
   }
+}
+
+// Outlines sharing an edge are answered without the segment tests when they lie on either side
+// of it. Against the full test (the second outline's copies of the shared corners moved by one
+// unit in the last place, so they are no longer the same points), on random pairs of a quad and
+// a quad or triangle hinged on a shared edge, in a random plane: the answers agree.
+TEST(PolylinesIntersect, SharedEdgeShortcutAgreesWithTheFullTest)
+{
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  int crossing = 0, apart = 0;
+  for (int trial = 0; trial < 20000; ++trial) {
+    // A plane through a random origin with two orthonormal directions.
+    MoxMathVector e1(unit(random), unit(random), unit(random));
+    MoxMathVector e2 = e1.Cross(MoxMathVector(unit(random), unit(random), unit(random)));
+    if (e1.Norm() < 1e-3 || e2.Norm() < 1e-3)
+      continue;
+    e1.Normalize();
+    e2.Normalize();
+    const MoxMathPoint origin(100 * unit(random), 100 * unit(random), 100 * unit(random));
+    const double scale = std::pow(10.0, 3 * unit(random));
+    auto at = [&](double iU, double iV) { return origin + e1 * (scale * iU) + e2 * (scale * iV); };
+    // Shared edge from (0, 0) to (1, 0); the first outline above it, the second's far corners
+    // anywhere from well across to back over the first, often near the margin.
+    auto height = [&]() {
+      const double h = unit(random);
+      return random() % 2 == 0 ? h : 0.3 * h;
+    };
+    const MoxMathPoint a = at(0, 0), b = at(1, 0);
+    std::vector<MoxMathPoint> first = {a, b, at(1 + 0.3 * unit(random), 0.2 + std::fabs(unit(random))),
+                                       at(0.3 * unit(random), 0.2 + std::fabs(unit(random)))};
+    std::vector<MoxMathPoint> second = {b, a, at(0.5 * unit(random), height())};
+    if (random() % 2 == 0)
+      second.insert(second.begin() + 2, at(1 + 0.5 * unit(random), height()));
+    std::vector<MoxMathPoint> moved = second;
+    moved[0].x = std::nextafter(moved[0].x, 1e300);
+    moved[1].x = std::nextafter(moved[1].x, 1e300);
+    const int n = static_cast<int>(second.size());
+    const bool shortcut = MoxSmaMeshExtrapoleCx2::PolylinesIntersect(4, first.data(), n, second.data());
+    const bool full = MoxSmaMeshExtrapoleCx2::PolylinesIntersect(4, first.data(), n, moved.data());
+    ASSERT_EQ(shortcut, full) << "trial " << trial;
+    ++(full ? crossing : apart);
+  }
+  EXPECT_GT(crossing, 1000);
+  EXPECT_GT(apart, 1000);
 }
 
 TEST(PolylinesIntersect, MissingOutlinesNeverCross)
