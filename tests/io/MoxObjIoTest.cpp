@@ -2,6 +2,7 @@
 // vertex order and the creases; bad input is refused with its line and no mesh.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -15,6 +16,7 @@
 #include "MoxObjReader.h"
 #include "MoxObjWriter.h"
 #include "ObjBadInputs.h"
+#include "ObjRoundTrip.h"
 
 namespace {
 
@@ -150,6 +152,39 @@ TEST(ObjRoundTrip, WritesTheMeshAsEdited)
   grid->mesh.Update();
   const std::string text = WriteText(grid->mesh);
   EXPECT_EQ(text, "# 4 vertices, 1 faces\nv 1 0 0\nv 2 0 0\nv 1 1 0\nv 2 1 0\nf 1 2 4 3\n");
+}
+
+// The writer gives crease tags in the mesh's edge-list order; a mesh read back has its edges in
+// the file's face-corner order, so a mesh whose creased edges were made in another order (as a
+// run makes rails before their faces) writes its tags in another order once read back. The
+// file round trip of the result checks therefore compares them as a set.
+TEST(ObjRoundTrip, CreaseTagsMayComeBackInAnotherOrder)
+{
+  TestMesh mesh;
+  for (int j = 0; j <= 1; ++j)
+    for (int i = 0; i <= 2; ++i)
+      mesh.AddVertex(i, j, 0.0);
+  mesh.EdgeBetween(mesh.vertices[5], mesh.vertices[4])->SetCrease(2.0);
+  mesh.EdgeBetween(mesh.vertices[1], mesh.vertices[0])->SetCrease(3.0);
+  mesh.AddFace({0, 1, 4, 3});
+  mesh.AddFace({1, 2, 5, 4});
+  const std::string written = WriteText(mesh.mesh);
+  MoxObjError error;
+  std::unique_ptr<MoxSobMesh> again = MoxReadObjText(written, "again.obj", &error);
+  ASSERT_TRUE(again) << error.ToString();
+  const std::string rewritten = WriteText(*again);
+  EXPECT_NE(rewritten, written);
+  auto creases = [](const std::string& iText) {
+    std::istringstream in(iText);
+    std::vector<std::string> tags;
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("t crease", 0) == 0)
+        tags.push_back(line);
+    std::sort(tags.begin(), tags.end());
+    return tags;
+  };
+  EXPECT_EQ(creases(rewritten), creases(written));
+  EXPECT_EQ(ObjRoundTripFault(mesh.mesh), "");
 }
 
 TEST(ObjRead, RefusesBadInputWithItsLineAndNoMesh)

@@ -5,14 +5,11 @@
 #include <cmath>
 #include <functional>
 #include <map>
-#include <memory>
 #include <set>
-#include <sstream>
 #include <vector>
 
 #include "MeshFixtures.h"
-#include "MoxObjReader.h"
-#include "MoxObjWriter.h"
+#include "ObjRoundTrip.h"
 
 namespace
 {
@@ -186,45 +183,7 @@ std::string FlippedAddedFace(MoxSobMesh& iMesh, const std::unordered_set<const M
   return flipped == 0 ? "" : std::to_string(flipped) + " added faces flipped, the first " + first;
 }
 
-namespace
-{
-// The text with its `t crease` lines sorted (the writer gives them in edge-list order, which a
-// mesh read back from the file has in another order).
-std::string CreasesSorted(const std::string& iText)
-{
-  std::istringstream in(iText);
-  std::string line, rest;
-  std::vector<std::string> creases;
-  while (std::getline(in, line)) {
-    if (line.rfind("t ", 0) == 0)
-      creases.push_back(line);
-    else
-      rest += line + "\n";
-  }
-  std::sort(creases.begin(), creases.end());
-  for (const std::string& crease : creases)
-    rest += crease + "\n";
-  return rest;
-}
-}  // namespace
-
 std::string RoundTripFault(MoxSobMesh& iMesh)
 {
-  if (iMesh.GetNbFaces() == 0)
-    return "";  // nothing to write: the program refuses a mesh without faces before any run
-  std::string first, second, error;
-  if (!MoxWriteObjText(iMesh, first, &error))
-    return "not written: " + error;
-  MoxObjError readError;
-  std::unique_ptr<MoxSobMesh> back = MoxReadObjText(first, "result", &readError);
-  if (!back)
-    return "not read back: " + readError.ToString();
-  if (back->GetNbFaces() != iMesh.GetNbFaces())
-    return "read back with " + std::to_string(back->GetNbFaces()) + " faces instead of " +
-           std::to_string(iMesh.GetNbFaces());
-  if (!MoxWriteObjText(*back, second, &error))
-    return "read back, not written again: " + error;
-  if (CreasesSorted(first) != CreasesSorted(second))
-    return "written again differently";
-  return "";
+  return ObjRoundTripFault(iMesh);
 }

@@ -22,7 +22,7 @@ std::string DoubledFace(MoxSobMesh& iMesh, const std::unordered_set<const MoxSob
 // An added face whose normal points against iSide (the input sheet's side).
 std::string FlippedAddedFace(MoxSobMesh& iMesh, const std::unordered_set<const MoxSobFace*>& iInput,
                              const MoxMathVector& iSide);
-// The mesh written as OBJ text and read back with our reader: "" when it reads back with the
-// same faces and writes again to the same text (crease tags in any order); "" for a mesh
-// without faces, which is never written.
+// The file round trip, ObjRoundTripFault: the mesh written as OBJ text reads back with our
+// reader, with the same faces, and writes again to the same text (crease tags as a set); "" for
+// a mesh without faces, which is never written.
 std::string RoundTripFault(MoxSobMesh& iMesh);
