@@ -81,6 +81,10 @@ class MESH_OT_mox_extrapolate(bpy.types.Operator):
                ('limit', "Limit", "The first ring keeps the input's Catmull-Clark limit surface"),
                ('curvature', "Curvature", "As Limit, then the rings follow the surface's curvature")],
         description="How the rings continue the surface beyond its boundary")
+    limit_creases: bpy.props.BoolProperty(
+        name="Limit Creases", default=True,
+        description="With Limit or Curvature: crease the old boundary where the first ring cannot keep the "
+                    "input's limit surface (the extension then has a tangent break there)")
     new_object: bpy.props.BoolProperty(
         name="New Object", default=False,
         description="Put the result in a new object beside the active one (with a copy of its Subdivision "
@@ -104,7 +108,8 @@ class MESH_OT_mox_extrapolate(bpy.types.Operator):
 
     def _settings(self):
         return {"length": self.length, "twist_repair": self.twist_repair, "corner_bridging": self.corner_bridging,
-                "collision_guard": self.collision_guard, "continuation": self.continuation}
+                "collision_guard": self.collision_guard, "continuation": self.continuation,
+                "limit_creases": self.limit_creases}
 
     def _run(self, context, obj, was_editing):
         mesh = obj.data

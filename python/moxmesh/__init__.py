@@ -206,6 +206,10 @@ def extrapolate(vertices, faces, *, length=0.0, twist_repair=True, corner_bridgi
     continuation     'tangent' (the default: rails along the surface's tangents), 'limit' (the
                      first ring keeps the input's Catmull-Clark limit surface) or 'curvature'
                      (as limit, then the rings follow the surface's curvature).
+    limit_creases    True (the default): with 'limit' or 'curvature', the old boundary edges
+                     around boundary vertices whose first ring cannot keep the limit surface
+                     become infinitely sharp creases (10), so the input's surface is kept there
+                     too, with a tangent break in the extension; False places points only.
 
     Bad input raises ValueError (IndexError for an index out of range) naming the face and the
     edge; an unknown keyword raises TypeError. The GIL is released while the operator runs. A

@@ -42,6 +42,7 @@ def extrapolate(
     limit_shift: bool = ...,
     collision_guard: bool = ...,
     continuation: Literal["tangent", "limit", "curvature"] = ...,
+    limit_creases: bool = ...,
 ) -> ExtrapolationResult: ...
 
 def set_debug_output(on: bool) -> None: ...

@@ -60,9 +60,17 @@ void ApplyCollisionGuard(const py::handle& iValue, RunSettings& ioSettings)
   ioSettings.collisionGuard = iValue.cast<bool>();
 }
 
+void ApplyLimitCreases(const py::handle& iValue, RunSettings& ioSettings)
+{
+  if (!py::isinstance<py::bool_>(iValue))
+    throw py::type_error("limit_creases must be True or False");
+  ioSettings.limitCreases = iValue.cast<bool>();
+}
+
 const Setting kSettings[] = {
   {"collision_guard", &ApplyCollisionGuard},
   {"continuation", &ApplyContinuation},
+  {"limit_creases", &ApplyLimitCreases},
 };
 
 void ApplySettings(const py::dict& iSettings, RunSettings& ioSettings)

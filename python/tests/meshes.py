@@ -59,7 +59,7 @@ class ProgramRun:
 
 
 def run_program(path, tmp_path, length=0.0, twist_repair=True, corner_bridging=False, continuation="tangent",
-                collision_guard=True):
+                collision_guard=True, limit_creases=True):
     out = os.path.join(str(tmp_path), "out.obj")
     report = os.path.join(str(tmp_path), "report.json")
     command = [PROGRAM, "--quiet", str(path), "-o", out, "--report", report, "--length", repr(float(length)),
@@ -70,6 +70,8 @@ def run_program(path, tmp_path, length=0.0, twist_repair=True, corner_bridging=F
         command.append("--corner-bridging")
     if not collision_guard:
         command.append("--no-collision-guard")
+    if not limit_creases:
+        command.append("--no-limit-creases")
     done = subprocess.run(command, capture_output=True, text=True, timeout=120)
     if done.returncode == 2:
         return ProgramRun(2, None, None, None, None, done.stderr)

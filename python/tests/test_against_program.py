@@ -17,6 +17,7 @@ OPTION_SETS = [
     {"length": 2.0, "twist_repair": False},
     {"length": -1.5, "corner_bridging": True},
     {"length": 1.0, "continuation": "limit"},
+    {"length": 1.0, "continuation": "limit", "limit_creases": False},
     {"continuation": "curvature"},
     {"length": 3.0, "collision_guard": False},
 ]
@@ -61,7 +62,7 @@ def extrapolate_file(path, options):
     return vertices, faces, result, warned
 
 
-@pytest.mark.parametrize("options", OPTION_SETS, ids=["defaults", "length-2-no-repair", "negative-bridging", "limit", "curvature",
+@pytest.mark.parametrize("options", OPTION_SETS, ids=["defaults", "length-2-no-repair", "negative-bridging", "limit", "limit-no-creases", "curvature",
                                               "no-guard"])
 @pytest.mark.parametrize("name", EXAMPLES)
 def test_examples_match_the_program(program, tmp_path, name, options):
@@ -118,7 +119,7 @@ def random_mesh(rng):
     options = {"length": float(rng.choice([0.0, 1.0, -0.7, 3.0])), "twist_repair": bool(rng.random() < 0.7),
                "corner_bridging": bool(rng.random() < 0.3),
                "continuation": str(rng.choice(["tangent", "limit", "curvature"])),
-               "collision_guard": bool(rng.random() < 0.8)}
+               "collision_guard": bool(rng.random() < 0.8), "limit_creases": bool(rng.random() < 0.8)}
     return vertices, faces, creases, options
 
 

@@ -55,6 +55,8 @@ BAD_INPUTS = [
      "continuation must be a string"),
     ("collision guard not a bool", SQUARE, [[0, 1, 2, 3]], {"collision_guard": "off"}, TypeError,
      "collision_guard must be True or False"),
+    ("limit creases not a bool", SQUARE, [[0, 1, 2, 3]], {"limit_creases": 1}, TypeError,
+     "limit_creases must be True or False"),
 ]
 
 

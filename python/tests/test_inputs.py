@@ -136,6 +136,8 @@ def test_settings_reach_the_run_and_its_report():
     assert plain.report["continuation"] == "tangent" and "limit_surface_shift" not in plain.report
     assert plain.report["collision_guard"] is True
     assert moxmesh.extrapolate(vertices, faces, length=1.0, collision_guard=False).report["collision_guard"] is False
+    assert plain.report["limit_creases"] is True
+    assert moxmesh.extrapolate(vertices, faces, length=1.0, limit_creases=False).report["limit_creases"] is False
     measured = moxmesh.extrapolate(vertices, faces, length=1.0, limit_shift=True)
     # Present when the build has OpenSubdiv; the comparison with the program checks it is there then.
     assert measured.report.get("limit_surface_shift", 0.0) >= 0.0

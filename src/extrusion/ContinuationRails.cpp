@@ -346,7 +346,7 @@ void MoxSmaMeshExtrapoleCx2::RecordContinuation(int iStep, const MoxSmaContinuat
     const MoxSmoGivenRail& rail = iPlan.rails.at(made.loopVertex);
     const MoxMathVector v = At(made.loopVertex);
     auto keep = [&](MoxSobVertex* iVertex, const MoxMathVector& iTarget) {
-      _LimitPoints.push_back({iVertex, iTarget, FaceCycles(iVertex)});
+      _LimitPoints.push_back({iVertex, made.loopVertex, iTarget, FaceCycles(iVertex)});
     };
     if (made.tip != nullptr) {
       keep(made.before, v + rail.before);
@@ -362,7 +362,12 @@ void MoxSmaMeshExtrapoleCx2::CountLimitPointsMoved()
 {
   // Shortened rails left their points elsewhere; a point whose faces went (a twisted-face repair,
   // a fold removed) no longer keeps the surface either.
-  // Faces deleted and made again with the same corners keep it.
+  // Faces deleted and made again with the same corners keep it. With limit creases the count is
+  // of the boundary vertices whose surface the creases could not keep.
+  if (!_LimitBoundary.empty()) {
+    _LimitPointsMoved = _LimitUncovered;
+    return;
+  }
   int moved = 0;
   for (const LimitPoint& point : _LimitPoints) {
     bool kept = point.vertex->IsAlive() && (At(point.vertex) - point.target).SquareNorm() == 0.0;

@@ -49,6 +49,13 @@ public:
   virtual void SetCollisionGuard(unsigned char iOn) = 0;
   // A MoxSmaContinuation value; tangent (the default) when the value is none of them.
   virtual void SetContinuation(int iMode) = 0;
+  // Non-zero (the default): in limit and curvature modes, the old boundary edges around every
+  // boundary vertex whose first ring cannot keep the limit surface (irregular boundary vertices,
+  // concave corners, faces that are no quads, rails shortened or faces replaced) are made
+  // infinitely sharp creases, and an input corner between two such edges stays a corner, so the
+  // input's limit surface is kept there too; the extension has a tangent break across them. Zero:
+  // positions only, no crease is added. Tangent mode never adds one.
+  virtual void SetLimitCreases(unsigned char iOn) = 0;
 
   // What the last run did, for callers that report on it.
   // The length in force: the one set, or the default a run computed.
@@ -62,9 +69,14 @@ public:
   // The continuation in force, and, for limit and curvature, the number of first-ring points
   // that the last run could not leave where they keep the limit surface (a rail shortened so the
   // ring does not fold or collide, faces replaced by a repair): the input's limit surface may
-  // move near them. 0 in tangent mode.
+  // move near them. With limit creases on, the number of boundary vertices where the creases
+  // cannot keep it either (a front stopped there, so the rim passes through the vertex). 0 in
+  // tangent mode.
   virtual int GetContinuation() const = 0;
   virtual int GetLimitPointsMoved() const = 0;
+  // Whether limit creases are on, and the old boundary edges the last run creased.
+  virtual unsigned char GetLimitCreases() const = 0;
+  virtual int GetLimitCreaseEdges() const = 0;
   // What the last run's growth did with the mesh's boundary loops (counted as they were when the
   // run began; each loop in one of full, shortened, stopped or filled).
   struct LoopOutcomes

@@ -42,3 +42,8 @@ void MoxSmaMeshExtrapoleCx2::SetContinuation(int iMode)
                     ? iMode
                     : MoxSmaContinuationTangent;
 }
+
+void MoxSmaMeshExtrapoleCx2::SetLimitCreases(unsigned char iOn)
+{
+  _LimitCreases = iOn;
+}

@@ -61,6 +61,26 @@ struct MoxSmaContinuationPlan
   std::unordered_map<const MoxSobVertex*, Tracks> tracks;
 };
 
+// The crease value of an infinitely sharp edge (OpenSubdiv's and the usual modellers' value).
+const double kMoxSmaInfiniteCrease = 10.0;
+
+// One position of an input boundary loop as the run began: the vertex, the loop edge that starts
+// there (its own direction is its face's), and what the exact first ring would be there.
+struct MoxSmaLimitBoundaryPoint
+{
+  MoxSobVertex* vertex = nullptr;
+  MoxSobEdge* out = nullptr;
+  MoxSobFace* face = nullptr;           // the input face on the loop edge
+  bool quad = false;                    // that face is a quad S, E, X, Y
+  MoxSobVertex* acrossStart = nullptr;  // Y: the neighbour across the edge at its start
+  MoxSobVertex* acrossEnd = nullptr;    // X: the same at its end
+  MoxMathVector targetStart, targetEnd; // the outer quad's phantom points 2S - Y and 2E - X
+  MoxMathVector cornerTip;              // at a convex corner: 4V - 2A - 2B + C
+  int nbFaces = 0;                      // input faces at the vertex
+  bool pinched = false;                 // the vertex lies on the boundary more than once
+  double crease = 0.0;                  // the largest crease of an input edge between two faces at it
+};
+
 class MoxSmaMeshExtrapoleCx2 : public MoxSmaMeshExtrapole
 {
 public:
@@ -74,6 +94,9 @@ public:
   unsigned char GetCollisionGuard() const override { return _CollisionGuard; }
   LoopOutcomes GetLoopOutcomes() const override { return _Outcomes; }
   void SetContinuation(int iMode) override;
+  void SetLimitCreases(unsigned char iOn) override;
+  unsigned char GetLimitCreases() const override { return _LimitCreases; }
+  int GetLimitCreaseEdges() const override { return _LimitCreaseEdges; }
   double GetExtrapolationLength() const override { return _Length; }
   int GetGrowthStepsCompleted() const override { return _GrowthStepsCompleted; }
   MoxSobDiag GetGrowthDiag() const override { return _GrowthDiag; }
@@ -115,6 +138,11 @@ public:
   virtual void RecordContinuation(int iStep, const MoxSmaContinuationPlan& iPlan,
                                   const MoxSmoXtrudeNEdgesOperator& iExtrude);
   virtual void CountLimitPointsMoved();
+  // Limit and curvature with creases on: the input's boundary loops recorded before the growth,
+  // and at the end of the run the infinitely sharp creases round every boundary vertex whose
+  // first ring does not keep the limit surface (LimitCreases.cpp).
+  virtual void RecordLimitBoundary();
+  virtual void CreaseInexactBoundary();
   // A ring the twisted ring face removal took faces from is deleted with the caps filed since
   // iCapsBefore; true when its loop is free again, to be grown once more.
   virtual bool TakeBackFoldedRing(const MoxListPtrMoxSobEdge& iLoop, const MoxListPtrMoxSobFace& iRing,
@@ -163,12 +191,22 @@ public:
   // of the first ring's limit-keeping points.
   int _Continuation = MoxSmaContinuationTangent;
   int _LimitPointsMoved = 0;
+  // Non-zero (the default): limit and curvature crease the old boundary where the first ring
+  // cannot keep the limit surface. The input's loops, the edges creased by the last run, and the
+  // boundary vertices whose surface the creases keep whatever their first ring.
+  unsigned char _LimitCreases = 1;
+  int _LimitCreaseEdges = 0;
+  using LimitBoundaryPoint = MoxSmaLimitBoundaryPoint;
+  std::vector<std::vector<LimitBoundaryPoint>> _LimitBoundary;
+  std::unordered_set<const MoxSobVertex*> _LimitCovered;
+  int _LimitUncovered = 0;  // boundary vertices whose rule neither the first ring nor a crease keeps
   // The lines the ring vertices of the current run continue, and the first-ring points with the
   // place that keeps the limit surface and the faces they had when made.
   std::unordered_map<const MoxSobVertex*, MoxSmaContinuationTrack> _ContinuationTracks;
   struct LimitPoint
   {
     MoxSobVertex* vertex;
+    const MoxSobVertex* loopVertex;  // the boundary vertex whose rail made it
     MoxMathVector target;
     std::vector<std::vector<const MoxSobVertex*>> faces;  // the corners of its faces
   };

@@ -151,6 +151,9 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RunOperator()
   _ContinuationTracks.clear();
   _LimitPoints.clear();
   _LimitPointsMoved = 0;
+  _LimitCreaseEdges = 0;
+  _LimitBoundary.clear();
+  _LimitCovered.clear();
   _Loops.clear();
   _LoopOfEdge.clear();
   _FinishedEdge.clear();
@@ -171,6 +174,7 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RunOperator()
   if (vertices == nullptr)
     return MoxSobDiagNullVertex;
   _RegularMesh = IsRegularGrid(*_Mesh, *vertices) ? 1 : 0;
+  RecordLimitBoundary();
 
   if (MoxSmaAsksForDefaultLength(_Length, *_Mesh))
     ComputeDefaultLength();
@@ -234,6 +238,7 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RunOperator()
   _Guard.guard.reset();
   RemovePinchedFans();
   RemoveDetachedFaces();
+  CreaseInexactBoundary();
   CountLimitPointsMoved();
   return ReportNothingAdded(result);
 }

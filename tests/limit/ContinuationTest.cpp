@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -21,9 +22,11 @@ struct Outcome
   MoxSobDiag diag = -1;
   double shift = -1.0;  // over the input's faces, relative to its bounding diagonal
   int moved = -1;       // first-ring points reported as not kept
+  int creaseEdges = -1; // old boundary edges creased
 };
 
-Outcome Extrapolate(MoxSobMesh& ioMesh, int iMode, double iLength, bool iCornerBridging = false)
+Outcome Extrapolate(MoxSobMesh& ioMesh, int iMode, double iLength, bool iCornerBridging = false,
+                    bool iLimitCreases = true)
 {
   DebugCapture quiet;
   const MoxLimitMesh before = MoxLimitMeshOf(ioMesh);
@@ -31,9 +34,11 @@ Outcome Extrapolate(MoxSobMesh& ioMesh, int iMode, double iLength, bool iCornerB
   op->SetExtrapolationLength(iLength, 1);
   op->SetCornerBridging(iCornerBridging ? 1 : 0);
   op->SetContinuation(iMode);
+  op->SetLimitCreases(iLimitCreases ? 1 : 0);
   Outcome outcome;
   outcome.diag = op->Run();
   outcome.moved = op->GetLimitPointsMoved();
+  outcome.creaseEdges = op->GetLimitCreaseEdges();
   delete op;
   ioMesh.Update();
   outcome.shift = MoxLimitShift(before, MoxLimitMeshOf(ioMesh));
@@ -104,31 +109,77 @@ TEST(Continuation, RegularBoundariesKeepTheLimitSurface)
         EXPECT_LE(outcome.shift, 1e-7) << label;
         EXPECT_EQ(outcome.moved, 0) << label;
       }
+      // Exact first rings need no crease; tangent mode never adds one.
+      EXPECT_EQ(outcome.creaseEdges, 0) << label;
     }
 }
 
-// A boundary vertex with other than two faces has no exact rule: the stencil keeps the surface
-// much closer than tangent rails do (measured: a fifth of the shift with 3 faces, a third with 5).
+// A boundary vertex with other than two faces has no exact rule. By position alone the stencil
+// keeps the surface much closer than tangent rails do (measured: a fifth of the shift with 3
+// faces, a third with 5); with the limit creases the surface over the input stays where it was.
 TEST(Continuation, ExtraordinaryBoundaryVerticesMoveTheSurfaceLittle)
 {
   for (int sectors : {3, 5}) {
-    double shift[3];
+    double shift[3], creased[3];
     for (int mode = 0; mode < 3; ++mode) {
       auto fan = MakeBoundaryFan(sectors, 3, 0.8 * MoxPI, 0.05);
-      const Outcome outcome = Extrapolate(fan->mesh, mode, 1.5);
+      const Outcome outcome = Extrapolate(fan->mesh, mode, 1.5, false, false);
       EXPECT_EQ(outcome.diag, 0);
+      EXPECT_EQ(outcome.creaseEdges, 0);
       shift[mode] = outcome.shift;
+      auto again = MakeBoundaryFan(sectors, 3, 0.8 * MoxPI, 0.05);
+      const Outcome withCreases = Extrapolate(again->mesh, mode, 1.5);
+      EXPECT_EQ(withCreases.diag, 0);
+      EXPECT_EQ(again->Integrity(), "");
+      EXPECT_EQ(withCreases.creaseEdges > 0, mode != MoxSmaContinuationTangent) << sectors << ", " << mode;
+      creased[mode] = withCreases.shift;
     }
     EXPECT_GT(shift[0], 1e-3) << sectors;
+    EXPECT_EQ(creased[0], shift[0]) << sectors;
     EXPECT_LE(shift[1], 0.4 * shift[0]) << sectors;
     EXPECT_LE(shift[2], 0.4 * shift[0]) << sectors;
+    EXPECT_GE(creased[1], 0.0) << sectors;
+    EXPECT_LE(creased[1], 1e-7) << sectors;
+    EXPECT_GE(creased[2], 0.0) << sectors;
+    EXPECT_LE(creased[2], 1e-7) << sectors;
   }
 }
 
-// The shared public meshes with open boundaries: over all of them the limit modes move the
-// input's surface far less than tangent rails, and not at all where every boundary vertex is
-// regular, unless the run reports first-ring points it could not keep (curvature rings that
-// fold on a bumpy boundary and are repaired).
+// The creases reach one exact vertex beyond every vertex whose rule is not exact: the limit near a
+// crease end depends on that end's own one-ring, outer quads included. One edge shorter at each
+// end, the surface over the input moves again.
+TEST(Continuation, LimitCreasesEndWhereTheFirstRingIsExact)
+{
+  auto fan = MakeBoundaryFan(3, 3, 0.8 * MoxPI, 0.05);
+  const MoxLimitMesh before = MoxLimitMeshOf(fan->mesh);
+  const Outcome outcome = Extrapolate(fan->mesh, MoxSmaContinuationLimit, 1.5);
+  ASSERT_EQ(outcome.diag, 0);
+  ASSERT_LE(outcome.shift, 1e-7);
+  MoxLimitMesh after = MoxLimitMeshOf(fan->mesh);
+  // The ends: vertices on exactly one infinitely sharp edge.
+  std::map<int, int> sharpEdges;
+  for (size_t c = 0; c < after.creaseValues.size(); ++c)
+    if (after.creaseValues[c] >= 10.0f) {
+      ++sharpEdges[after.creaseVertices[2 * c]];
+      ++sharpEdges[after.creaseVertices[2 * c + 1]];
+    }
+  MoxLimitMesh shorter = after;
+  int ends = 0;
+  for (size_t c = 0; c < after.creaseValues.size(); ++c)
+    if (after.creaseValues[c] >= 10.0f &&
+        (sharpEdges[after.creaseVertices[2 * c]] == 1 || sharpEdges[after.creaseVertices[2 * c + 1]] == 1)) {
+      shorter.creaseValues[c] = 0.0f;
+      ++ends;
+    }
+  ASSERT_EQ(ends, 2);
+  EXPECT_GT(MoxLimitShift(before, shorter), 1e-4);
+}
+
+// The shared public meshes with open boundaries. With the limit creases the input's surface stays
+// where it was on every mesh unless the run reports boundary vertices the creases cannot keep (a
+// front stopped by the collision guard at the vertex), and the mean shift is far below tangent's.
+// By position alone (no creases) the surface stays only where every boundary vertex is regular
+// and nothing moved a first-ring point.
 TEST(Continuation, PublicMeshesKeepTheirSurfaceCloser)
 {
   if (TestDataPath("opensubdiv/catmark_helmet.obj").empty())
@@ -149,17 +200,33 @@ TEST(Continuation, PublicMeshesKeepTheirSurfaceCloser)
     const std::string path = TestDataPath(std::string("opensubdiv/") + name + ".obj");
     ASSERT_FALSE(path.empty()) << name;
     ++counted;
-    for (int mode = 0; mode < 3; ++mode) {
+    auto read = [&] {
       MoxObjError error;
       std::unique_ptr<MoxSobMesh> mesh = MoxReadObjFile(path, &error);
-      ASSERT_TRUE(mesh) << error.ToString();
+      EXPECT_TRUE(mesh) << error.ToString();
+      return mesh;
+    };
+    for (int mode = 0; mode < 3; ++mode) {
+      std::unique_ptr<MoxSobMesh> mesh = read();
+      ASSERT_TRUE(mesh);
       const Outcome outcome = Extrapolate(*mesh, mode, 0.0);
       ASSERT_GE(outcome.shift, 0.0) << name << ", " << kModeNames[mode];
       sum[mode] += outcome.shift;
-      if (mode != MoxSmaContinuationTangent && regular.count(name) != 0 && outcome.moved == 0) {
+      if (mode == MoxSmaContinuationTangent) {
+        EXPECT_EQ(outcome.creaseEdges, 0) << name;
+      } else if (outcome.moved == 0) {
         EXPECT_LE(outcome.shift, 1e-7) << name << ", " << kModeNames[mode];
       }
-      if (mode == MoxSmaContinuationLimit && regular.count(name) != 0 && outcome.shift <= 1e-7)
+    }
+    if (regular.count(name) != 0) {
+      std::unique_ptr<MoxSobMesh> mesh = read();
+      ASSERT_TRUE(mesh);
+      const Outcome positions = Extrapolate(*mesh, MoxSmaContinuationLimit, 0.0, false, false);
+      EXPECT_EQ(positions.creaseEdges, 0) << name;
+      if (positions.moved == 0) {
+        EXPECT_LE(positions.shift, 1e-7) << name;
+      }
+      if (positions.shift <= 1e-7)
         ++exact;
     }
   }
@@ -167,12 +234,12 @@ TEST(Continuation, PublicMeshesKeepTheirSurfaceCloser)
   RecordProperty("mean_shift_tangent", std::to_string(tangent));
   RecordProperty("mean_shift_limit", std::to_string(limit));
   RecordProperty("mean_shift_curvature", std::to_string(curvature));
-  // Not exact: catmark_fvar_bound3, a cone whose first ring folds at its obtuse corners (taken
-  // back, grown with tangent rails, reported), and the meshes of several patches whose rings the
-  // collision guard cuts where they meet (reported).
+  // Not exact by position alone: catmark_fvar_bound3, a cone whose first ring folds at its obtuse
+  // corners (taken back, grown with tangent rails, reported), and the meshes of several patches
+  // whose rings the collision guard cuts where they meet (reported).
   EXPECT_GE(exact, 8);
-  EXPECT_LE(limit, 0.5 * tangent);
-  EXPECT_LE(curvature, 0.6 * tangent);
+  EXPECT_LE(limit, 0.1 * tangent);
+  EXPECT_LE(curvature, 0.1 * tangent);
 }
 
 // Curvature continuation: the added region's limit surface stays on the input's own cylinder or
@@ -223,15 +290,26 @@ TEST(Continuation, AFlatInputStaysExactlyFlat)
 
 // Where a rail cannot keep its point (a concave corner whose rails converge and are shortened so
 // the ring does not fold), the run says so and the surface moves there.
+// With the limit creases the old boundary is creased there instead, the input's corners stay
+// corners, and the surface over the input is kept.
 TEST(Continuation, PointsThatCannotBeKeptAreReported)
 {
   for (bool bridging : {false, true}) {
     auto plate = MakeLShape();
-    const Outcome outcome = Extrapolate(plate->mesh, MoxSmaContinuationLimit, 1.0, bridging);
+    const Outcome outcome = Extrapolate(plate->mesh, MoxSmaContinuationLimit, 1.0, bridging, false);
     EXPECT_EQ(outcome.diag, 0);
     EXPECT_EQ(plate->Integrity(), "");
     EXPECT_GT(outcome.moved, 0) << bridging;
     EXPECT_GT(outcome.shift, 0.0) << bridging;
+    EXPECT_EQ(outcome.creaseEdges, 0) << bridging;
+    auto creased = MakeLShape();
+    const Outcome kept = Extrapolate(creased->mesh, MoxSmaContinuationLimit, 1.0, bridging);
+    EXPECT_EQ(kept.diag, 0);
+    EXPECT_EQ(creased->Integrity(), "");
+    EXPECT_EQ(kept.moved, 0) << bridging;
+    EXPECT_GT(kept.creaseEdges, 0) << bridging;
+    EXPECT_GE(kept.shift, 0.0) << bridging;
+    EXPECT_LE(kept.shift, 1e-7) << bridging;
   }
 }
 
@@ -271,10 +349,13 @@ TEST(Continuation, CreasesMeetingTheBoundaryReachTheRim)
 }
 
 // A first ring that folds (the phantom points of a steep cone's rim run down and cross) is taken
-// back and the loop grows with tangent rails: the extension is sound, its points are reported.
+// back and the loop grows with tangent rails: the extension is sound, its points are reported;
+// with the limit creases the old boundary is creased and the surface over the cone is kept.
 TEST(Continuation, AFoldingFirstRingGivesWayToTangentRails)
 {
-  for (int mode = 1; mode < 3; ++mode) {
+  for (int run = 0; run < 4; ++run) {
+    const int mode = 1 + run % 2;
+    const bool creases = run >= 2;
     TestMesh cone;
     cone.AddVertex(0.0, 0.0, 1.0);
     for (int i = 0; i < 12; ++i) {
@@ -283,11 +364,18 @@ TEST(Continuation, AFoldingFirstRingGivesWayToTangentRails)
     }
     for (int s = 0; s < 6; ++s)
       cone.AddFace({0, 1 + 2 * s, 2 + 2 * s, 1 + (2 * s + 2) % 12});
-    const Outcome outcome = Extrapolate(cone.mesh, mode, 0.5);
+    const Outcome outcome = Extrapolate(cone.mesh, mode, 0.5, false, creases);
     EXPECT_EQ(outcome.diag, 0);
     EXPECT_EQ(cone.Integrity(), "");
     EXPECT_EQ(CountBoundaryLoops(cone.mesh), 1);
     EXPECT_GT(cone.NbFaces(), 6 * 10);
-    EXPECT_GT(outcome.moved, 0);
+    if (creases) {
+      EXPECT_EQ(outcome.moved, 0);
+      EXPECT_EQ(outcome.creaseEdges, 12);
+      EXPECT_GE(outcome.shift, 0.0);
+      EXPECT_LE(outcome.shift, 1e-7);
+    } else {
+      EXPECT_GT(outcome.moved, 0);
+    }
   }
 }

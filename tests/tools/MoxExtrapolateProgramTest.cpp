@@ -326,6 +326,25 @@ TEST(ProgramReport, ContinuationAndLimitShift)
         EXPECT_LE(report["limit_surface_shift"].get<double>(), 1e-7);
     }
   }
+  // The L plate's concave corner has no exact first ring: the old boundary is creased there, and
+  // with --no-limit-creases it is not, its points are reported and the surface moves.
+  for (bool creases : {true, false}) {
+    std::vector<std::string> args = {"--quiet", Example("l-plate"), "-o", "l.obj", "--continuation", "limit",
+                                     "--report", "l.json"};
+    if (!creases)
+      args.push_back("--no-limit-creases");
+    const ProgramResult run = RunProgram(args, folder.path);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const nlohmann::json report = nlohmann::json::parse(ReadWhole(folder.Path("l.json")));
+    EXPECT_EQ(report["limit_creases"], creases);
+    EXPECT_EQ(report["limit_crease_edges"].get<int>() > 0, creases);
+    EXPECT_EQ(report["limit_points_moved"].get<int>() > 0, !creases);
+    EXPECT_EQ(ReadWhole(folder.Path("l.obj")).find("t crease") != std::string::npos, creases);
+    EXPECT_EQ(run.err.find("limit surface") != std::string::npos, !creases) << run.err;
+    if (report.contains("limit_surface_shift")) {
+      EXPECT_EQ(report["limit_surface_shift"].get<double>() <= 1e-7, creases);
+    }
+  }
   const ProgramResult bad = RunProgram({"--quiet", Example("flat-grid"), "--continuation", "smooth"}, folder.path);
   EXPECT_EQ(bad.exitCode, 2);
   EXPECT_NE(bad.err.find("--continuation"), std::string::npos) << bad.err;

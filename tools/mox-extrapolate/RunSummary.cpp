@@ -32,6 +32,7 @@ void BeginRunSummary(MoxSobMesh& iMesh, MoxSmaMeshExtrapole& iOp, const RunSetti
   iOp.SetExtrapolationLength(iSettings.length, iSettings.twistRepair ? 1 : 0);
   iOp.SetCornerBridging(iSettings.cornerBridging ? 1 : 0);
   iOp.SetCollisionGuard(iSettings.collisionGuard ? 1 : 0);
+  iOp.SetLimitCreases(iSettings.limitCreases ? 1 : 0);
   ioSummary.lengthAsked = iSettings.length;
   ioSummary.defaultLength = MoxSmaAsksForDefaultLength(iSettings.length, iMesh);
   ioSummary.twistRepair = iSettings.twistRepair;
@@ -47,6 +48,8 @@ void EndRunSummary(MoxSobMesh& iMesh, const MoxSmaMeshExtrapole& iOp, MoxSobDiag
 {
   ioSummary.continuation = iOp.GetContinuation();
   ioSummary.limitPointsMoved = iOp.GetLimitPointsMoved();
+  ioSummary.limitCreases = iOp.GetLimitCreases() != 0;
+  ioSummary.limitCreaseEdges = iOp.GetLimitCreaseEdges();
   ioSummary.diagnostic = iDiag;
   ioSummary.seconds = iSeconds;
   ioSummary.lengthUsed = std::fabs(iOp.GetExtrapolationLength());  // the run uses the absolute value

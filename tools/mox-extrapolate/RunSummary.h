@@ -20,6 +20,7 @@ struct RunSettings
   bool cornerBridging = false;
   int continuation = 0;  // a MoxSmaContinuation value
   bool collisionGuard = true;
+  bool limitCreases = true;  // limit and curvature: crease the old boundary where needed
 };
 
 // The input's control mesh kept for measuring the limit-surface shift (empty without OpenSubdiv).

@@ -59,6 +59,8 @@ std::string RunReportJson(const RunSummary& iSummary)
     {"seconds", iSummary.seconds},
     {"continuation", ContinuationName(iSummary.continuation)},
     {"limit_points_moved", iSummary.limitPointsMoved},
+    {"limit_creases", iSummary.limitCreases},
+    {"limit_crease_edges", iSummary.limitCreaseEdges},
   };
   if (iSummary.hasLimitShift)
     report["limit_surface_shift"] = iSummary.limitShift;

@@ -26,6 +26,8 @@ struct RunSummary
   double seconds = 0.0;
   int continuation = 0;      // a MoxSmaContinuation value
   int limitPointsMoved = 0;  // first-ring points the run could not keep at their limit-keeping place
+  bool limitCreases = true;  // the limit-creases setting
+  int limitCreaseEdges = 0;  // old boundary edges the run made infinitely sharp creases
   // Largest shift of the limit surface over the input's faces, relative to the input's bounding
   // diagonal; only when the program was built with OpenSubdiv and the surfaces could be evaluated.
   bool hasLimitShift = false;

@@ -50,6 +50,7 @@ struct Options
   bool cornerBridging = false;
   int continuation = 0;  // tangent, limit or curvature
   bool noCollisionGuard = false;
+  bool noLimitCreases = false;
   bool quiet = false;
 };
 
@@ -162,6 +163,7 @@ int Run(const Options& iOptions)
   settings.twistRepair = !iOptions.noTwistRepair;
   settings.cornerBridging = iOptions.cornerBridging;
   settings.collisionGuard = !iOptions.noCollisionGuard;
+  settings.limitCreases = !iOptions.noLimitCreases;
   settings.continuation = iOptions.continuation;
   std::shared_ptr<RunLimitSnapshot> limitSnapshot;
   BeginRunSummary(*mesh, *op, settings, summary, iOptions.report.empty() ? nullptr : &limitSnapshot);
@@ -262,6 +264,9 @@ int main(int argc, char** argv)
     ->type_name("MODE");
   app.add_flag("--no-collision-guard", options.noCollisionGuard,
                "lets the rings grow through other faces instead of stopping short of them");
+  app.add_flag("--no-limit-creases", options.noLimitCreases,
+               "limit and curvature: adds no crease on the old boundary where the first ring cannot keep "
+               "the input's limit surface (it may then move there; the extension has no tangent break)");
   app.add_option("--svg", options.svg,
                  "draws the result: input faces and added faces in two colours, free boundaries in red "
                  "(only the built-in sample draws one without being asked)")
