@@ -1,8 +1,8 @@
 // RunOperator: the whole run. Records the input faces and free boundary, decides regular-grid
 // mode, settles the length, grows five rings and a guide ring, then deletes the helper faces,
-// fills the holes, deletes the guide ring, removes valence-2 defects, repairs twisted faces and
-// deletes the added fans that meet others at a vertex only and drops added pieces that no longer
-// hang on the input by an edge.
+// fills the holes, deletes the guide ring, removes valence-2 defects, repairs twisted faces,
+// drops added pieces that no longer hang on the input by an edge and deletes the added fans that
+// meet others at a vertex only.
 // Needs a mesh (MoxSobDiagBadMesh otherwise). Early failures of the set-up stages are returned at once; a
 // failing growth step only shortens the growth (it is recorded in _GrowthStepsCompleted and
 // _GrowthDiag), and the clean-up stages run whatever the fill and valence-2 removal return.
@@ -236,8 +236,13 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RunOperator()
     CutCrossingFills(lastFaceBeforeRepair);
   }
   _Guard.guard.reset();
-  RemovePinchedFans();
+  // Pieces hanging on by a vertex go first, so that a pinch left is one between fans that both
+  // hang on the input; deleting a fan there can leave more of the growth detached.
   RemoveDetachedFaces();
+  int nbUnpinched = 0;
+  RemovePinchedFans(&nbUnpinched);
+  if (nbUnpinched > 0)
+    RemoveDetachedFaces();
   CreaseInexactBoundary();
   CountLimitPointsMoved();
   return ReportNothingAdded(result);

@@ -208,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, ScaledMeshRuns, ::testing::Range(0, 4));
 // A sweep for figures: MOX_SWEEP_SEEDS seeds (default 2000), each fault kind counted; with
 // MOX_SWEEP_DIR, each input and its options are written there (NAME.obj and NAME.options) so
 // that another build of the program can be run on them; with MOX_SWEEP_LIST set, each run with
-// a fault is listed with its case and the fault.
+// a fault is listed with its case and the fault; MOX_SWEEP_GUARD=0 turns the collision guard off.
 TEST(RandomMeshSweep, DISABLED_CountsEveryFault)
 {
   std::ostream* previous = MoxLnoOutput::SetSink(nullptr);
@@ -231,6 +231,8 @@ TEST(RandomMeshSweep, DISABLED_CountsEveryFault)
               << "\n";
     }
     run.settings.secondRun = false;
+    if (std::getenv("MOX_SWEEP_GUARD") != nullptr && std::atoi(std::getenv("MOX_SWEEP_GUARD")) == 0)
+      run.settings.collisionGuard = 0;
     run.Run(seed);
     ++counts["meshes"];
     counts["added faces (total)"] += run.mesh.mesh.GetNbFaces() - run.inputFaces;
