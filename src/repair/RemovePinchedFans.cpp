@@ -4,11 +4,10 @@
 // faces (the collision guard's cut of a crossing fill, the valence-2 removal, the twist repair)
 // can leave a hole that touches another boundary at one vertex only; at such a vertex the
 // smallest fans made of added faces only are deleted until the count is allowed, and the corners
-// of the deleted faces are looked at again. Input faces are never deleted. Ends: every round
-// deletes a face. Needs a mesh (MoxSobDiagBadMesh otherwise); returns the number of deleted faces
+// of the deleted faces are looked at again. Input faces are never deleted. Ends: a vertex is
+// looked at again only after a face at it was deleted. Needs a mesh (MoxSobDiagBadMesh otherwise); returns the number of deleted faces
 // through oNbDeleted and the result of the mesh's Update().
 #include <algorithm>
-#include <unordered_set>
 #include <vector>
 
 #include "InputFaces.h"
@@ -17,66 +16,74 @@
 
 namespace
 {
-// The fans at a vertex: the fan number of each face of iFaces (0-based, in order of first face),
-// counted over all faces, and whether each fan holds an input face.
-struct VertexFans
+// The fans of the faces at one vertex, faces joined across the edges that end there: the fan
+// number of each face (0-based, in order of first face) and whether each fan holds an input
+// face. With iInputOnly only the input faces count (the others get fan -1). The buffers are kept
+// from vertex to vertex.
+class VertexFans
 {
+public:
   std::vector<int> fanOf;
   std::vector<char> hasInput;
   int count = 0;
-};
 
-// Fans of iFaces at iVertex, faces joined across their edges at the vertex. With iInputOnly,
-// only input faces count (the others get fan -1).
-VertexFans FansAt(const MoxSobVertex* iVertex, const std::vector<MoxSobFace*>& iFaces, const InputFaces& iInput,
-                  bool iInputOnly)
-{
-  const size_t n = iFaces.size();
-  std::vector<size_t> parent(n);
-  for (size_t i = 0; i < n; ++i)
-    parent[i] = i;
-  auto root = [&](size_t i) {
-    while (parent[i] != i)
-      i = parent[i] = parent[parent[i]];
+  void Find(const MoxSobVertex* iVertex, const std::vector<MoxSobFace*>& iFaces, const InputFaces& iInput,
+            bool iInputOnly)
+  {
+    const size_t n = iFaces.size();
+    _Parent.resize(n);
+    for (size_t i = 0; i < n; ++i)
+      _Parent[i] = i;
+    auto counts = [&](const MoxSobFace* iFace) { return !iInputOnly || iInput.Has(iFace); };
+    for (size_t i = 0; i < n; ++i) {
+      const MoxSobFace* face = iFaces[i];
+      if (!counts(face))
+        continue;
+      const int p = face->GetVertexPosition(iVertex);
+      const int m = face->GetNbEdges();
+      if (p < 1)
+        continue;
+      for (const MoxSobEdge* edge : {face->GetEdge(p), face->GetEdge(p == 1 ? m : p - 1)}) {
+        if (edge == nullptr)
+          continue;
+        const MoxSobFace* other = edge->GetFirstFace() == face ? edge->GetSecondFace() : edge->GetFirstFace();
+        if (other == nullptr || !counts(other))
+          continue;
+        for (size_t j = 0; j < n; ++j)
+          if (iFaces[j] == other) {
+            _Parent[Root(i)] = Root(j);
+            break;
+          }
+      }
+    }
+    fanOf.assign(n, -1);
+    hasInput.clear();
+    _NumberOfRoot.assign(n, -1);
+    count = 0;
+    for (size_t i = 0; i < n; ++i) {
+      if (!counts(iFaces[i]))
+        continue;
+      const size_t r = Root(i);
+      if (_NumberOfRoot[r] < 0) {
+        _NumberOfRoot[r] = count++;
+        hasInput.push_back(0);
+      }
+      fanOf[i] = _NumberOfRoot[r];
+      if (iInput.Has(iFaces[i]))
+        hasInput[static_cast<size_t>(fanOf[i])] = 1;
+    }
+  }
+
+private:
+  size_t Root(size_t i)
+  {
+    while (_Parent[i] != i)
+      i = _Parent[i] = _Parent[_Parent[i]];
     return i;
-  };
-  auto counts = [&](const MoxSobFace* iFace) { return !iInputOnly || iInput.Has(iFace); };
-  for (size_t i = 0; i < n; ++i) {
-    const MoxSobFace* face = iFaces[i];
-    if (!counts(face))
-      continue;
-    const int p = face->GetVertexPosition(iVertex);
-    const int m = face->GetNbEdges();
-    if (p < 1)
-      continue;
-    for (const MoxSobEdge* edge : {face->GetEdge(p), face->GetEdge(p == 1 ? m : p - 1)}) {
-      if (edge == nullptr)
-        continue;
-      const MoxSobFace* other = edge->GetFirstFace() == face ? edge->GetSecondFace() : edge->GetFirstFace();
-      if (other == nullptr || !counts(other))
-        continue;
-      const auto found = std::find(iFaces.begin(), iFaces.end(), other);
-      if (found != iFaces.end())
-        parent[root(i)] = root(static_cast<size_t>(found - iFaces.begin()));
-    }
   }
-  VertexFans fans;
-  fans.fanOf.assign(n, -1);
-  std::vector<int> numberOfRoot(n, -1);
-  for (size_t i = 0; i < n; ++i) {
-    if (!counts(iFaces[i]))
-      continue;
-    const size_t r = root(i);
-    if (numberOfRoot[r] < 0) {
-      numberOfRoot[r] = fans.count++;
-      fans.hasInput.push_back(0);
-    }
-    fans.fanOf[i] = numberOfRoot[r];
-    if (iInput.Has(iFaces[i]))
-      fans.hasInput[static_cast<size_t>(fans.fanOf[i])] = 1;
-  }
-  return fans;
-}
+  std::vector<size_t> _Parent;
+  std::vector<int> _NumberOfRoot;
+};
 }  // namespace
 
 MoxSobDiag MoxSmaMeshExtrapoleCx2::RemovePinchedFans(int* oNbDeleted)
@@ -91,24 +98,38 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RemovePinchedFans(int* oNbDeleted)
     return MoxSobDiagNullElement;
   const InputFaces input(_InitialFaces, *faces, _Mesh);
 
-  // Only a vertex of an added face can have gained a fan.
+  // Only a vertex of an added face can have gained a fan. Vertices waiting are marked by
+  // creation number; no vertex is made here, so the largest number is known from the start.
   std::vector<MoxSobVertex*> work;
-  std::unordered_set<const MoxSobVertex*> queued;
+  std::vector<char> queued;
   auto queue = [&](MoxSobVertex* iVertex) {
-    if (iVertex != nullptr && queued.insert(iVertex).second)
+    if (iVertex == nullptr)
+      return;
+    const size_t id = static_cast<size_t>(iVertex->GetId());
+    if (id >= queued.size())
+      queued.resize(id + 1 + id / 2, 0);
+    if (queued[id] == 0) {
+      queued[id] = 1;
       work.push_back(iVertex);
+    }
   };
-  for (MoxSobFace* face : *faces)
+  // When the input is the head of the face list, the added faces are the entries after it.
+  for (int k = input.GetHeadSize() + 1; k <= faces->Size(); ++k) {
+    MoxSobFace* face = (*faces)[k];
     if (face != nullptr && face->IsAlive() && !input.Has(face))
       for (int i = 1; i <= face->GetNbVertices(); ++i)
         queue(face->GetVertex(i));
+  }
 
   int nbDeleted = 0;
   std::vector<MoxSobFace*> around;
+  VertexFans fans, inputFans;
+  std::vector<int> size, added;
+  std::vector<char> doomed;
   while (!work.empty()) {
     MoxSobVertex* vertex = work.back();
     work.pop_back();
-    queued.erase(vertex);
+    queued[static_cast<size_t>(vertex->GetId())] = 0;
     MoxListPtrMoxSobFace* list = nullptr;
     if (vertex->GetFaces(list) < 2 || list == nullptr)
       continue;
@@ -116,24 +137,25 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RemovePinchedFans(int* oNbDeleted)
     for (MoxSobFace* face : *list)
       if (face != nullptr && face->IsAlive())
         around.push_back(face);
-    const VertexFans fans = FansAt(vertex, around, input, false);
+    fans.Find(vertex, around, input, false);
     if (fans.count < 2)
       continue;
-    const int allowed = std::max(1, FansAt(vertex, around, input, true).count);
+    inputFans.Find(vertex, around, input, true);
+    const int allowed = std::max(1, inputFans.count);
     if (fans.count <= allowed)
       continue;
     // The fans of added faces only, smallest first; the surplus of them goes.
-    std::vector<int> size(static_cast<size_t>(fans.count), 0);
+    size.assign(static_cast<size_t>(fans.count), 0);
     for (const int fan : fans.fanOf)
       ++size[static_cast<size_t>(fan)];
-    std::vector<int> added;
+    added.clear();
     for (int fan = 0; fan < fans.count; ++fan)
       if (fans.hasInput[static_cast<size_t>(fan)] == 0)
         added.push_back(fan);
     std::stable_sort(added.begin(), added.end(),
                      [&](int a, int b) { return size[static_cast<size_t>(a)] < size[static_cast<size_t>(b)]; });
     const size_t surplus = std::min(added.size(), static_cast<size_t>(fans.count - allowed));
-    std::vector<char> doomed(static_cast<size_t>(fans.count), 0);
+    doomed.assign(static_cast<size_t>(fans.count), 0);
     for (size_t k = 0; k < surplus; ++k)
       doomed[static_cast<size_t>(added[k])] = 1;
     for (size_t i = 0; i < around.size(); ++i) {
