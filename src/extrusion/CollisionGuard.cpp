@@ -111,6 +111,7 @@ void MoxSmaCollisionGuard::Begin(MoxSobMesh* iMesh)
 void MoxSmaCollisionGuard::End()
 {
   _Index.Clear();
+  _Far = FarVertices();
   _Mesh = nullptr;
 }
 
@@ -134,6 +135,7 @@ double MoxSmaCollisionGuard::Limit(const MoxSobVertex* iVertex, const MoxMathVec
   MoxMathBox box = MoxMathBox::Empty();
   box.Add(from[0], from[1], from[2]);
   box.Add(to[0], to[1], to[2]);
+  RevealAlong(from, to);
   _Index.Query(box, _Hits);
   double nearest = 1.0;
   bool met = false;
@@ -179,7 +181,9 @@ bool MoxSmaCollisionGuard::Meets(const MoxSobFace* iFace)
   _Exact.Prepare(iFace);
   if (_Exact.IsPreparedDegenerate() || HasNoAreaForItsSize(iFace))
     return true;
-  _Index.Query(MoxGetFaceBox(iFace), _Hits);
+  const MoxMathBox box = MoxGetFaceBox(iFace);
+  RevealNear(box);
+  _Index.Query(box, _Hits);
   for (const MoxSobFaceIndex::Hit& hit : _Hits) {
     const MoxSobFace* other = hit.face;
     if (other != nullptr && other != iFace && other->IsAlive() && _Exact.Intersects(other))
@@ -210,7 +214,9 @@ int MoxSmaCollisionGuard::TrimRing(const MoxListPtrMoxSobFace& iRing)
       doomed.push_back(face);
       continue;
     }
-    _Index.Query(MoxGetFaceBox(face), _Hits);
+    const MoxMathBox box = MoxGetFaceBox(face);
+    RevealNear(box);
+    _Index.Query(box, _Hits);
     bool meets = false;
     for (const MoxSobFaceIndex::Hit& hit : _Hits) {
       MoxSobFace* other = hit.face;

@@ -16,11 +16,14 @@
 // met something and gives jagged rims; the casts alone cannot see what lies between two rails or
 // off the surface's plane, nor folds.
 // The faces watched are the input's rim (faces with a corner on the free boundary and the faces
-// beside them) and every ring face: a front meets another surface at its rim first.
+// beside them), every ring face, and the input's other faces where a front comes near them
+// (WatchFarFaces): a front meets another surface at its rim first, unless that surface has no
+// rim there (a closed piece, the middle of another piece, a fold of the surface).
 // Preconditions: Begin() with the run's mesh before the first ring. Failure: none; a face that
 // cannot be judged (a corner missing) is kept.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "MoxListPtr.h"
@@ -29,6 +32,7 @@
 #include "MoxSobFaceIndex.h"
 
 class MoxSobMesh;
+class MoxSobVertex;
 
 class MoxSmaCollisionGuard : public MoxSmoRailLimiter
 {
@@ -61,12 +65,44 @@ public:
   int CutFills(const MoxListPtrMoxSobFace& iFills, MoxListPtrMoxSobEdge& oReopened);
   // Adds faces made otherwise (caps) to the index, and drops deleted faces from it.
   void AddFaces(const MoxListPtrMoxSobFace& iFaces);
+  // Also watches the input's faces away from its rim where a front comes near them (another
+  // piece, a closed one, or a part of the surface that folds back): the input's vertices are
+  // hashed by cell (cells of the step or of the boundary's mean edge, the larger) and the faces
+  // at the vertices of a cell join the index the first time a rail cast passes through that cell
+  // or a judged face's box, grown by the boundary's mean edge, meets it. An input face larger
+  // than that edge whose corners all lie beyond that reach is not seen. iStepLength: the length
+  // of one ring.
+  void WatchFarFaces(double iStepLength);
   // The guard's judgement of one face: true when it has no area or intersects a face the guard
   // watches (judged exactly; faces may touch only at the corners and edges they share). The face
   // itself need not be watched; it is not added.
   bool Meets(const MoxSobFace* iFace);
 
 private:
+  // The input's vertices by cell hash: bucket b holds entries start[b] .. start[b + 1] - 1, each a
+  // vertex, the upper half of its cell's hash (to tell the cells of one bucket apart) and whether
+  // the faces at it were added to the index.
+  struct FarVertices
+  {
+    double cell = 0.0;
+    double margin = 0.0;  // a judged face's box grows by this (the boundary's mean edge)
+    MoxMathBox box;       // of the hashed vertices, grown by the margin: nothing lies outside
+    uint64_t mask = 0;  // buckets - 1 (a power of two)
+    std::vector<int> start;
+    std::vector<MoxSobVertex*> vertices;
+    std::vector<uint32_t> tags;
+    std::vector<char> revealed;
+    bool all = false;  // every vertex revealed
+  };
+  uint64_t CellHash(const double iPoint[3]) const;
+  void RevealCell(uint64_t iHash);
+  void RevealAll();
+  // Reveals the vertices of the cells that iBox, grown by the margin, meets.
+  void RevealNear(const MoxMathBox& iBox);
+  // Reveals the vertices of the cells along a segment.
+  void RevealAlong(const double iFrom[3], const double iTo[3]);
+
+  FarVertices _Far;
   MoxSobMesh* _Mesh = nullptr;
   MoxSobFaceIndex _Index;
   MoxMathFaceIntersection _Exact;

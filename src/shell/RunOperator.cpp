@@ -187,6 +187,7 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RunOperator()
   if (_CollisionGuard != 0) {
     _Guard.guard = std::make_unique<MoxSmaCollisionGuard>();
     _Guard.guard->Begin(_Mesh);
+    _Guard.guard->WatchFarFaces(stepLength);
   }
   for (int step = 1; step <= _NbRegularRings + 1; ++step) {
     const MoxSobDiag stepDiag = ExtrapolateStep(step, stepLength);

@@ -2,8 +2,10 @@
 // mesh passes its integrity check, every input face is still in the mesh, every coordinate is
 // finite, the diagnostic is one the platform names, the result reads back from its own file, no
 // two faces lie on the same corners, a run that reports success has added faces, no vertex is
-// pinched by the run and no added face has no area or crosses itself. The runs
-// whose added faces intersect another face (judged exactly) are counted in a recorded property.
+// pinched by the run, no added face has no area or crosses itself, and no added face intersects
+// another face other than at the corners and edges they share (judged exactly, the collision
+// guard on). Inputs that intersect themselves are run too: their own pairs are not counted, but an
+// added face that meets an input face is, also where that input face crosses another one.
 // Each run has a deadline: a run that does not end stops the whole program with the case that
 // hung.
 // The same meshes scaled by powers of two from 2^-30 to 2^30 give the same faces and the scaled
@@ -38,7 +40,7 @@ std::string DescribeCase(uint32_t iSeed, const std::string& iKind, const RobustR
 // Faults of a run's result beyond the after-run checks, each "" when absent.
 struct ResultFaults
 {
-  std::string doubled, roundTrip, silent, pinched, degenerate;
+  std::string doubled, roundTrip, silent, pinched, degenerate, crossing;
 };
 
 // One seed: the mesh, the settings, the run with its deadline and the checks of the result.
@@ -51,7 +53,6 @@ struct SeedRun
   MoxSobDiag diag = MoxSobDiagOk;
   std::string failure;  // of the after-run checks
   ResultFaults faults;
-  bool intersecting = false;  // an added face intersects another face
   int inputFaces = 0;
 
   explicit SeedRun(uint32_t iSeed, double iCoordinateScale = 1.0)
@@ -79,9 +80,10 @@ struct SeedRun
       faults.silent = "nothing was added, yet the run reported success";
     faults.pinched = PinchedByTheRun(mesh.mesh, fans);
     faults.degenerate = DegenerateAddedFace(mesh.mesh, input);
-    // Not yet required to be none (the faces the hole filling and the twist repair add are not
-    // guarded; see the guard's notes).
-    intersecting = CountIntersectingPairs(mesh.mesh, record) > 0;
+    std::string first;
+    const int pairs = CountIntersectingPairs(mesh.mesh, record, &first);
+    if (pairs > 0)
+      faults.crossing = std::to_string(pairs) + " intersecting pairs, first: " + first;
   }
 };
 
@@ -99,7 +101,6 @@ TEST_P(RandomMeshRuns, KeepTheInputAndLeaveAValidMesh)
 {
   std::map<MoxSobDiag, int> diagnostics;
   int nbWithFaces = 0;
-  int nbIntersecting = 0;
   for (int k = 0; k < kSeedsPerBlock; ++k) {
     const uint32_t seed = static_cast<uint32_t>(GetParam() * kSeedsPerBlock + k + 1);
     SeedRun run(seed);
@@ -115,7 +116,7 @@ TEST_P(RandomMeshRuns, KeepTheInputAndLeaveAValidMesh)
     EXPECT_EQ(run.faults.silent, "") << what << "\nInput:\n" << input;
     EXPECT_EQ(run.faults.pinched, "") << what << "\nInput:\n" << input;
     EXPECT_EQ(run.faults.degenerate, "") << what << "\nInput:\n" << input;
-    nbIntersecting += run.intersecting ? 1 : 0;
+    EXPECT_EQ(run.faults.crossing, "") << what << "\nInput:\n" << input;
     ++diagnostics[run.diag];
   }
   // The generator must keep producing meshes worth running.
@@ -124,7 +125,6 @@ TEST_P(RandomMeshRuns, KeepTheInputAndLeaveAValidMesh)
   for (const auto& entry : diagnostics)
     summary += " " + std::to_string(entry.first) + ":" + std::to_string(entry.second);
   RecordProperty("diagnostics", summary);
-  RecordProperty("runs_with_intersecting_faces", nbIntersecting);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomMeshRuns, ::testing::Range(0, kNbBlocks));
@@ -243,7 +243,7 @@ TEST(RandomMeshSweep, DISABLED_CountsEveryFault)
     counts["silent no-op"] += run.faults.silent.empty() ? 0 : 1;
     counts["pinched by the run"] += run.faults.pinched.empty() ? 0 : 1;
     counts["zero-area or self-crossing added face"] += run.faults.degenerate.empty() ? 0 : 1;
-    counts["added face intersecting another"] += run.intersecting ? 1 : 0;
+    counts["added face intersecting another"] += run.faults.crossing.empty() ? 0 : 1;
     counts["diagnostic " + std::to_string(run.diag)] += 1;
     if (list)
       for (const std::string& fault : {run.failure, run.faults.doubled, run.faults.roundTrip, run.faults.silent,

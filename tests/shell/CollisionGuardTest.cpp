@@ -227,6 +227,37 @@ TEST(CollisionGuard, CornerTrianglesAreJudgedToo)
   }
 }
 
+TEST(CollisionGuard, PiecesWithoutARimInTheWayAreWatched)
+{
+  // A 4 x 4 grid and, in the way of its rings, a closed box (no rim of its own) standing across
+  // the grid's plane, or lying flat beyond the grid as the middle of a larger closed piece.
+  struct Case
+  {
+    const char* name;
+    double x0, y0, z0, x1, y1, z1;
+  } cases[] = {
+    {"box across the plane", 5.0, 1.5, -0.5, 6.0, 2.5, 0.5},
+    {"long low box", 4.6, -3.0, -0.2, 9.0, 7.0, 0.2},
+  };
+  for (const Case& c : cases) {
+    auto mesh = MakeGrid(4, 4);
+    const int a = static_cast<int>(mesh->vertices.size());
+    for (int k = 0; k < 8; ++k)
+      mesh->AddVertex((k & 1) ? c.x1 : c.x0, (k & 2) ? c.y1 : c.y0, (k & 4) ? c.z1 : c.z0);
+    for (const std::vector<int>& quad : std::vector<std::vector<int>>{
+           {0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}}) {
+      std::vector<int> corners;
+      for (int corner : quad)
+        corners.push_back(a + corner);
+      mesh->AddFace(corners);
+    }
+    const Outcome outcome = RunOn(*mesh, 3.0);
+    EXPECT_EQ(outcome.check.intersectingPairs, 0) << c.name << ": " << outcome.check.Describe();
+    EXPECT_EQ(outcome.check.lostInputFaces, 0) << c.name;
+    EXPECT_GT(outcome.loops.shortened, 0) << c.name;
+  }
+}
+
 TEST(CollisionGuard, OffLetsRingsGrowThroughEachOther)
 {
   auto slot = MakeSlot(1);
