@@ -33,9 +33,25 @@ MoxSobVertex* MoxSobMesh::NewVertex(const double iCoords[3])
   if (iCoords == nullptr || !std::isfinite(iCoords[0]) || !std::isfinite(iCoords[1]) ||
       !std::isfinite(iCoords[2]))
     return nullptr;
+  const bool first = _VertexStore.size() == 0;
+  for (int k = 0; k < 3; ++k) {
+    _MadeLow[k] = first ? iCoords[k] : std::min(_MadeLow[k], iCoords[k]);
+    _MadeHigh[k] = first ? iCoords[k] : std::max(_MadeHigh[k], iCoords[k]);
+  }
   MoxSobVertex* vertex = _VertexStore.Emplace(MoxSobVertex::Key(), iCoords);
   _Vertices.Append(vertex);
   return vertex;
+}
+
+bool MoxSobMesh::GetBoxOfMadeVertices(double oLow[3], double oHigh[3]) const
+{
+  if (_VertexStore.size() == 0)
+    return false;
+  for (int k = 0; k < 3; ++k) {
+    oLow[k] = _MadeLow[k];
+    oHigh[k] = _MadeHigh[k];
+  }
+  return true;
 }
 
 namespace

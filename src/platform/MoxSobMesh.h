@@ -88,6 +88,10 @@ public:
   // kMoxSobManyCorners corners answer GetVertexPosition this way.
   int CornerPosition(const MoxSobFace* iFace, const MoxSobVertex* iVertex);
 
+  // The box around every vertex the mesh has made, dropped ones included (a vertex never moves),
+  // so it holds the live vertices' box; false when no vertex was made. O(1).
+  bool GetBoxOfMadeVertices(double oLow[3], double oHigh[3]) const;
+
   // Counts of live elements (the face count excludes null entries awaiting Update()).
   int GetNbFaces() const { return _NbAliveFaces; }
   int GetNbEdges() const { return _Edges.Size(); }
@@ -146,6 +150,8 @@ private:
   // Edges and vertices that may bound no face at the next Update(): those created since the
   // last Update() (creation numbers from the two marks on) and those left faceless by a deleted
   // face. Update() looks only at these, so an Update() with nothing to drop is cheap.
+  double _MadeLow[3] = {0.0, 0.0, 0.0};
+  double _MadeHigh[3] = {0.0, 0.0, 0.0};
   size_t _FirstNewEdgeId = 0;
   size_t _FirstNewVertexId = 0;
   std::vector<MoxSobEdge*> _UpdateCandidateEdges;

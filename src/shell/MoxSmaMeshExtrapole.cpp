@@ -56,7 +56,18 @@ double MoxSmaDefaultLengthBound(const MoxSobMesh& iMesh)
 
 bool MoxSmaAsksForDefaultLength(double iLength, const MoxSobMesh& iMesh)
 {
-  return iLength == 0.0 || std::fabs(iLength) < MoxSmaDefaultLengthBound(iMesh);
+  if (iLength == 0.0)
+    return true;
+  // The box of every vertex the mesh made holds the live vertices' box, so a length at least its
+  // share of that box's diagonal (with room for rounding) is used as asked, without reading the
+  // vertices.
+  double low[3], high[3];
+  if (iMesh.GetBoxOfMadeVertices(low, high) &&
+      std::fabs(iLength) >= kMoxSmaDefaultLengthThreshold *
+                                std::hypot(high[0] - low[0], high[1] - low[1], high[2] - low[2]) *
+                                (1.0 + 1e-9))
+    return false;
+  return std::fabs(iLength) < MoxSmaDefaultLengthBound(iMesh);
 }
 
 extern "C" int ORBELAN_KPXQ_INTERNAL_MoxSmaMeshExtrapolation()

@@ -201,6 +201,27 @@ TEST(RunOperator, SettlesTheLength)
   }
 }
 
+// The rule reads the live vertices' box: a vertex made far away and dropped again no longer
+// widens it, though it stays in the mesh's box of every vertex made (the quick answer).
+TEST(RunOperator, DefaultLengthRuleReadsTheLiveVertices)
+{
+  auto grid = MakeGrid(2, 2);  // diagonal 2 sqrt 2
+  EXPECT_FALSE(MoxSmaAsksForDefaultLength(1e-7, grid->mesh));
+  EXPECT_TRUE(MoxSmaAsksForDefaultLength(2e-9, grid->mesh));
+  EXPECT_TRUE(MoxSmaAsksForDefaultLength(0.0, grid->mesh));
+  const double far[3] = {2000.0, 0.0, 0.0};
+  MoxSobVertex* lone = nullptr;
+  grid->topo->CreateVertex(far, lone);
+  ASSERT_NE(lone, nullptr);
+  EXPECT_TRUE(MoxSmaAsksForDefaultLength(1e-7, grid->mesh));   // below 1e-9 of about 2000
+  EXPECT_FALSE(MoxSmaAsksForDefaultLength(3e-6, grid->mesh));
+  grid->mesh.Update();  // the faceless vertex goes
+  EXPECT_FALSE(MoxSmaAsksForDefaultLength(1e-7, grid->mesh));
+  EXPECT_TRUE(MoxSmaAsksForDefaultLength(2e-9, grid->mesh));
+  EXPECT_TRUE(MoxSmaAsksForDefaultLength(-2.8e-9, grid->mesh));
+  EXPECT_FALSE(MoxSmaAsksForDefaultLength(-2.9e-9, grid->mesh));
+}
+
 TEST(RunOperator, AFailingStepShortensTheGrowthOnly)
 {
   auto grid = MakeGrid(2, 2);

@@ -167,7 +167,8 @@ int Run(const Options& iOptions)
   settings.continuation = iOptions.continuation;
   std::shared_ptr<RunLimitSnapshot> limitSnapshot;
   BeginRunSummary(*mesh, *op, settings, summary, iOptions.report.empty() ? nullptr : &limitSnapshot);
-  const double defaultLengthBound = MoxSmaDefaultLengthBound(*mesh);  // of the input
+  // Of the input, for the note on a length too small to be used; read only when it is needed.
+  const double defaultLengthBound = summary.defaultLength ? MoxSmaDefaultLengthBound(*mesh) : 0.0;
   const auto start = std::chrono::steady_clock::now();
   const MoxSobDiag diag = op->Run();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
