@@ -3,11 +3,12 @@
 // When the list is exactly the head of the mesh's face list (the usual case: no input face was
 // deleted since the list was taken, and the face list is in creation order), a face of the mesh
 // is an input face exactly when its creation number is at most that of the last input face, and
-// the added faces are the entries after the head; the check reads the two pointer arrays only.
+// the added faces are the entries after the head; the check compares the two pointer arrays only.
 // Otherwise the input faces of the mesh are marked by creation number.
 // Has() is meant for faces of the mesh (live or dead) and null.
 #pragma once
 
+#include <cstring>
 #include <vector>
 
 #include "MoxListPtr.h"
@@ -20,13 +21,10 @@ public:
              const MoxSobMesh* iMesh)
   {
     const int nbInput = iInput.Size();
-    bool head = nbInput > 0 && nbInput <= iMeshFaces.Size();
-    if (head) {
-      MoxSobFace* const* input = iInput.begin();
-      MoxSobFace* const* faces = iMeshFaces.begin();
-      for (int i = 0; i < nbInput && head; ++i)
-        head = input[i] != nullptr && input[i] == faces[i];
-    }
+    // The same pointers as the head, compared as bytes (at memory speed), and no null among them.
+    const bool head = nbInput > 0 && nbInput <= iMeshFaces.Size() && iInput.FirstNull() == 0 &&
+                      std::memcmp(iInput.begin(), iMeshFaces.begin(),
+                                  static_cast<size_t>(nbInput) * sizeof(MoxSobFace*)) == 0;
     if (head) {
       _HeadSize = nbInput;
       _Mesh = iMesh;

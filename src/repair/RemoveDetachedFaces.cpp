@@ -33,13 +33,16 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RemoveDetachedFaces()
   for (int i = faces->Size(); i >= 1 && lastId < 0; --i)
     if ((*faces)[i] != nullptr)
       lastId = (*faces)[i]->GetId();
-  std::vector<char> reached(static_cast<size_t>(lastId + 1), 0);
+  // Marks from the first face that can be an added one: past the input's last face when the
+  // input is the head (added faces are made after it), else from creation number 0.
+  const int firstId = head > 0 ? (*faces)[head]->GetId() + 1 : 0;
+  std::vector<char> reached(static_cast<size_t>(std::max(lastId + 1 - firstId, 0)), 0);
   std::vector<MoxSobFace*> front;
   auto isNew = [&](const MoxSobFace* iFace) {
-    return iFace != nullptr && !input.Has(iFace) && reached[static_cast<size_t>(iFace->GetId())] == 0;
+    return iFace != nullptr && !input.Has(iFace) && reached[static_cast<size_t>(iFace->GetId() - firstId)] == 0;
   };
   auto reach = [&](MoxSobFace* iFace) {
-    reached[static_cast<size_t>(iFace->GetId())] = 1;
+    reached[static_cast<size_t>(iFace->GetId() - firstId)] = 1;
     front.push_back(iFace);
   };
 
