@@ -1,7 +1,9 @@
 // MoxListPtr<T>: an ordered, 1-based list of element pointers that never owns what it points to.
 // Up to four entries live inside the list object itself (a list is five pointers in all), so
 // the short lists of faces and vertices (corner edges, incident faces and edges) allocate
-// nothing. Locate is amortised O(1):
+// nothing; past four, the capacity is kept at the head of the heap block. The list's last four
+// bytes are a tag that belongs to whoever holds the list (mesh elements keep their flags there,
+// so a vertex takes one cache line). Locate is amortised O(1):
 // past a small size the list keeps an open-addressing hash index from element to its first
 // position, extended on Append and rebuilt lazily after any other change. FirstNull is amortised
 // O(1) on lists that mostly grow: a list on the heap remembers how many of its leading entries
@@ -35,7 +37,7 @@ public:
   MoxListPtr& operator=(const MoxListPtr& iOther)
   {
     if (this != &iOther) {
-      _Size = 0;
+      SetCount(0);
       InvalidateIndex();
       CopyFrom(iOther);
     }
@@ -52,13 +54,18 @@ public:
   }
   ~MoxListPtr() { Release(); }
 
-  int Size() const { return _Size; }
+  int Size() const { return static_cast<int>(_Size & kCountMask); }
+
+  // The holder's four bytes: never read or changed by the list; copies and moves leave each
+  // list's own tag as it was (a new list's is 0).
+  uint32_t Tag() const { return _Tag; }
+  void SetTag(uint32_t iTag) { _Tag = iTag; }
 
   // Entry i (1-based); null outside 1..Size().
   T* operator[](int i) const
   {
     assert(i >= 1 && i <= Size() && "MoxListPtr index out of range");
-    if (i < 1 || i > _Size)
+    if (i < 1 || i > Size())
       return nullptr;
     return Data()[i - 1];
   }
@@ -66,7 +73,7 @@ public:
   // Replaces entry i (1-based); returns 0 when i is out of range.
   int Set(int i, T* iElement)
   {
-    if (i < 1 || i > _Size)
+    if (i < 1 || i > Size())
       return 0;
     Data()[i - 1] = iElement;
     InvalidateIndex();
@@ -78,38 +85,40 @@ public:
   // Appends one entry (a null entry is legal); returns the new size.
   int Append(T* iElement)
   {
-    if (_Size == _Capacity)
-      Grow(_Capacity * 2);
-    Data()[_Size++] = iElement;
+    const int size = Size();
+    if (size == Capacity())
+      Grow(size * 2);
+    Data()[size] = iElement;
+    ++_Size;
     Index* index = GetIndex();
     if (index != nullptr && index->valid)
-      index->Insert(iElement, _Size);
-    return _Size;
+      index->Insert(iElement, size + 1);
+    return size + 1;
   }
 
   // Appends every entry of iOther, in order; returns the new size.
   int Append(const MoxListPtr& iOther)
   {
-    const int count = iOther._Size;
+    const int count = iOther.Size();
+    const int first = Size();
     if (count == 0)
-      return _Size;
-    if (_Size + count > _Capacity) {
-      int capacity = _Capacity;
-      while (capacity < _Size + count)
+      return first;
+    if (first + count > Capacity()) {
+      int capacity = Capacity();
+      while (capacity < first + count)
         capacity *= 2;
       Grow(capacity);  // iOther may be this list: its entries move along
     }
     const T* const* source = iOther.Data();
     T** data = Data();
     for (int k = 0; k < count; ++k)
-      data[_Size + k] = const_cast<T*>(source[k]);
-    const int first = _Size;
-    _Size += count;
+      data[first + k] = const_cast<T*>(source[k]);
+    SetCount(first + count);
     Index* index = GetIndex();
     if (index != nullptr && index->valid)
-      for (int k = first; k < _Size; ++k)
+      for (int k = first; k < first + count; ++k)
         index->Insert(data[k], k + 1);
-    return _Size;
+    return first + count;
   }
 
   // First position >= iFrom holding iElement, or 0.
@@ -117,7 +126,7 @@ public:
   {
     if (iFrom < 1)
       iFrom = 1;
-    const int n = _Size;
+    const int n = Size();
     T* const* data = Data();
     if (n <= kIndexThreshold) {
       for (int i = iFrom; i <= n; ++i)
@@ -142,13 +151,14 @@ public:
   {
     T* const* data = Data();
     int from = 0;
+    const int size = Size();
     if (!IsInline())
-      from = std::min(_Inline.heap.nonNull, _Size);
-    while (from < _Size && data[from] != nullptr)
+      from = std::min(_Inline.heap.nonNull, size);
+    while (from < size && data[from] != nullptr)
       ++from;
     if (!IsInline())
       const_cast<MoxListPtr*>(this)->_Inline.heap.nonNull = from;
-    return from < _Size ? from + 1 : 0;
+    return from < size ? from + 1 : 0;
   }
 
   // Empties the list. The value of iMemoryHandling is accepted for every caller: the elements
@@ -158,24 +168,25 @@ public:
     (void)iMemoryHandling;
     Index* index = GetIndex();
     if (index != nullptr) {
-      if (index->valid && static_cast<size_t>(_Size) * 4 < index->slots.size())
-        index->ClearKeys(Data(), _Size);
+      if (index->valid && static_cast<size_t>(Size()) * 4 < index->slots.size())
+        index->ClearKeys(Data(), Size());
       else
         index->Clear();
     }
     if (!IsInline())
       _Inline.heap.nonNull = 0;
-    _Size = 0;
+    SetCount(0);
   }
 
   // Removes entry i (1-based), keeping the order of the others; returns 0 when out of range.
   int RemovePosition(int i)
   {
-    if (i < 1 || i > _Size)
+    const int size = Size();
+    if (i < 1 || i > size)
       return 0;
     T** data = Data();
-    std::memmove(data + (i - 1), data + i, static_cast<size_t>(_Size - i) * sizeof(T*));
-    --_Size;
+    std::memmove(data + (i - 1), data + i, static_cast<size_t>(size - i) * sizeof(T*));
+    SetCount(size - 1);
     InvalidateIndex();
     if (!IsInline() && i - 1 < _Inline.heap.nonNull)
       --_Inline.heap.nonNull;
@@ -185,13 +196,14 @@ public:
   // Keeps the first occurrence of every entry, in order (a null entry counts as a value too).
   void RemoveDuplicates(Comparator iCompare = nullptr)
   {
-    if (_Size == 0)
+    const int size = Size();
+    if (size == 0)
       return;
     T** data = Data();
     int kept = 0;
     if (iCompare == nullptr) {
-      if (_Size <= kIndexThreshold) {
-        for (int k = 0; k < _Size; ++k) {
+      if (size <= kIndexThreshold) {
+        for (int k = 0; k < size; ++k) {
           bool found = false;
           for (int j = 0; j < kept; ++j)
             if (data[j] == data[k]) {
@@ -203,13 +215,13 @@ public:
         }
       } else {
         Index seen;
-        seen.Reserve(_Size);
-        for (int k = 0; k < _Size; ++k)
+        seen.Reserve(size);
+        for (int k = 0; k < size; ++k)
           if (seen.Insert(data[k], k + 1))
             data[kept++] = data[k];
       }
     } else {
-      for (int k = 0; k < _Size; ++k) {
+      for (int k = 0; k < size; ++k) {
         bool found = false;
         for (int j = 0; j < kept; ++j)
           if (iCompare(data[j], data[k]) == 0) {
@@ -220,7 +232,7 @@ public:
           data[kept++] = data[k];
       }
     }
-    _Size = kept;
+    SetCount(kept);
     InvalidateIndex();
     if (!IsInline())
       _Inline.heap.nonNull = 0;
@@ -233,20 +245,21 @@ public:
   {
     if (iFrom < 1)
       iFrom = 1;
-    if (iFrom > _Size)
+    const int size = Size();
+    if (iFrom > size)
       return;
     T** data = Data();
     int kept = iFrom - 1;
     // The kept entries of the leading run without null stay a leading run without null.
     const int nonNull = IsInline() ? 0 : _Inline.heap.nonNull;
     int keptNonNull = std::min(nonNull, kept);
-    for (int k = iFrom - 1; k < _Size; ++k)
+    for (int k = iFrom - 1; k < size; ++k)
       if (iKeep(data[k], kept + 1)) {
         data[kept++] = data[k];
         if (k < nonNull)
           ++keptNonNull;
       }
-    _Size = kept;
+    SetCount(kept);
     InvalidateIndex();
     if (!IsInline())
       _Inline.heap.nonNull = keptNonNull;
@@ -254,17 +267,22 @@ public:
 
   void Reserve(int iCapacity)
   {
-    if (iCapacity > _Capacity)
+    if (iCapacity > Capacity())
       Grow(iCapacity);
   }
 
   // Read-only iteration over the entries, for range-for loops.
   T* const* begin() const { return Data(); }
-  T* const* end() const { return Data() + _Size; }
+  T* const* end() const { return Data() + Size(); }
 
 private:
   static const int kIndexThreshold = 16;
   static const int kInline = 4;
+  // _Size holds the count in its low 31 bits and whether the entries are on the heap in the top.
+  static const uint32_t kOnHeap = 0x80000000u;
+  static const uint32_t kCountMask = 0x7fffffffu;
+  // A heap block starts with its capacity; the entries follow (8-byte aligned).
+  static const size_t kHeapHeader = sizeof(size_t);
 
   // Open-addressing hash table from element to its first position (0 marks an empty slot).
   struct Index
@@ -365,7 +383,12 @@ private:
     }
   };
 
-  bool IsInline() const { return _Capacity == kInline; }
+  bool IsInline() const { return (_Size & kOnHeap) == 0; }
+  void SetCount(int iCount) { _Size = (_Size & kOnHeap) | static_cast<uint32_t>(iCount); }
+  int Capacity() const
+  {
+    return IsInline() ? kInline : static_cast<int>(reinterpret_cast<const size_t*>(_Inline.heap.data)[-1]);
+  }
   T** Data() { return IsInline() ? _Inline.items : _Inline.heap.data; }
   T* const* Data() const { return IsInline() ? _Inline.items : _Inline.heap.data; }
   // The index lives in the inline area's place once the entries are on the heap.
@@ -386,10 +409,11 @@ private:
       index = new Index();
     else if (index->valid)
       return index;
-    index->Reserve(_Size);
+    const int size = Size();
+    index->Reserve(size);
     index->Clear();
     T* const* data = Data();
-    for (int i = 0; i < _Size; ++i)
+    for (int i = 0; i < size; ++i)
       index->Insert(data[i], i + 1);
     index->valid = true;
     return index;
@@ -399,56 +423,59 @@ private:
   // remapping its pages, without a second copy resident beside the first.
   void Grow(int iCapacity)
   {
-    if (iCapacity <= _Capacity)
+    if (iCapacity <= Capacity())
       return;
-    const size_t bytes = static_cast<size_t>(iCapacity) * sizeof(T*);
+    const size_t bytes = kHeapHeader + static_cast<size_t>(iCapacity) * sizeof(T*);
     if (IsInline()) {
-      T** data = static_cast<T**>(std::malloc(bytes));
-      if (data == nullptr)
+      char* block = static_cast<char*>(std::malloc(bytes));
+      if (block == nullptr)
         throw std::bad_alloc();
-      if (_Size > 0)
-        std::memcpy(data, _Inline.items, static_cast<size_t>(_Size) * sizeof(T*));
+      T** data = reinterpret_cast<T**>(block + kHeapHeader);
+      if (Size() > 0)
+        std::memcpy(data, _Inline.items, static_cast<size_t>(Size()) * sizeof(T*));
       _Inline.heap.index = nullptr;
       _Inline.heap.nonNull = 0;
       _Inline.heap.data = data;
+      _Size |= kOnHeap;
     } else {
-      T** data = static_cast<T**>(std::realloc(_Inline.heap.data, bytes));
-      if (data == nullptr)
+      char* block = static_cast<char*>(std::realloc(HeapBlock(), bytes));
+      if (block == nullptr)
         throw std::bad_alloc();
-      _Inline.heap.data = data;
+      _Inline.heap.data = reinterpret_cast<T**>(block + kHeapHeader);
     }
-    _Capacity = iCapacity;
+    reinterpret_cast<size_t*>(_Inline.heap.data)[-1] = static_cast<size_t>(iCapacity);
   }
+
+  void* HeapBlock() const { return reinterpret_cast<char*>(_Inline.heap.data) - kHeapHeader; }
 
   void CopyFrom(const MoxListPtr& iOther)
   {
-    if (iOther._Size > _Capacity)
-      Grow(iOther._Size);
-    if (iOther._Size > 0)
-      std::memcpy(Data(), iOther.Data(), static_cast<size_t>(iOther._Size) * sizeof(T*));
-    _Size = iOther._Size;
+    const int size = iOther.Size();
+    if (size > Capacity())
+      Grow(size);
+    if (size > 0)
+      std::memcpy(Data(), iOther.Data(), static_cast<size_t>(size) * sizeof(T*));
+    SetCount(size);
     if (!IsInline())
       _Inline.heap.nonNull = 0;
   }
 
+  // Frees the heap entries; the list is then empty and inline (its tag kept).
   void Release()
   {
     if (!IsInline()) {
       delete _Inline.heap.index;
-      std::free(_Inline.heap.data);
+      std::free(HeapBlock());
     }
     _Size = 0;
-    _Capacity = kInline;
   }
 
-  // Takes over iOther's entries (and index); iOther is left empty.
+  // Takes over iOther's entries (and index); iOther is left empty. The tags stay where they are.
   void StealFrom(MoxListPtr& iOther)
   {
     _Inline = iOther._Inline;
     _Size = iOther._Size;
-    _Capacity = iOther._Capacity;
     iOther._Size = 0;
-    iOther._Capacity = kInline;
   }
 
   // While the capacity is the inline one, the entries themselves; past it, the heap array, the
@@ -466,8 +493,8 @@ private:
   };
 
   InlineArea _Inline;
-  int _Size = 0;
-  int _Capacity = kInline;
+  uint32_t _Size = 0;  // the count, and kOnHeap
+  uint32_t _Tag = 0;
 };
 
 class MoxSobFace;

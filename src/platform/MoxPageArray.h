@@ -82,6 +82,9 @@ public:
                      : mremap(_Data, _Bytes, bytes, MREMAP_MAYMOVE);
     if (memory == MAP_FAILED)
       throw std::bad_alloc();
+    // Large arrays take huge pages where the system offers them: fewer page faults. A hint only.
+    if (bytes >= kHugePageBytes)
+      madvise(memory, bytes, MADV_HUGEPAGE);
     _Data = static_cast<T*>(memory);
     _Bytes = bytes;
     _Capacity = bytes / sizeof(T);
@@ -98,6 +101,8 @@ public:
   }
 
 private:
+  static const size_t kHugePageBytes = size_t(1) << 21;
+
   T* _Data = nullptr;
   size_t _Bytes = 0;
   size_t _Size = 0;

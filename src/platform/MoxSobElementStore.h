@@ -4,6 +4,8 @@
 // the mesh and the creation number of its first element, so an element finds its mesh and its
 // own creation number from its address alone (MoxSobChunkMesh, MoxSobChunkId) and stores
 // neither. Creation numbers are dense: element id lives at chunk id / n, slot id % n.
+// Reserve(n) makes room for n elements in one slab of pages mapped for it (huge pages where the
+// system offers them), so a mesh built from known counts takes few page faults.
 // Preconditions: sizeof(T) is a multiple of 8. A chunk that cannot be allocated throws
 // std::bad_alloc, as a standard container would; nothing is built then.
 #pragma once
@@ -12,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <sys/mman.h>
 #include <utility>
 #include <vector>
 
@@ -60,11 +63,45 @@ public:
   {
     for (size_t id = 0; id < _Size; ++id)
       (*this)[id].~T();
-    for (void* slab : _Slabs)
-      std::free(slab);
+    for (const Slab& slab : _Slabs) {
+      if (slab.mapped)
+        munmap(slab.memory, slab.bytes);
+      else
+        std::free(slab.memory);
+    }
   }
 
   size_t size() const { return _Size; }
+
+  // Makes room for iCount elements in all: the chunks missing for them are taken in one slab
+  // of their own, mapped at a huge-page boundary and marked for huge pages when it is large
+  // (the pages are only made resident as elements are built in them).
+  void Reserve(size_t iCount)
+  {
+    const size_t chunks = (iCount + kPerChunk - 1) / kPerChunk;
+    if (chunks <= _Chunks.size() + _SpareChunks)
+      return;
+    const size_t count = chunks - _Chunks.size();  // spare chunks of the last slab stay unused
+    _Chunks.reserve(chunks);
+    _Slabs.reserve(_Slabs.size() + 1);
+    const size_t bytes = count * kMoxSobChunkBytes;
+    const size_t alignment = bytes >= kHugePageBytes ? kHugePageBytes : kMoxSobChunkBytes;
+    void* mapping = mmap(nullptr, bytes + alignment, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping == MAP_FAILED)
+      throw std::bad_alloc();
+    // Only the aligned part is kept.
+    const uintptr_t start = reinterpret_cast<uintptr_t>(mapping);
+    const uintptr_t aligned = (start + alignment - 1) & ~(alignment - 1);
+    if (aligned > start)
+      munmap(mapping, aligned - start);
+    if (start + alignment > aligned)
+      munmap(reinterpret_cast<void*>(aligned + bytes), start + alignment - aligned);
+    if (bytes >= kHugePageBytes)
+      madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);  // a hint: failure is harmless
+    _Slabs.push_back(Slab{reinterpret_cast<void*>(aligned), bytes, true});
+    _NextChunk = reinterpret_cast<char*>(aligned);
+    _SpareChunks = count;
+  }
 
   T& operator[](size_t iId) const
   {
@@ -90,6 +127,14 @@ private:
   // allocation per chunk would leave the allocator's trimmings (written, so resident) beside
   // each chunk, and a small mesh still takes one chunk only.
   static const size_t kMaxSlabChunks = 16;
+  static const size_t kHugePageBytes = size_t(1) << 21;
+
+  struct Slab
+  {
+    void* memory;
+    size_t bytes;
+    bool mapped;  // by Reserve (munmap), else aligned_alloc (free)
+  };
 
   void AddChunk()
   {
@@ -100,7 +145,7 @@ private:
       void* slab = std::aligned_alloc(kMoxSobChunkBytes, count * kMoxSobChunkBytes);
       if (slab == nullptr)
         throw std::bad_alloc();
-      _Slabs.push_back(slab);
+      _Slabs.push_back(Slab{slab, count * kMoxSobChunkBytes, false});
       _NextChunk = static_cast<char*>(slab);
       _SpareChunks = count;
     }
@@ -116,7 +161,7 @@ private:
   MoxSobMesh* _Mesh;
   size_t _Size = 0;
   std::vector<char*> _Chunks;
-  std::vector<void*> _Slabs;
+  std::vector<Slab> _Slabs;
   char* _NextChunk = nullptr;
   size_t _SpareChunks = 0;
 };

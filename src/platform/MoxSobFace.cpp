@@ -14,7 +14,7 @@ int MoxSobFace::GetVertexPosition(const MoxSobVertex* iVertex) const
   const int n = _EdgeList.Size();
   if (n > kMoxSobManyCorners)
     return GetMesh()->CornerPosition(this, iVertex);
-  if (_Alive == 0) {
+  if (!IsAlive()) {
     for (int i = 1; i <= n; ++i)
       if (GetCornerFromCycle(i) == iVertex)
         return i;

@@ -27,7 +27,7 @@ public:
   {
     if (i < 1 || i > GetNbEdges())
       return nullptr;
-    return _Alive != 0 ? _EdgeList[i]->GetStartVertex(this) : GetCornerFromCycle(i);
+    return IsAlive() ? _EdgeList[i]->GetStartVertex(this) : GetCornerFromCycle(i);
   }
   // The face's own edge list (never a copy) and its size.
   int GetEdges(MoxListPtrMoxSobEdge*& oEdges) const
@@ -42,7 +42,7 @@ public:
   MoxSobEdge* GetNextEdge(const MoxSobEdge* iEdge) const;
   MoxSobEdge* GetPreviousEdge(const MoxSobEdge* iEdge) const;
 
-  bool IsAlive() const { return _Alive != 0; }
+  bool IsAlive() const { return ListPosition() != 0; }
   bool IsDeleted() const { return !IsAlive(); }
   MoxSobMesh* GetMesh() const { return MoxSobChunkMesh(this); }
   int GetId() const { return MoxSobChunkId(this, sizeof(MoxSobFace)); }
@@ -64,8 +64,11 @@ private:
   // Corner i (in range) as the end edge i shares with the edge before it in the cycle.
   MoxSobVertex* GetCornerFromCycle(int i) const;
 
+  // 1-based position in the mesh's face list while alive, 0 once deleted (kept in the edge
+  // list's tag, so a face is its edge list alone).
+  int ListPosition() const { return static_cast<int>(_EdgeList.Tag()); }
+  void SetListPosition(int iPosition) { _EdgeList.SetTag(static_cast<uint32_t>(iPosition)); }
+
   // A face of up to four edges keeps them inside the object.
   MoxListPtrMoxSobEdge _EdgeList;
-  int _ListPosition = 0;  // 1-based position in the mesh's face list while alive
-  int _Alive = 1;
 };

@@ -243,7 +243,7 @@ MoxSobFace* MoxSobMesh::NewFace(const MoxListPtrMoxSobEdge& iEdges)
     AttachFace(faceEdges[i], face, cycle[i]);
   for (int i = 0; i < n; ++i)
     AddVertexFace(cycle[i], face);
-  face->_ListPosition = _Faces.Append(face);
+  face->SetListPosition(_Faces.Append(face));
   ++_NbAliveFaces;
   return face;
 }
@@ -357,11 +357,11 @@ MoxSobDiag MoxSobMesh::DeleteFace(MoxSobFace*& ioFace)
     if (vertex->_Faces.Size() == 0)
       _UpdateCandidateVertices.push_back(vertex);
   }
-  _Faces.Set(face->_ListPosition, nullptr);
-  if (_NbNullFaceEntries == 0 || face->_ListPosition < _FirstNullFaceEntry)
-    _FirstNullFaceEntry = face->_ListPosition;
-  face->_ListPosition = 0;
-  face->_Alive = 0;
+  const int position = face->ListPosition();
+  _Faces.Set(position, nullptr);
+  if (_NbNullFaceEntries == 0 || position < _FirstNullFaceEntry)
+    _FirstNullFaceEntry = position;
+  face->SetListPosition(0);  // dead from here on
   --_NbAliveFaces;
   ++_NbNullFaceEntries;
   return MoxSobDiagOk;
@@ -385,7 +385,7 @@ bool MoxSobMesh::RemoveFacelessVertex(MoxSobVertex* iVertex)
   for (MoxSobEdge* edge : _Edges)
     if (edge->End(0) == iVertex || edge->End(1) == iVertex)
       return false;  // a faceless edge still ends there
-  iVertex->_EdgeOrder &= ~MoxSobVertex::kAlive;
+  iVertex->ClearFlag(MoxSobVertex::kAlive);
   _Vertices.RemovePosition(_Vertices.Locate(iVertex, 1));
   return true;
 }
@@ -398,7 +398,7 @@ MoxSobDiag MoxSobMesh::Update()
     _Faces.KeepFrom(_FirstNullFaceEntry, [](MoxSobFace* iFace, int iPosition) {
       if (iFace == nullptr)
         return false;
-      iFace->_ListPosition = iPosition;
+      iFace->SetListPosition(iPosition);
       return true;
     });
     _NbNullFaceEntries = 0;
@@ -434,7 +434,7 @@ MoxSobDiag MoxSobMesh::Update()
   int firstDroppedVertex = -1;
   auto dropVertex = [&](MoxSobVertex* iVertex) {
     if (iVertex->IsAlive() && iVertex->_Faces.Size() == 0) {
-      iVertex->_EdgeOrder &= ~MoxSobVertex::kAlive;
+      iVertex->ClearFlag(MoxSobVertex::kAlive);
       const int id = iVertex->GetId();
       if (firstDroppedVertex < 0 || id < firstDroppedVertex)
         firstDroppedVertex = id;

@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -102,7 +103,8 @@ public:
 
 private:
   friend class MoxSmoMeshTopoModifOperator;
-  friend class MoxSobEdge;  // its crease lives in _Creases
+  friend class MoxSobEdge;    // its crease lives in _Creases
+  friend class MoxSobVertex;  // its ordered edge list lives in _OrderedEdgeLists
 
   // Element creation, reached through MoxSmoMeshTopoModifOperator. Each returns null on refusal.
   MoxSobVertex* NewVertex(const double iCoords[3]);
@@ -171,6 +173,9 @@ private:
   std::unordered_map<int, std::unordered_map<const MoxSobVertex*, int>> _CornerPositions;
   // Crease values of the edges that have one (creation number to value); rare, read from files.
   std::unordered_map<int, double> _Creases;
+  // The vertices' ordered edge lists, made on first request (a vertex keeps the number of its
+  // own); a deque, so a list never moves while the mesh lives.
+  std::deque<MoxListPtrMoxSobEdge> _OrderedEdgeLists;
 };
 
 // The mesh's free-boundary edges in edge-list order, for a search that stops at a null entry of

@@ -10,6 +10,9 @@ void MoxSobMesh::ReserveElements(int iNbVertices, int iNbEdges, int iNbFaces)
   _Vertices.Reserve(_Vertices.Size() + iNbVertices);
   _Edges.Reserve(_Edges.Size() + iNbEdges);
   _Faces.Reserve(_Faces.Size() + iNbFaces);
+  _VertexStore.Reserve(_VertexStore.size() + static_cast<size_t>(iNbVertices));
+  _EdgeStore.Reserve(_EdgeStore.size() + static_cast<size_t>(iNbEdges));
+  _FaceStore.Reserve(_FaceStore.size() + static_cast<size_t>(iNbFaces));
   _FreeBoundaryBits.reserve((_EdgeStore.size() + static_cast<size_t>(iNbEdges)) / 64 + 1);
 }
 
@@ -35,7 +38,7 @@ MoxSobFace* MoxSobMesh::NewFaceOnCheckedCorners(MoxSobVertex* const* iCorners, M
     AttachFace(ioEdges[i], face, iCorners[i]);
   for (int i = 0; i < iCount; ++i)
     AddVertexFace(iCorners[i], face);
-  face->_ListPosition = _Faces.Append(face);
+  face->SetListPosition(_Faces.Append(face));
   ++_NbAliveFaces;
   return face;
 }

@@ -41,7 +41,7 @@ bool MoxSobMesh::CheckIntegrity(std::string* oMessage) const
       continue;
     }
     ++alive;
-    if (!face->IsAlive() || face->GetMesh() != this || face->_ListPosition != i) {
+    if (!face->IsAlive() || face->GetMesh() != this || face->ListPosition() != i) {
       what << "face list entry " << i << " is dead, foreign or misplaced";
       return Fail(oMessage, what.str());
     }

@@ -32,7 +32,7 @@ public:
   // Replaces the content of oFaces with the incident faces; returns their count.
   int GetFaces(MoxListPtrMoxSobFace& oFaces) const;
 
-  bool IsAlive() const { return (_EdgeOrder & kAlive) != 0; }
+  bool IsAlive() const { return (_Faces.Tag() & kAlive) != 0; }
   bool IsDeleted() const { return !IsAlive(); }
   MoxSobMesh* GetMesh() const { return MoxSobChunkMesh(this); }
   // Creation number in the mesh, from 0; stable for the life of the mesh.
@@ -46,30 +46,31 @@ public:
   };
   // The mesh and creation number are those of the place the mesh builds the vertex in.
   MoxSobVertex(Key, const double iCoords[3]);
-  ~MoxSobVertex();
   MoxSobVertex(const MoxSobVertex&) = delete;
   MoxSobVertex& operator=(const MoxSobVertex&) = delete;
 
 private:
   friend class MoxSobMesh;
 
-  // Flag bits in the low bits of _EdgeOrder (the list is at least 8-byte aligned).
-  static const uintptr_t kAlive = 1;
-  static const uintptr_t kOrderDirty = 2;  // the faces changed since the list was ordered
-  static const uintptr_t kFlagBits = 3;
+  // The face list's tag: two flag bits, then the number of the ordered edge list among the
+  // mesh's (1-based; 0 while it has never been asked for).
+  static const uint32_t kAlive = 1;
+  static const uint32_t kOrderDirty = 2;  // the faces changed since the list was ordered
+  static const int kListNumberShift = 2;
 
-  // The ordered edge list, or null while it has never been asked for.
-  MoxListPtrMoxSobEdge* OrderedEdges() const
-  {
-    return reinterpret_cast<MoxListPtrMoxSobEdge*>(_EdgeOrder & ~kFlagBits);
-  }
-  void MarkOrderDirty() { _EdgeOrder |= kOrderDirty; }
+  uint32_t Flags() const { return _Faces.Tag(); }
+  // The tag is the vertex's bookkeeping, not its value: the const fan-order queries keep it.
+  void SetFlags(uint32_t iFlags) const { const_cast<MoxListPtrMoxSobFace&>(_Faces).SetTag(iFlags); }
+  void ClearFlag(uint32_t iBit) { SetFlags(Flags() & ~iBit); }
+  void MarkOrderDirty() { SetFlags(Flags() | kOrderDirty); }
+  bool IsOrderDirty() const { return (Flags() & kOrderDirty) != 0; }
+  // The ordered edge list (kept by the mesh), or null while it has never been asked for.
+  MoxListPtrMoxSobEdge* OrderedEdges() const;
   // The ordered edge list, made (and ordered) when missing or out of date.
   MoxListPtrMoxSobEdge* EnsureFanOrder() const;
   void RecomputeFanOrder() const;
 
   double _Coords[3];
+  // The incident faces; the tag holds the flags and the ordered edge list's number.
   MoxListPtrMoxSobFace _Faces;
-  // Owned ordered edge list (null until first asked for) with the flag bits above.
-  mutable uintptr_t _EdgeOrder = kAlive;
 };

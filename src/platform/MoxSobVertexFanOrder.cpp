@@ -5,7 +5,9 @@
 // order; an open fan starts at the face whose incoming edge is free and ends with that incoming
 // free-boundary edge, so each fan ends with its outgoing and then its incoming boundary edge.
 // The usual vertex (a few faces) is ordered on the stack, without allocating.
+#include <deque>
 #include <memory>
+#include <stdexcept>
 #include <unordered_map>
 #include <vector>
 
@@ -16,21 +18,28 @@ MoxSobVertex::MoxSobVertex(Key, const double iCoords[3])
   _Coords[0] = iCoords[0];
   _Coords[1] = iCoords[1];
   _Coords[2] = iCoords[2];
+  SetFlags(kAlive);
 }
 
-MoxSobVertex::~MoxSobVertex()
+MoxListPtrMoxSobEdge* MoxSobVertex::OrderedEdges() const
 {
-  delete OrderedEdges();
+  const uint32_t number = Flags() >> kListNumberShift;
+  return number == 0 ? nullptr : &GetMesh()->_OrderedEdgeLists[number - 1];
 }
 
 MoxListPtrMoxSobEdge* MoxSobVertex::EnsureFanOrder() const
 {
   MoxListPtrMoxSobEdge* edges = OrderedEdges();
   if (edges == nullptr) {
-    edges = new MoxListPtrMoxSobEdge();
-    _EdgeOrder = reinterpret_cast<uintptr_t>(edges) | (_EdgeOrder & kFlagBits) | kOrderDirty;
+    // The mesh keeps every vertex's list (a deque: lists never move) until it is destroyed.
+    std::deque<MoxListPtrMoxSobEdge>& lists = GetMesh()->_OrderedEdgeLists;
+    if (lists.size() >= (size_t(1) << (32 - kListNumberShift)) - 1)
+      throw std::length_error("too many vertices with an ordered edge list");
+    lists.emplace_back();
+    edges = &lists.back();
+    SetFlags((static_cast<uint32_t>(lists.size()) << kListNumberShift) | (Flags() & kAlive) | kOrderDirty);
   }
-  if ((_EdgeOrder & kOrderDirty) != 0)
+  if (IsOrderDirty())
     RecomputeFanOrder();
   return edges;
 }
@@ -113,7 +122,7 @@ const int kSmallFan = 16;
 
 void MoxSobVertex::RecomputeFanOrder() const
 {
-  _EdgeOrder &= ~kOrderDirty;
+  SetFlags(Flags() & ~kOrderDirty);
   MoxListPtrMoxSobEdge& ordered = *OrderedEdges();
   ordered.RemoveAll(1);
   const int nbFaces = _Faces.Size();
@@ -171,7 +180,7 @@ void MoxSobVertex::RecomputeFanOrder() const
 int MoxSobVertex::GetValence() const
 {
   const MoxListPtrMoxSobEdge* ordered = OrderedEdges();
-  if (ordered != nullptr && (_EdgeOrder & kOrderDirty) == 0)
+  if (ordered != nullptr && !IsOrderDirty())
     return ordered->Size();
   const int nbFaces = _Faces.Size();
   if (nbFaces > kSmallFan)

@@ -1,9 +1,10 @@
 // What the compact element layout must still answer: the mesh and creation number of elements
 // beyond the first store chunk, the corners of deleted faces, creases kept per mesh, the vertex's
 // ordered edge list made on first request, and Update() dropping faceless elements made before
-// and after an earlier Update().
+// and after an earlier Update(); and the elements' sizes, which set a large mesh's memory.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "MeshFixtures.h"
@@ -207,4 +208,45 @@ TEST(ElementLayout, UpdateDropsFacelessElementsMadeBeforeAndAfterAnEarlierUpdate
   EXPECT_EQ(grid->mesh.GetNbEdges(), 4);
   EXPECT_EQ(grid->mesh.GetNbVertices(), 4);
   EXPECT_EQ(grid->Integrity(), "");
+}
+
+TEST(ElementLayout, ElementsKeepTheirSize)
+{
+  // A quad grid takes about one vertex, two edges and one face per face, plus a list entry for
+  // each: 200 bytes per face with these sizes.
+  EXPECT_LE(sizeof(MoxSobVertex), 64u);
+  EXPECT_LE(sizeof(MoxSobEdge), 32u);
+  EXPECT_LE(sizeof(MoxSobFace), 40u);
+}
+
+TEST(ElementLayout, VertexFlagsAndEdgeListSurviveAGrowingFan)
+{
+  // A fan of 24 triangles round one vertex: its face list moves to the heap and grows while
+  // its ordered edge list and its liveness, kept beside that list, must stay.
+  TestMesh mesh;
+  mesh.AddVertex(0, 0, 0);
+  const int n = 24;
+  for (int k = 0; k < n; ++k)
+    mesh.AddVertex(std::cos(2 * M_PI * k / n), std::sin(2 * M_PI * k / n), 0);
+  MoxSobVertex* centre = mesh.vertices[0];
+  MoxListPtrMoxSobEdge* edges = nullptr;
+  for (int k = 0; k < n - 1; ++k) {
+    mesh.AddFace({0, 1 + k, 2 + k});
+    ASSERT_EQ(centre->GetEdges(edges), k + 2);
+    ASSERT_TRUE(centre->IsAlive());
+  }
+  mesh.AddFace({0, n, 1});
+  EXPECT_EQ(centre->GetValence(), n);
+  EXPECT_EQ(centre->GetEdges(edges), n);
+  EXPECT_EQ(mesh.Integrity(), "");
+  MoxListPtrMoxSobFace* faces = nullptr;
+  mesh.mesh.GetFaces(faces);
+  for (int i = faces->Size(); i >= 1; --i) {
+    MoxSobFace* face = (*faces)[i];
+    mesh.mesh.DeleteFace(face);
+  }
+  mesh.mesh.Update();
+  EXPECT_FALSE(centre->IsAlive());
+  EXPECT_EQ(mesh.mesh.GetNbVertices(), 0);
+  EXPECT_EQ(mesh.Integrity(), "");
 }

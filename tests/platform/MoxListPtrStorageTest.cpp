@@ -33,20 +33,26 @@ TEST(MoxListPtrStorage, KeepsEntriesAcrossCopiesMovesAndGrowth)
     SCOPED_TRACE(n);
     std::vector<Item> items(static_cast<size_t>(2 * n + 1));
     MoxListPtr<Item> list;
+    list.SetTag(0xfffffffdu);  // the holder's bytes: kept through growth, never copied
     for (int i = 0; i < n; ++i)
       list.Append(&items[static_cast<size_t>(i)]);
     ExpectHolds(list, items, n);
+    EXPECT_EQ(list.Tag(), 0xfffffffdu);
 
     MoxListPtr<Item> copy(list);
     ExpectHolds(copy, items, n);
+    EXPECT_EQ(copy.Tag(), 0u);
     MoxListPtr<Item> assigned;
+    assigned.SetTag(7);
     assigned.Append(&items[static_cast<size_t>(2 * n)]);
     assigned = list;
     ExpectHolds(assigned, items, n);
+    EXPECT_EQ(assigned.Tag(), 7u);
 
     MoxListPtr<Item> moved(std::move(copy));
     ExpectHolds(moved, items, n);
     EXPECT_EQ(copy.Size(), 0);
+    EXPECT_EQ(moved.Tag(), 0u);
     copy.Append(&items[0 < n ? 0 : 2 * n]);  // a moved-from list is usable
     EXPECT_EQ(copy.Size(), 1);
     MoxListPtr<Item> moveAssigned;
@@ -60,6 +66,8 @@ TEST(MoxListPtrStorage, KeepsEntriesAcrossCopiesMovesAndGrowth)
       EXPECT_EQ(list[n + i], &items[static_cast<size_t>(i - 1)]);
       EXPECT_EQ(list.Locate(&items[static_cast<size_t>(i - 1)], i + 1), n + i);
     }
+
+    EXPECT_EQ(list.Tag(), 0xfffffffdu);
 
     // Emptied and refilled with other entries: no stale position is found.
     list.RemoveAll(1);
