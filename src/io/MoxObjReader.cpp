@@ -251,7 +251,8 @@ public:
 
   // Parses the lines of iData[0, iSize) that are complete: all of them when iAtEnd, otherwise
   // those ended before the last byte (a carriage return there may be the first half of a CR LF).
-  // Returns the bytes consumed, or SIZE_MAX after an error.
+  // iData[iSize] must be readable and not a line feed (a NUL): the common lines are scanned up
+  // to the first byte they cannot hold. Returns the bytes consumed, or SIZE_MAX after an error.
   size_t ParseLines(const char* iData, size_t iSize, bool iAtEnd)
   {
     const char* p = iData;
@@ -267,6 +268,10 @@ public:
     // One pass over each line: its words are found up to its end or a '#' (the rest of the line
     // is a comment), then its end is found.
     while (p < end) {
+      if (const char* common = ParseCommonLine(p)) {
+        p = common;
+        continue;
+      }
       _Words.clear();
       const char* q = p;
       for (;;) {
@@ -359,6 +364,107 @@ public:
   }
 
 private:
+  // The end of the line at p (after its line feed or CR LF), or null when p is not there.
+  static const char* LineEnd(const char* p)
+  {
+    if (*p == '\n')
+      return p + 1;
+    if (*p == '\r' && p[1] == '\n')
+      return p + 2;
+    return nullptr;
+  }
+
+  // Reads a number of the form [-]DIGITS[.DIGITS] with at most 15 digits at p, as
+  // ParseShortDecimal does, ended by a space or a line end; the byte after it, or null.
+  static const char* ReadShortDecimal(const char* p, double& oValue)
+  {
+    static const double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const bool negative = *p == '-';
+    p += negative ? 1 : 0;
+    const char* first = p;
+    uint64_t mantissa = 0;
+    for (; static_cast<unsigned>(*p - '0') <= 9; ++p)
+      mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+    int nbDigits = static_cast<int>(p - first);
+    int nbDecimals = 0;
+    if (nbDigits == 0)
+      return nullptr;
+    if (*p == '.') {
+      const char* decimals = ++p;
+      for (; static_cast<unsigned>(*p - '0') <= 9; ++p)
+        mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+      nbDecimals = static_cast<int>(p - decimals);
+      if (nbDecimals == 0)
+        return nullptr;
+      nbDigits += nbDecimals;
+    }
+    if (nbDigits > 15 || (*p != ' ' && *p != '\n' && *p != '\r'))
+      return nullptr;
+    const double value = nbDecimals == 0 ? static_cast<double>(mantissa) : static_cast<double>(mantissa) / kPowers[nbDecimals];
+    oValue = negative ? -value : value;
+    return p;
+  }
+
+  // The two lines that make up nearly every file, read without splitting them into words:
+  // "v X Y Z" with numbers of the short decimal form and "f I J K ..." with plain indices, words
+  // parted by spaces, ended by LF or CR LF. Returns the next line's start, or null (nothing
+  // changed) for any other line, which the general path then reads with its checks and messages.
+  const char* ParseCommonLine(const char* p)
+  {
+    if (p[1] != ' ')
+      return nullptr;
+    if (*p == 'v') {
+      double coords[3];
+      const char* q = p + 1;
+      for (int k = 0; k < 3; ++k) {
+        while (*q == ' ')
+          ++q;
+        q = ReadShortDecimal(q, coords[k]);
+        if (q == nullptr)
+          return nullptr;
+      }
+      while (*q == ' ')
+        ++q;
+      const char* next = LineEnd(q);
+      if (next == nullptr || _Coords.size() / 3 >= 2147483646u)
+        return nullptr;
+      ++_LineNumber;
+      _HasContent = true;
+      _Coords.Append(coords, 3);
+      return next;
+    }
+    if (*p != 'f')
+      return nullptr;
+    const size_t first = _Corners.size();
+    const char* q = p + 1;
+    for (;;) {
+      while (*q == ' ')
+        ++q;
+      if (static_cast<unsigned>(*q - '1') > 8)
+        break;  // not a plain index (which starts 1-9)
+      const char* digits = q;
+      uint64_t index = 0;  // wraps harmlessly on a long word, which is then not taken
+      for (; static_cast<unsigned>(*q - '0') <= 9; ++q)
+        index = index * 10 + static_cast<unsigned>(*q - '0');
+      if (q - digits > 9 || (*q != ' ' && *q != '\n' && *q != '\r')) {
+        _Corners.Truncate(first);
+        return nullptr;
+      }
+      _Corners.push_back(static_cast<int>(index) - 1);
+    }
+    const char* next = LineEnd(q);
+    const size_t size = _Corners.size() - first;
+    if (next == nullptr || size < 3 || _Corners.size() > 2147483647u) {
+      _Corners.Truncate(first);
+      return nullptr;
+    }
+    ++_LineNumber;
+    _HasContent = true;
+    _FaceSizes.push_back(static_cast<int>(size));
+    _FaceLines.push_back(_LineNumber);
+    return next;
+  }
+
   // The words of the current line, in _Words.
   bool ParseWords()
   {
@@ -557,13 +663,14 @@ std::unique_ptr<MoxSobMesh> MoxReadObjFile(const std::string& iPath, MoxObjError
     return reader.Fail(0, "not a regular file"), nullptr;
 
   // The text is read and parsed block by block, so it is never held whole: the mesh is built
-  // from the parsed arrays once the file is closed. A line longer than the block grows it.
+  // from the parsed arrays once the file is closed. A line longer than the block grows it. The
+  // block has a byte more than it reads, for the NUL the parser wants after the text.
   size_t capacity = size_t(1) << 20;
-  std::unique_ptr<char[]> block(new char[capacity]);
+  std::unique_ptr<char[]> block(new char[capacity + 1]);
   size_t held = 0;  // bytes of a line not parsed yet at the block's start
   for (;;) {
     if (held == capacity) {
-      std::unique_ptr<char[]> larger(new char[capacity * 2]);
+      std::unique_ptr<char[]> larger(new char[capacity * 2 + 1]);
       std::memcpy(larger.get(), block.get(), held);
       block.swap(larger);
       capacity *= 2;
@@ -576,6 +683,7 @@ std::unique_ptr<MoxSobMesh> MoxReadObjFile(const std::string& iPath, MoxObjError
     }
     const bool atEnd = got == 0;
     held += static_cast<size_t>(got);
+    block[held] = '\0';
     const size_t used = reader.ParseLines(block.get(), held, atEnd);
     if (used == SIZE_MAX)
       return nullptr;

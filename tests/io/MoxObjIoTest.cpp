@@ -431,3 +431,78 @@ TEST(ObjRead, ReadsTheReaderFaultMeshes)
   EXPECT_EQ(error.line, 5);
   EXPECT_EQ(error.message, "vertex index -9223372036854775808 out of range (4 vertices so far)");
 }
+
+// The plain lines ("v X Y Z" with short decimals, "f I J K ..." with plain indices) are read by a
+// shorter path than the others: every near miss of that form must read as the plain form does,
+// and a plain line cut by the end of a 1 MiB block must be read whole from the next one.
+TEST(ObjRead, ReadsPlainLinesAndTheirNearMissesAlike)
+{
+  const int n = 40;
+  auto vertexLine = [](int i, int j) {
+    return "v " + std::to_string(i) + ".5 " + std::to_string(j) + " -0.25";
+  };
+  auto faceLine = [n](int i, int j) {
+    const int a = j * (n + 1) + i + 1;
+    return "f " + std::to_string(a) + " " + std::to_string(a + 1) + " " + std::to_string(a + n + 2) + " " +
+           std::to_string(a + n + 1);
+  };
+  std::string plain;
+  for (int j = 0; j <= n; ++j)
+    for (int i = 0; i <= n; ++i)
+      plain += vertexLine(i, j) + "\n";
+  const size_t vertexBytes = plain.size();
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i)
+      plain += faceLine(i, j) + "\n";
+  MoxObjError error;
+  std::unique_ptr<MoxSobMesh> reference = MoxReadObjText(plain, "plain.obj", &error);
+  ASSERT_TRUE(reference) << error.ToString();
+  const std::string expected = WriteText(*reference);
+
+  // The second vertex line and the first face line, rewritten in forms the general path reads.
+  const struct
+  {
+    const char* vertex;
+    const char* face;
+  } nearMisses[] = {
+    {"v 1.5 0 -0.25 1", "f 1 2 43 42 "},           // a fourth coordinate; a trailing space
+    {"v\t1.5 0 -0.25", "f\t1 2 43 42"},             // tabs
+    {"v 1.5 0 -0.25 # c", "f 1 2 43 42 # c"},       // comments
+    {"v +1.5 +0 -0.25", "f 01 002 43 42"},          // signs, leading zeros
+    {"v 1.50000000000000000 0e0 -25e-2", "f 1/1 2//2 43/3/3 42"},  // long and exponent forms
+    {"v 1.5  0   -0.25", "f -1681 -1680 43 42"},  // runs of spaces; negative indices
+  };
+  const std::string secondVertex = vertexLine(1, 0) + "\n";
+  const std::string firstFace = faceLine(0, 0) + "\n";
+  for (const auto& miss : nearMisses) {
+    std::string text = plain;
+    text.replace(text.find(secondVertex), secondVertex.size(), std::string(miss.vertex) + "\r\n");
+    text.replace(text.find(firstFace), firstFace.size(), std::string(miss.face) + "\n");
+    std::unique_ptr<MoxSobMesh> mesh = MoxReadObjText(text, "miss.obj", &error);
+    ASSERT_TRUE(mesh) << miss.vertex << " / " << miss.face << ": " << error.ToString();
+    EXPECT_EQ(WriteText(*mesh), expected) << miss.vertex << " / " << miss.face;
+  }
+
+  // The first block ends at every byte of a vertex line and of a face line (after a long
+  // comment that moves the grid's lines to the end of the block).
+  ScratchFolder folder;
+  ASSERT_FALSE(folder.path.empty());
+  const std::string path = folder.path + "/plain.obj";
+  const size_t block = size_t(1) << 20;
+  for (const size_t lead : {block - vertexBytes / 2, block - vertexBytes - (plain.size() - vertexBytes) / 2}) {
+    for (size_t shift = 0; shift < 24; ++shift) {
+      std::ofstream(path, std::ios::binary) << "#" << std::string(lead + shift, 'c') << "\n" << plain;
+      std::unique_ptr<MoxSobMesh> mesh = MoxReadObjFile(path, &error);
+      ASSERT_TRUE(mesh) << error.ToString();
+      EXPECT_EQ(WriteText(*mesh), expected) << "shift " << shift;
+    }
+  }
+  // A bad index past the boundary keeps its line.
+  std::string bad = plain;
+  const std::string lastFace = faceLine(n - 1, n - 1);
+  bad.replace(bad.rfind(lastFace), lastFace.size(), "f 1 2 3 99999");
+  std::ofstream(path, std::ios::binary) << bad;
+  EXPECT_FALSE(MoxReadObjFile(path, &error));
+  EXPECT_EQ(error.line, (n + 1) * (n + 1) + n * n);
+  EXPECT_EQ(error.message, "vertex index 99999 out of range (1681 vertices)");
+}
