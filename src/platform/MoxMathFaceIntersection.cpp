@@ -176,6 +176,199 @@ bool ProvedApart(const double* const iA[3], const double* const iB[3], int iNbSh
     return true;
   return false;
 }
+
+// Face-level screen, before any splitting: two faces sharing one corner, or one edge of both,
+// are apart beside it when a plane through the shared part has every other corner of one face
+// strictly on one side and every other corner of the other strictly on the other. Each face lies
+// in the hull of its corners, so its triangles meet that plane in the shared part only. The
+// sides are signs of determinants in doubles, taken only where they exceed a bound far above
+// their rounding error, so a "apart" answer is the exact one; anything else goes on to the
+// triangle tests.
+using FaceCorners = MoxMathFaceIntersection::Corners;
+constexpr int kMaxScreenCorners = FaceCorners::kMax;
+
+// False for a face the screens do not take (too many corners, a corner missing or repeated).
+bool ReadCorners(const MoxSobFace* iFace, FaceCorners& oCorners)
+{
+  oCorners.count = 0;
+  const int n = iFace->GetNbVertices();
+  if (n < 3 || n > kMaxScreenCorners)
+    return false;
+  for (int i = 0; i < n; ++i) {
+    const MoxSobVertex* v = iFace->GetVertex(i + 1);
+    if (v == nullptr)
+      return false;
+    for (int j = 0; j < i; ++j)
+      if (oCorners.vertex[j] == v)
+        return false;
+    oCorners.vertex[i] = v;
+    oCorners.point[i] = v->GetCoords();
+  }
+  oCorners.count = n;
+  return true;
+}
+
+// The unit direction from iFrom to the centroid of the corners of iFace other than those marked.
+bool MeanDirection(const FaceCorners& iFace, const bool* iShared, const double* iFrom, Vec& oDirection)
+{
+  Vec sum = {0.0, 0.0, 0.0};
+  for (int i = 0; i < iFace.count; ++i) {
+    if (iShared[i])
+      continue;
+    const Vec d = Sub(iFace.point[i], iFrom);
+    sum = {sum.x + d.x, sum.y + d.y, sum.z + d.z};
+  }
+  const double length = std::sqrt(Dot(sum, sum));
+  if (!(length > 0.0) || !std::isfinite(length))
+    return false;
+  oDirection = {sum.x / length, sum.y / length, sum.z / length};
+  return true;
+}
+
+bool FacesApartBesideShared(const FaceCorners& a, const FaceCorners& b)
+{
+  if (a.count == 0 || b.count == 0)
+    return false;
+  bool sharedA[kMaxScreenCorners] = {}, sharedB[kMaxScreenCorners] = {};
+  int first[2] = {-1, -1}, second[2] = {-1, -1};  // places in A and in B
+  int nbShared = 0;
+  for (int i = 0; i < a.count; ++i)
+    for (int j = 0; j < b.count; ++j)
+      if (a.vertex[i] == b.vertex[j]) {
+        if (nbShared == 0) {
+          first[0] = i;
+          first[1] = j;
+        } else {
+          second[0] = i;
+          second[1] = j;
+        }
+        sharedA[i] = sharedB[j] = true;
+        ++nbShared;
+      }
+  if (nbShared == 0 || nbShared > 2)
+    return false;
+  const double* p = a.point[first[0]];
+  // The largest coordinate difference from the shared corner: the scale of every bound.
+  double scale = 0.0;
+  for (const FaceCorners* f : {&a, &b})
+    for (int i = 0; i < f->count; ++i)
+      for (int c = 0; c < 3; ++c)
+        scale = std::max(scale, std::fabs(f->point[i][c] - p[c]));
+  if (!(scale > 0.0) || !std::isfinite(scale))
+    return false;
+  Vec toA, toB;
+  if (!MeanDirection(a, sharedA, p, toA) || !MeanDirection(b, sharedB, p, toB))
+    return false;
+
+  // side(x): a linear function that is exactly zero on the shared part; bound: what its
+  // rounding cannot reach.
+  auto separates = [&](auto iSide, double iBound) {
+    int signA = 0;
+    for (int i = 0; i < a.count; ++i) {
+      if (sharedA[i])
+        continue;
+      const double o = iSide(a.point[i]);
+      const int s = o > iBound ? 1 : o < -iBound ? -1 : 0;
+      if (s == 0 || (signA != 0 && s != signA))
+        return false;
+      signA = s;
+    }
+    for (int j = 0; j < b.count; ++j) {
+      if (sharedB[j])
+        continue;
+      const double o = iSide(b.point[j]);
+      if (!(signA > 0 ? o < -iBound : o > iBound))
+        return false;
+    }
+    return signA != 0;
+  };
+
+  if (nbShared == 1) {
+    // The plane through the shared corner across the two faces' mean directions from it.
+    const Vec n = {toA.x - toB.x, toA.y - toB.y, toA.z - toB.z};
+    const double size = std::fabs(n.x) + std::fabs(n.y) + std::fabs(n.z);
+    if (!(size > 1e-6))
+      return false;
+    return separates([&](const double* x) { return Dot(n, Sub(x, p)); }, 1e-12 * size * scale);
+  }
+  // One shared edge: it must be an edge of both faces.
+  auto adjacent = [](int i, int j, int n) { return (i + 1) % n == j || (j + 1) % n == i; };
+  if (!adjacent(first[0], second[0], a.count) || !adjacent(first[1], second[1], b.count))
+    return false;
+  const double* q = a.point[second[0]];
+  const Vec u = Sub(q, p);
+  const double uu = Dot(u, u);
+  if (!(uu > 0.0))
+    return false;
+  // The faces' mean directions across the edge; the plane holds the edge and their bisector.
+  const double ka = Dot(toA, u) / uu, kb = Dot(toB, u) / uu;
+  const Vec va = {toA.x - ka * u.x, toA.y - ka * u.y, toA.z - ka * u.z};
+  const Vec vb = {toB.x - kb * u.x, toB.y - kb * u.y, toB.z - kb * u.z};
+  const double la = std::sqrt(Dot(va, va)), lb = std::sqrt(Dot(vb, vb));
+  if (!(la > 0.0) || !(lb > 0.0))
+    return false;
+  const Vec across = {va.x / la - vb.x / lb, va.y / la - vb.y / lb, va.z / la - vb.z / lb};
+  if (!(Dot(across, across) > 1e-12))
+    return false;
+  const Vec w = Cross(u, across);
+  const double r[3] = {p[0] + w.x, p[1] + w.y, p[2] + w.z};
+  // side(x) = det(q - p, r - p, x - p): exactly zero at p and q whatever r is.
+  const Vec pr = Sub(r, p);
+  const double bound = 1e-12 * scale * std::max(scale, std::fabs(pr.x) + std::fabs(pr.y) + std::fabs(pr.z)) *
+                       (std::fabs(u.x) + std::fabs(u.y) + std::fabs(u.z));
+  const Vec normal = Cross(u, pr);
+  return separates([&](const double* x) { return Dot(normal, Sub(x, p)); }, bound);
+}
+
+// Segment screen, before any splitting: the segment misses the face when every corner lies
+// strictly behind its start or beyond its end along it, or strictly on one side of a plane that
+// holds the segment (the one facing the corners' centroid). Bounds as in the face screen.
+bool SegmentMissesFace(const double* iFrom, const double* iTo, const MoxSobFace* iFace)
+{
+  FaceCorners f;
+  if (!ReadCorners(iFace, f))
+    return false;
+  const Vec d = Sub(iTo, iFrom);
+  double scale = std::max({std::fabs(d.x), std::fabs(d.y), std::fabs(d.z)});
+  Vec centroid = {0.0, 0.0, 0.0};
+  for (int i = 0; i < f.count; ++i) {
+    const Vec c = Sub(f.point[i], iFrom);
+    scale = std::max({scale, std::fabs(c.x), std::fabs(c.y), std::fabs(c.z)});
+    centroid = {centroid.x + c.x / f.count, centroid.y + c.y / f.count, centroid.z + c.z / f.count};
+  }
+  const double dd = Dot(d, d);
+  if (!(scale > 0.0) || !std::isfinite(scale) || !(dd > 0.0))
+    return false;
+  auto allBeyond = [&](auto iSide, double iBound) {
+    int sign = 0;
+    for (int i = 0; i < f.count; ++i) {
+      const double o = iSide(f.point[i]);
+      const int s = o > iBound ? 1 : o < -iBound ? -1 : 0;
+      if (s == 0 || (sign != 0 && s != sign))
+        return 0;
+      sign = s;
+    }
+    return sign;
+  };
+  const double along = 1e-12 * (std::fabs(d.x) + std::fabs(d.y) + std::fabs(d.z)) * scale;
+  if (allBeyond([&](const double* x) { return Dot(d, Sub(x, iFrom)); }, along) < 0)
+    return true;
+  if (allBeyond([&](const double* x) { return Dot(d, Sub(x, iTo)); }, along) > 0)
+    return true;
+  const double k = Dot(centroid, d) / dd;
+  const Vec m = {centroid.x - k * d.x, centroid.y - k * d.y, centroid.z - k * d.z};
+  const Vec w = Cross(d, m);
+  const double r[3] = {iFrom[0] + w.x, iFrom[1] + w.y, iFrom[2] + w.z};
+  // side(x) = det(to - from, r - from, x - from): exactly zero on the segment's line.
+  const Vec pr = Sub(r, iFrom);
+  const double prSize = std::fabs(pr.x) + std::fabs(pr.y) + std::fabs(pr.z);
+  if (!(prSize > 0.0) || !std::isfinite(prSize))
+    return false;
+  const double bound =
+      1e-12 * scale * std::max(scale, prSize) * (std::fabs(d.x) + std::fabs(d.y) + std::fabs(d.z));
+  const Vec normal = Cross(d, pr);
+  return allBeyond([&](const double* x) { return Dot(normal, Sub(x, iFrom)); }, bound) != 0;
+}
 }  // namespace
 
 void MoxMathFaceIntersection::Split(const MoxSobFace* iFace, std::vector<Triangle>& ioTriangles)
@@ -264,6 +457,11 @@ bool MoxMathFaceIntersection::FacesIntersect(const MoxSobFace* iA, const MoxSobF
   if (iA == iB || iA == nullptr || iB == nullptr)
     return false;
   _Prepared = nullptr;
+  if (_Screens) {
+    Corners a, b;
+    if (ReadCorners(iA, a) && ReadCorners(iB, b) && FacesApartBesideShared(a, b))
+      return false;
+  }
   Split(iA, _A);
   return SplitAndMeet(iB);
 }
@@ -271,16 +469,24 @@ bool MoxMathFaceIntersection::FacesIntersect(const MoxSobFace* iA, const MoxSobF
 void MoxMathFaceIntersection::Prepare(const MoxSobFace* iA)
 {
   _Prepared = iA;
-  if (iA != nullptr)
+  _PreparedCorners.count = 0;
+  if (iA != nullptr) {
     Split(iA, _A);
-  else
+    ReadCorners(iA, _PreparedCorners);
+  } else {
     _A.clear();
+  }
 }
 
 bool MoxMathFaceIntersection::Intersects(const MoxSobFace* iB)
 {
   if (_Prepared == nullptr || iB == nullptr || iB == _Prepared)
     return false;
+  if (_Screens && _PreparedCorners.count > 0) {
+    Corners b;
+    if (ReadCorners(iB, b) && FacesApartBesideShared(_PreparedCorners, b))
+      return false;
+  }
   return SplitAndMeet(iB);
 }
 
@@ -299,6 +505,8 @@ bool MoxMathFaceIntersection::FirstHit(const double iFrom[3], const double iTo[3
   if (from == to)
     return false;
   _Prepared = nullptr;
+  if (_Screens && SegmentMissesFace(iFrom, iTo, iFace))
+    return false;
   Split(iFace, _A);
   const Segment segment(from, to);
   const Kernel::Vector_3 along = to - from;

@@ -5,6 +5,9 @@
 // corner 1; halves of zero area are left out. Corners are told apart by vertex, not by place:
 // two faces may touch at the vertices they share and along the edges joining two shared
 // vertices, and anywhere else they intersect (two distinct vertices at one place do too).
+// Before splitting, screens in doubles settle most pairs of faces that share a corner or an edge
+// and most segments that pass by a face; they answer only where their rounding cannot change the
+// answer, so results are the same with them or without (SetScreens, for tests and timing).
 // Nothing allocates after the first faces of a size; the tester is not shared between threads.
 #pragma once
 
@@ -30,6 +33,18 @@ public:
   // of the segment (0 at iFrom); false when the segment misses the face.
   bool FirstHit(const double iFrom[3], const double iTo[3], const MoxSobFace* iFace, double& oShare);
 
+  // The face-level screens on (the default) or off: the answers are the same either way.
+  void SetScreens(bool iOn) { _Screens = iOn; }
+
+  // The corners of a face as the screens read them (no more than kMax; count 0 when not read).
+  struct Corners
+  {
+    static constexpr int kMax = 8;
+    const MoxSobVertex* vertex[kMax];
+    const double* point[kMax];
+    int count = 0;
+  };
+
 private:
   struct Triangle
   {
@@ -46,4 +61,6 @@ private:
   std::vector<Triangle> _B;
   std::vector<const MoxSobVertex*> _Corners;
   const MoxSobFace* _Prepared = nullptr;
+  Corners _PreparedCorners;
+  bool _Screens = true;
 };

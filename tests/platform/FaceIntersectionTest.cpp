@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 #include "MeshFixtures.h"
 #include "MoxMathFaceIntersection.h"
@@ -132,5 +133,75 @@ TEST(FaceIntersection, FirstHitOfASegment)
   EXPECT_FALSE(tester.FirstHit(beside[0], beside[1], face, share));
   const double point[3] = {0.5, 0.5, 0.0};
   EXPECT_FALSE(tester.FirstHit(point, point, face, share));
+}
+// The screens in doubles settle pairs before the triangle tests; with them or without, every
+// answer must be the same. Pairs of quads and triangles sharing an edge or a corner or nothing,
+// on a grid's lattice (exactly coplanar, corners exactly on each other's edge lines), jittered a
+// little or a lot, folded back, or a hair off the plane.
+TEST(FaceIntersection, ScreensNeverChangeAnAnswer)
+{
+  std::mt19937 random(17);
+  std::uniform_int_distribution<int> kind(0, 5);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  const double jitters[] = {0.0, 1e-13, 1e-7, 0.05, 0.4, 1.5};
+  MoxMathFaceIntersection screened, plain;
+  plain.SetScreens(false);
+  int intersecting = 0, pairs = 0, hits = 0;
+  for (int round = 0; round < 3000; ++round) {
+    TestMesh mesh;
+    const double jitter = jitters[round % 6];
+    auto at = [&](double x, double y, double z) {
+      mesh.AddVertex(x + jitter * unit(random), y + jitter * unit(random), z + jitter * unit(random));
+      return static_cast<int>(mesh.vertices.size()) - 1;
+    };
+    // Face a: the unit square (or its lower triangle); face b: a neighbour across x = 1 that
+    // shares the edge, the corner (1, 1), or nothing, lying flat, standing, or folded back.
+    const bool triangleA = round % 5 == 0, triangleB = round % 7 == 0;
+    const int a0 = at(0, 0, 0), a1 = at(1, 0, 0), a2 = at(1, 1, 0), a3 = at(0, 1, 0);
+    std::vector<int> cornersA = triangleA ? std::vector<int>{a0, a1, a2} : std::vector<int>{a0, a1, a2, a3};
+    const int how = kind(random);
+    const double fold = how == 3 ? -0.5 : how == 4 ? 0.3 : 1.0;  // x of b's far side, from 1
+    const double lift = how == 4 ? 0.5 * unit(random) : how == 5 ? 1e-12 : 0.0;
+    std::vector<int> cornersB;
+    if (how == 0 || how >= 3) {  // the shared edge (1,0)-(1,1)
+      const int b2 = at(1 + fold, 1, lift), b3 = at(1 + fold, 0, lift);
+      cornersB = triangleB ? std::vector<int>{a2, a1, b3} : std::vector<int>{a2, a1, b3, b2};
+    } else if (how == 1) {  // the shared corner (1,1), diagonal or overlapping
+      const double d = round % 3 == 0 ? -0.5 : 1.0;
+      cornersB = {a2, at(1 + d, 1, 0), at(1 + d, 1 + d, lift), at(1, 1 + d, 0)};
+    } else {  // nothing shared, beside or over
+      const double x = round % 2 == 0 ? 1.0 : 0.5;
+      cornersB = {at(x, 0, lift), at(x + 1, 0, lift), at(x + 1, 1, lift), at(x, 1, lift)};
+    }
+    MoxSobFace* a = mesh.TryAddFace(cornersA);
+    MoxSobFace* b = mesh.TryAddFace(cornersB);
+    if (b == nullptr) {
+      std::reverse(cornersB.begin(), cornersB.end());
+      b = mesh.TryAddFace(cornersB);
+    }
+    if (a == nullptr || b == nullptr)
+      continue;
+    ++pairs;
+    const bool expected = plain.FacesIntersect(a, b);
+    intersecting += expected ? 1 : 0;
+    ASSERT_EQ(screened.FacesIntersect(a, b), expected) << "round " << round;
+    screened.Prepare(b);
+    ASSERT_EQ(screened.Intersects(a), expected) << "round " << round;
+    // A segment from a point of b towards a random point: the same hit, at the same share.
+    const double* from = mesh.vertices[static_cast<size_t>(cornersB[0])]->GetCoords();
+    const double to[3] = {from[0] + 2.0 * unit(random), from[1] + 2.0 * unit(random), from[2] + unit(random) * (round % 2)};
+    double shareScreened = -1.0, sharePlain = -1.0;
+    const bool hit = plain.FirstHit(from, to, a, sharePlain);
+    hits += hit ? 1 : 0;
+    ASSERT_EQ(screened.FirstHit(from, to, a, shareScreened), hit) << "round " << round;
+    if (hit) {
+      ASSERT_EQ(shareScreened, sharePlain);
+    }
+  }
+  // The cases cover both answers.
+  EXPECT_GT(pairs, 2500);
+  EXPECT_GT(intersecting, 200);
+  EXPECT_LT(intersecting, pairs - 200);
+  EXPECT_GT(hits, 200);
 }
 }  // namespace
