@@ -58,12 +58,42 @@ bool HasNoAreaForItsSize(const MoxSobFace* iFace)
 }
 }  // namespace
 
-void MoxSmaCollisionGuard::Begin(MoxSobMesh* iMesh)
+void MoxSmaCollisionGuard::Begin(MoxSobMesh* iMesh, double iRingWidth)
 {
   End();
   _Mesh = iMesh;
   if (_Mesh == nullptr)
     return;
+  // Cells twice the size of a ring face: the median boundary edge by the ring width, the width
+  // kept within a few edges (a ring face much longer than that goes to the grid's tree).
+  std::vector<double> lengths;
+  const double* first = nullptr;
+  lengths.reserve(static_cast<size_t>(_Mesh->GetNbFreeBoundaryEdges()));
+  for (MoxSobEdge* edge : _Mesh->GetFreeBoundaryEdges()) {
+    const MoxSobVertex* a = edge->GetStartVertex(nullptr);
+    const MoxSobVertex* b = edge->GetEndVertex(nullptr);
+    if (a != nullptr && b != nullptr) {
+      const double length = (MoxMathVector(a->GetCoords()) - MoxMathVector(b->GetCoords())).Norm();
+      if (length > 0.0 && std::isfinite(length))
+        lengths.push_back(length);
+      if (first == nullptr)
+        first = a->GetCoords();
+    }
+  }
+  double edge = 0.0;
+  if (!lengths.empty()) {
+    std::nth_element(lengths.begin(), lengths.begin() + lengths.size() / 2, lengths.end());
+    edge = lengths[lengths.size() / 2];
+  }
+  const double width = std::isfinite(iRingWidth) ? std::fabs(iRingWidth) : 0.0;
+  const double cell = 2.0 * std::max(edge, std::min(width, 8.0 * edge));
+  // Counted from a point off the lattice of regular grids, so their faces sit inside cells.
+  double origin[3] = {0.0, 0.0, 0.0};
+  if (first != nullptr) {
+    for (int i = 0; i < 3; ++i)
+      origin[i] = first[i] + 0.3183 * cell;
+  }
+  _Index.SetCellSize(cell, origin);
   // The input faces with a corner on the free boundary: the rim every front starts from and the
   // first thing a front coming from elsewhere meets.
   std::vector<char> seen;
@@ -132,11 +162,8 @@ double MoxSmaCollisionGuard::Limit(const MoxSobVertex* iVertex, const MoxMathVec
   const double* from = iVertex->GetCoords();
   const MoxMathVector far = MoxMathVector(from[0], from[1], from[2]) + iRail * (reach / length);
   const double to[3] = {far.x, far.y, far.z};
-  MoxMathBox box = MoxMathBox::Empty();
-  box.Add(from[0], from[1], from[2]);
-  box.Add(to[0], to[1], to[2]);
   RevealAlong(from, to);
-  _Index.Query(box, _Hits);
+  _Index.QuerySegment(from, to, _Hits);
   double nearest = 1.0;
   bool met = false;
   for (const MoxSobFaceIndex::Hit& hit : _Hits) {
@@ -196,34 +223,45 @@ int MoxSmaCollisionGuard::TrimRing(const MoxListPtrMoxSobFace& iRing)
 {
   if (_Mesh == nullptr)
     return 0;
-  AddFaces(iRing);
   // The ring's faces are made one after the other: their ids form one range. A pair of them is
-  // judged once, from the face made first, and both go when they meet.
+  // judged once, from the face made first unless that one has no area or folds (it goes anyway),
+  // and both go when they meet. Each face is judged against what the index holds before it goes
+  // in itself, so a pair of the ring is met once, by the face that comes later in the list.
   int firstId = -1, lastId = -1;
-  for (const MoxSobFace* face : iRing)
-    if (face != nullptr) {
+  _RingIds.clear();
+  _BadIds.clear();
+  for (MoxSobFace* face : iRing)
+    if (face != nullptr && face->IsAlive()) {
       firstId = firstId < 0 ? face->GetId() : std::min(firstId, face->GetId());
       lastId = std::max(lastId, face->GetId());
+      _RingIds.push_back(face->GetId());
+      if (FoldedQuad(face) || _Exact.IsDegenerate(face) || HasNoAreaForItsSize(face))
+        _BadIds.push_back(face->GetId());
     }
+  std::sort(_RingIds.begin(), _RingIds.end());
+  std::sort(_BadIds.begin(), _BadIds.end());
+  auto bad = [this](int iId) { return std::binary_search(_BadIds.begin(), _BadIds.end(), iId); };
   std::vector<MoxSobFace*> doomed;
   for (MoxSobFace* face : iRing) {
     if (face == nullptr || !face->IsAlive())
       continue;
+    const int id = face->GetId();
+    const bool badFace = bad(id);
+    if (!badFace)
+      RevealNear(MoxGetFaceBox(face));
+    _Index.QueryAndInsertFace(face, _Hits);
     _Exact.Prepare(face);
-    if (FoldedQuad(face) || _Exact.IsPreparedDegenerate() || HasNoAreaForItsSize(face)) {
-      doomed.push_back(face);
-      continue;
-    }
-    const MoxMathBox box = MoxGetFaceBox(face);
-    RevealNear(box);
-    _Index.Query(box, _Hits);
-    bool meets = false;
+    bool meets = badFace;
     for (const MoxSobFaceIndex::Hit& hit : _Hits) {
       MoxSobFace* other = hit.face;
       if (other == nullptr || other == face || !other->IsAlive())
         continue;
       const bool sameRing = hit.id >= firstId && hit.id <= lastId;
-      if (sameRing && hit.id < face->GetId())
+      // A face of the ring met here came earlier in the list: the pair is judged unless the
+      // face made first of the two goes anyway. Any other pair is judged from a face that does
+      // not go anyway; another face made in the ring's range, only from a face made before it.
+      const bool ofRing = sameRing && std::binary_search(_RingIds.begin(), _RingIds.end(), hit.id);
+      if (ofRing ? bad(std::min(id, hit.id)) : badFace || (sameRing && hit.id < id))
         continue;
       if (_Exact.Intersects(other)) {
         meets = true;

@@ -18,7 +18,9 @@
 // The faces watched are the input's rim (faces with a corner on the free boundary and the faces
 // beside them), every ring face, and the input's other faces where a front comes near them
 // (WatchFarFaces): a front meets another surface at its rim first, unless that surface has no
-// rim there (a closed piece, the middle of another piece, a fold of the surface).
+// rim there (a closed piece, the middle of another piece, a fold of the surface). They are kept
+// in a grid of cells about twice the size of a ring face, so each face added and each face or
+// rail judged costs the same however long the boundary.
 // Preconditions: Begin() with the run's mesh before the first ring. Failure: none; a face that
 // cannot be judged (a corner missing) is kept.
 #pragma once
@@ -29,7 +31,7 @@
 #include "MoxListPtr.h"
 #include "MoxMathFaceIntersection.h"
 #include "MoxSmoRailLimiter.h"
-#include "MoxSobFaceIndex.h"
+#include "MoxSobFaceGrid.h"
 
 class MoxSobMesh;
 class MoxSobVertex;
@@ -43,8 +45,9 @@ public:
   static constexpr double kMinShare = 0.1;
 
   // Starts a run on iMesh: indexes the faces with a corner on its free boundary (the rims the
-  // fronts start from); the rings are added as they grow.
-  void Begin(MoxSobMesh* iMesh);
+  // fronts start from); the rings are added as they grow. iRingWidth (the step length; 0 when
+  // not known) sizes the index's cells with the boundary's edges.
+  void Begin(MoxSobMesh* iMesh, double iRingWidth = 0.0);
   // Forgets the run's faces.
   void End();
 
@@ -104,9 +107,11 @@ private:
 
   FarVertices _Far;
   MoxSobMesh* _Mesh = nullptr;
-  MoxSobFaceIndex _Index;
+  MoxSobFaceGrid _Index;
   MoxMathFaceIntersection _Exact;
   std::vector<MoxSobFaceIndex::Hit> _Hits;
+  std::vector<int> _RingIds;
+  std::vector<int> _BadIds;
   int _RingsLeft = 1;
   int _NbRails = 0;
   int _NbShortened = 0;

@@ -186,7 +186,7 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RunOperator()
   // guard, when on, watches the input's rim and the rings for the whole growth.
   if (_CollisionGuard != 0) {
     _Guard.guard = std::make_unique<MoxSmaCollisionGuard>();
-    _Guard.guard->Begin(_Mesh);
+    _Guard.guard->Begin(_Mesh, stepLength);
     _Guard.guard->WatchFarFaces(stepLength);
   }
   for (int step = 1; step <= _NbRegularRings + 1; ++step) {

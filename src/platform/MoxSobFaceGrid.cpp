@@ -1,0 +1,444 @@
+// MoxSobFaceGrid: hashed cells of one size. Cell numbers are floor((x - origin) / size) on each
+// axis; the same rounding for faces and queries keeps it exact: two boxes that meet at a point
+// both reach that point's cell. Tables are open-addressing arrays (a power of two, at most half
+// full), so adding a face allocates only when a table doubles.
+#include "MoxSobFaceGrid.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "MoxSobFace.h"
+#include "MoxSobVertex.h"
+
+namespace
+{
+// Cells are numbered in [-kRange, kRange) on each axis: 21 bits each in a key.
+constexpr int64_t kRange = int64_t(1) << 20;
+// A face whose box meets more cells than this is kept in the tree.
+constexpr int64_t kMaxCellsPerFace = 64;
+// A query box over more cells than this reads every face instead.
+constexpr int64_t kMaxCellsPerQuery = 4096;
+// A segment longer than this many cells is queried by its box.
+constexpr double kMaxPieces = 4096.0;
+constexpr uint64_t kNoCell = ~uint64_t(0);
+
+// Mixes every bit of the key into the low bits (the cell numbers sit in separate bit fields).
+size_t HashInt(uint64_t iKey, size_t iMask)
+{
+  iKey ^= iKey >> 33;
+  iKey *= 0xff51afd7ed558ccdull;
+  iKey ^= iKey >> 33;
+  return static_cast<size_t>(iKey) & iMask;
+}
+}  // namespace
+
+void MoxSobFaceGrid::SetCellSize(double iSize, const double iOrigin[3])
+{
+  Clear();
+  _Size = iSize > 0.0 && std::isfinite(iSize) ? iSize : 0.0;
+  for (int i = 0; i < 3; ++i)
+    _Origin[i] = iOrigin != nullptr && std::isfinite(iOrigin[i]) ? iOrigin[i] : 0.0;
+}
+
+void MoxSobFaceGrid::Clear()
+{
+  _Entries.clear();
+  _Links.clear();
+  _CellKeys.clear();
+  _CellHeads.clear();
+  _NbCells = 0;
+  _IdKeys.clear();
+  _IdEntries.clear();
+  _NbIds = 0;
+  _NbLive = 0;
+  _Bounds = MoxMathBox::Empty();
+  _Tree.Clear();
+  _Seen.clear();
+  _Stamp = 0;
+}
+
+uint64_t MoxSobFaceGrid::Key(int64_t iX, int64_t iY, int64_t iZ)
+{
+  return (static_cast<uint64_t>(iX + kRange) << 42) | (static_cast<uint64_t>(iY + kRange) << 21) |
+         static_cast<uint64_t>(iZ + kRange);
+}
+
+bool MoxSobFaceGrid::CellRange(const MoxMathBox& iBox, int64_t oLow[3], int64_t oHigh[3]) const
+{
+  const double limit = static_cast<double>(kRange);
+  for (int i = 0; i < 3; ++i) {
+    const double low = (iBox.low[i] - _Origin[i]) / _Size;
+    const double high = (iBox.high[i] - _Origin[i]) / _Size;
+    if (std::isnan(low) || std::isnan(high))
+      return false;
+    oLow[i] = static_cast<int64_t>(std::floor(std::clamp(low, -limit, limit - 1.0)));
+    oHigh[i] = static_cast<int64_t>(std::floor(std::clamp(high, -limit, limit - 1.0)));
+  }
+  return true;
+}
+
+int MoxSobFaceGrid::Find(int iId) const
+{
+  if (_IdKeys.empty())
+    return -1;
+  const size_t mask = _IdKeys.size() - 1;
+  for (size_t slot = HashInt(static_cast<uint32_t>(iId), mask);; slot = (slot + 1) & mask) {
+    if (_IdKeys[slot] == iId) {
+      const int entry = _IdEntries[slot];
+      return entry >= 0 && _Entries[static_cast<size_t>(entry)].live ? entry : -1;
+    }
+    if (_IdKeys[slot] == -1)
+      return -1;
+  }
+}
+
+void MoxSobFaceGrid::GrowIds()
+{
+  const size_t size = std::max<size_t>(64, 2 * _IdKeys.size());
+  std::vector<int> keys(size, -1), entries(size, -1);
+  const size_t mask = size - 1;
+  for (size_t old = 0; old < _IdKeys.size(); ++old) {
+    if (_IdKeys[old] == -1)
+      continue;
+    size_t slot = HashInt(static_cast<uint32_t>(_IdKeys[old]), mask);
+    while (keys[slot] != -1)
+      slot = (slot + 1) & mask;
+    keys[slot] = _IdKeys[old];
+    entries[slot] = _IdEntries[old];
+  }
+  _IdKeys.swap(keys);
+  _IdEntries.swap(entries);
+}
+
+void MoxSobFaceGrid::SetIdSlot(int iId, int iEntry)
+{
+  if (2 * (_NbIds + 1) > static_cast<int>(_IdKeys.size()))
+    GrowIds();
+  const size_t mask = _IdKeys.size() - 1;
+  size_t slot = HashInt(static_cast<uint32_t>(iId), mask);
+  while (_IdKeys[slot] != -1 && _IdKeys[slot] != iId)
+    slot = (slot + 1) & mask;
+  if (_IdKeys[slot] == -1) {
+    _IdKeys[slot] = iId;
+    ++_NbIds;
+  }
+  _IdEntries[slot] = iEntry;
+}
+
+int MoxSobFaceGrid::CellHead(uint64_t iKey) const
+{
+  if (_CellKeys.empty())
+    return -1;
+  const size_t mask = _CellKeys.size() - 1;
+  for (size_t slot = HashInt(iKey, mask);; slot = (slot + 1) & mask) {
+    if (_CellKeys[slot] == iKey)
+      return _CellHeads[slot];
+    if (_CellKeys[slot] == kNoCell)
+      return -1;
+  }
+}
+
+void MoxSobFaceGrid::GrowCells()
+{
+  const size_t size = std::max<size_t>(256, 2 * _CellKeys.size());
+  std::vector<uint64_t> keys(size, kNoCell);
+  std::vector<int> heads(size, -1);
+  const size_t mask = size - 1;
+  for (size_t old = 0; old < _CellKeys.size(); ++old) {
+    if (_CellKeys[old] == kNoCell)
+      continue;
+    size_t slot = HashInt(_CellKeys[old], mask);
+    while (keys[slot] != kNoCell)
+      slot = (slot + 1) & mask;
+    keys[slot] = _CellKeys[old];
+    heads[slot] = _CellHeads[old];
+  }
+  _CellKeys.swap(keys);
+  _CellHeads.swap(heads);
+}
+
+int& MoxSobFaceGrid::CellHeadSlot(uint64_t iKey)
+{
+  if (2 * (_NbCells + 1) > static_cast<int>(_CellKeys.size()))
+    GrowCells();
+  const size_t mask = _CellKeys.size() - 1;
+  size_t slot = HashInt(iKey, mask);
+  while (_CellKeys[slot] != kNoCell && _CellKeys[slot] != iKey)
+    slot = (slot + 1) & mask;
+  if (_CellKeys[slot] == kNoCell) {
+    _CellKeys[slot] = iKey;
+    _CellHeads[slot] = -1;
+    ++_NbCells;
+  }
+  return _CellHeads[slot];
+}
+
+namespace
+{
+MoxMathBox BoxOfCorners(const MoxSobFace* iFace)
+{
+  MoxMathBox box = MoxMathBox::Empty();
+  const int n = iFace->GetNbVertices();
+  for (int i = 1; i <= n; ++i) {
+    const MoxSobVertex* corner = iFace->GetVertex(i);
+    if (corner == nullptr)
+      continue;
+    const double* c = corner->GetCoords();
+    for (int k = 0; k < 3; ++k) {
+      if (std::isnan(c[k])) {
+        box.low[k] = box.high[k] = c[k];
+      } else if (!std::isnan(box.low[k])) {
+        box.low[k] = std::min(box.low[k], c[k]);
+        box.high[k] = std::max(box.high[k], c[k]);
+      }
+    }
+  }
+  return box;
+}
+}  // namespace
+
+bool MoxSobFaceGrid::AddEntry(MoxSobFace* iFace, int64_t oLow[3], int64_t oHigh[3])
+{
+  const int index = static_cast<int>(_Entries.size());
+  _Entries.emplace_back();
+  Entry& entry = _Entries.back();
+  entry.box = BoxOfCorners(iFace);
+  entry.face = iFace;
+  entry.id = iFace->GetId();
+  entry.live = true;
+  ++_NbLive;
+  SetIdSlot(entry.id, index);
+
+  bool inCells = _Size > 0.0 && entry.box.IsFinite() && CellRange(entry.box, oLow, oHigh);
+  int64_t count = 1;
+  for (int i = 0; i < 3 && inCells; ++i) {
+    // Faces at the edge of the range are kept in the tree: clamped queries stay exact.
+    inCells = oLow[i] > -kRange && oHigh[i] < kRange - 1;
+    count *= oHigh[i] - oLow[i] + 1;
+  }
+  if (!inCells || count > kMaxCellsPerFace) {
+    entry.inTree = true;
+    _Tree.Insert(entry.id, entry.box, iFace);
+    return false;
+  }
+  _Bounds.Add(entry.box);
+  return true;
+}
+
+bool MoxSobFaceGrid::InsertFace(MoxSobFace* iFace)
+{
+  if (iFace == nullptr || !iFace->IsAlive())
+    return false;
+  RemoveFace(iFace);
+  int64_t low[3], high[3];
+  if (!AddEntry(iFace, low, high))
+    return true;
+  const int index = static_cast<int>(_Entries.size()) - 1;
+  for (int64_t x = low[0]; x <= high[0]; ++x)
+    for (int64_t y = low[1]; y <= high[1]; ++y)
+      for (int64_t z = low[2]; z <= high[2]; ++z) {
+        int& head = CellHeadSlot(Key(x, y, z));
+        _Links.push_back(Link{index, head});
+        head = static_cast<int>(_Links.size()) - 1;
+      }
+  return true;
+}
+
+bool MoxSobFaceGrid::QueryAndInsertFace(MoxSobFace* iFace, std::vector<Hit>& oHits)
+{
+  oHits.clear();
+  if (iFace == nullptr || !iFace->IsAlive())
+    return false;
+  RemoveFace(iFace);
+  int64_t low[3], high[3];
+  if (!AddEntry(iFace, low, high)) {
+    // In the tree: an ordinary query, without the face itself.
+    const int id = iFace->GetId();
+    Query(_Entries.back().box, oHits);
+    oHits.erase(std::remove_if(oHits.begin(), oHits.end(), [id](const Hit& iHit) { return iHit.id == id; }),
+                oHits.end());
+    return true;
+  }
+  StartQuery();
+  const int index = static_cast<int>(_Entries.size()) - 1;
+  _Seen[static_cast<size_t>(index)] = _Stamp;
+  const MoxMathBox box = _Entries.back().box;
+  for (int64_t x = low[0]; x <= high[0]; ++x)
+    for (int64_t y = low[1]; y <= high[1]; ++y)
+      for (int64_t z = low[2]; z <= high[2]; ++z) {
+        int& head = CellHeadSlot(Key(x, y, z));
+        for (int link = head; link >= 0; link = _Links[static_cast<size_t>(link)].next) {
+          const int other = _Links[static_cast<size_t>(link)].entry;
+          if (_Seen[static_cast<size_t>(other)] == _Stamp)
+            continue;
+          _Seen[static_cast<size_t>(other)] = _Stamp;
+          const Entry& entry = _Entries[static_cast<size_t>(other)];
+          if (entry.live && entry.box.Meets(box))
+            _Found.push_back(other);
+        }
+        _Links.push_back(Link{index, head});
+        head = static_cast<int>(_Links.size()) - 1;
+      }
+  Finish(&box, oHits);
+  return true;
+}
+
+bool MoxSobFaceGrid::RemoveFace(const MoxSobFace* iFace)
+{
+  if (iFace == nullptr)
+    return false;
+  const int index = Find(iFace->GetId());
+  if (index < 0)
+    return false;
+  Entry& entry = _Entries[static_cast<size_t>(index)];
+  entry.live = false;
+  --_NbLive;
+  if (entry.inTree)
+    _Tree.Remove(entry.id);
+  return true;
+}
+
+void MoxSobFaceGrid::CollectCells(const int64_t iLow[3], const int64_t iHigh[3], const MoxMathBox& iBox) const
+{
+  for (int64_t x = iLow[0]; x <= iHigh[0]; ++x)
+    for (int64_t y = iLow[1]; y <= iHigh[1]; ++y)
+      for (int64_t z = iLow[2]; z <= iHigh[2]; ++z)
+        for (int link = CellHead(Key(x, y, z)); link >= 0; link = _Links[static_cast<size_t>(link)].next) {
+          // Marked once taken only: a segment's pieces read the same face against other boxes.
+          const int index = _Links[static_cast<size_t>(link)].entry;
+          if (_Seen[static_cast<size_t>(index)] == _Stamp)
+            continue;
+          const Entry& entry = _Entries[static_cast<size_t>(index)];
+          if (entry.live && entry.box.Meets(iBox)) {
+            _Seen[static_cast<size_t>(index)] = _Stamp;
+            _Found.push_back(index);
+          }
+        }
+}
+
+void MoxSobFaceGrid::Finish(const MoxMathBox* iTreeBox, std::vector<Hit>& oHits) const
+{
+  oHits.clear();
+  oHits.reserve(_Found.size());
+  for (int index : _Found) {
+    const Entry& entry = _Entries[static_cast<size_t>(index)];
+    oHits.push_back(Hit{entry.id, entry.face});
+  }
+  if (iTreeBox != nullptr && _Tree.Size() > 0) {
+    _Tree.Query(*iTreeBox, _TreeHits);
+    oHits.insert(oHits.end(), _TreeHits.begin(), _TreeHits.end());
+  }
+  std::sort(oHits.begin(), oHits.end(), [](const Hit& iA, const Hit& iB) { return iA.id < iB.id; });
+}
+
+void MoxSobFaceGrid::StartQuery() const
+{
+  _Found.clear();
+  if (_Seen.size() < _Entries.size())
+    _Seen.resize(std::max(_Entries.size(), 2 * _Seen.size()), 0);
+  if (++_Stamp == 0) {
+    std::fill(_Seen.begin(), _Seen.end(), 0);
+    _Stamp = 1;
+  }
+}
+
+void MoxSobFaceGrid::Query(const MoxMathBox& iBox, std::vector<Hit>& oHits) const
+{
+  StartQuery();
+  int64_t low[3], high[3];
+  const bool finite = iBox.IsFinite();
+  if (finite && !iBox.Meets(_Bounds)) {
+    // Nothing in the cells.
+  } else if (!finite || !CellRange(iBox, low, high)) {
+    for (size_t index = 0; index < _Entries.size(); ++index)
+      if (_Entries[index].live && !_Entries[index].inTree)
+        _Found.push_back(static_cast<int>(index));
+  } else {
+    // Only the cells within the bounds of what the cells hold.
+    int64_t boundLow[3], boundHigh[3];
+    CellRange(_Bounds, boundLow, boundHigh);
+    int64_t count = 1;
+    for (int i = 0; i < 3; ++i) {
+      low[i] = std::max(low[i], boundLow[i]);
+      high[i] = std::min(high[i], boundHigh[i]);
+      count *= high[i] - low[i] + 1;
+    }
+    if (count > kMaxCellsPerQuery) {
+      for (size_t index = 0; index < _Entries.size(); ++index)
+        if (_Entries[index].live && !_Entries[index].inTree && _Entries[index].box.Meets(iBox))
+          _Found.push_back(static_cast<int>(index));
+    } else {
+      CollectCells(low, high, iBox);
+    }
+  }
+  Finish(&iBox, oHits);
+}
+
+void MoxSobFaceGrid::QuerySegment(const double iFrom[3], const double iTo[3], std::vector<Hit>& oHits) const
+{
+  MoxMathBox whole = MoxMathBox::Empty();
+  whole.Add(iFrom[0], iFrom[1], iFrom[2]);
+  whole.Add(iTo[0], iTo[1], iTo[2]);
+  double pieces = 0.0, scale = _Size;
+  for (int i = 0; i < 3; ++i) {
+    pieces = std::max(pieces, std::fabs(iTo[i] - iFrom[i]) / _Size);
+    scale = std::max({scale, std::fabs(iFrom[i]), std::fabs(iTo[i])});
+  }
+  if (!(_Size > 0.0) || !whole.IsFinite() || !(pieces <= kMaxPieces)) {
+    Query(whole, oHits);
+    return;
+  }
+  StartQuery();
+  // Pieces at most one cell long on every axis, each read through its box grown by far more
+  // than the rounding of its ends, so the boxes together hold the whole segment.
+  const int count = std::max(1, static_cast<int>(std::ceil(pieces)));
+  const double margin = 1e-12 * scale;
+  double start[3] = {iFrom[0], iFrom[1], iFrom[2]};
+  for (int k = 1; k <= count; ++k) {
+    double end[3];
+    for (int i = 0; i < 3; ++i)
+      end[i] = k == count ? iTo[i] : iFrom[i] + (iTo[i] - iFrom[i]) * (static_cast<double>(k) / count);
+    MoxMathBox piece = MoxMathBox::Empty();
+    piece.Add(start[0], start[1], start[2]);
+    piece.Add(end[0], end[1], end[2]);
+    piece.Grow(margin);
+    int64_t low[3], high[3];
+    if (piece.Meets(_Bounds) && CellRange(piece, low, high))
+      CollectCells(low, high, piece);
+    std::copy(end, end + 3, start);
+  }
+  Finish(&whole, oHits);
+}
+
+bool MoxSobFaceGrid::CheckIntegrity() const
+{
+  int live = 0;
+  for (size_t index = 0; index < _Entries.size(); ++index) {
+    const Entry& entry = _Entries[index];
+    if (!entry.live)
+      continue;
+    ++live;
+    if (Find(entry.id) != static_cast<int>(index))
+      return false;
+    if (entry.inTree) {
+      if (!_Tree.Contains(entry.id))
+        return false;
+      continue;
+    }
+    if (!entry.box.IsFinite() || !_Bounds.Meets(entry.box))
+      return false;
+    int64_t low[3], high[3];
+    if (!CellRange(entry.box, low, high))
+      return false;
+    for (int64_t x = low[0]; x <= high[0]; ++x)
+      for (int64_t y = low[1]; y <= high[1]; ++y)
+        for (int64_t z = low[2]; z <= high[2]; ++z) {
+          bool found = false;
+          for (int link = CellHead(Key(x, y, z)); link >= 0 && !found; link = _Links[static_cast<size_t>(link)].next)
+            found = _Links[static_cast<size_t>(link)].entry == static_cast<int>(index);
+          if (!found)
+            return false;
+        }
+  }
+  return live == _NbLive && _Tree.Size() <= _NbLive && _Tree.CheckIntegrity();
+}

@@ -1,0 +1,104 @@
+// MoxSobFaceGrid: a spatial index of faces in hashed cubic cells of one size, for a set that grows
+// one face at a time where the faces are of a known size (the rings of a growth): adding and
+// removing a face and a query cost O(1) for faces and query boxes of a few cells, whatever the
+// number of faces. Answers are those of MoxSobFaceIndex: the faces whose boxes meet a query box
+// (boxes closed; a face whose box is not finite meets every query, a query box that is not finite
+// returns every face), in increasing id order, each once.
+// A face is kept in every cell its box meets. Faces whose boxes span many cells (or lie too far
+// out for the cell numbers) are kept in a box tree instead, so nothing is ever lost and a set of
+// faces much larger than the cells still costs O(log n) a query. Removed faces are marked, not
+// unlinked from their cells; queries pass them over.
+// Usage: SetCellSize(about twice the faces' size) before the first face; InsertFace, RemoveFace,
+// Query, QuerySegment (the faces whose boxes meet the segment itself, found along it).
+// Failure: a cell size that is not positive and finite keeps every face in the tree.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "MoxSobFaceIndex.h"
+
+class MoxSobFaceGrid
+{
+public:
+  using Hit = MoxSobFaceIndex::Hit;
+
+  // Empties the grid and sets the size of its cells, and the point they are counted from.
+  void SetCellSize(double iSize, const double iOrigin[3] = nullptr);
+  double GetCellSize() const { return _Size; }
+  void Clear();
+
+  // Adds a face under its id with the box of its corners (or moves it there). Refuses a null or
+  // deleted face (false).
+  bool InsertFace(MoxSobFace* iFace);
+  // Query(box of iFace) without iFace itself, then InsertFace(iFace), in one pass over its cells.
+  // False (oHits empty, nothing added) for a null or deleted face.
+  bool QueryAndInsertFace(MoxSobFace* iFace, std::vector<Hit>& oHits);
+  bool RemoveFace(const MoxSobFace* iFace);
+  bool Contains(int iId) const { return Find(iId) >= 0; }
+  int Size() const { return _NbLive; }
+
+  // The faces whose box meets iBox, in increasing id order (oHits is cleared first).
+  void Query(const MoxMathBox& iBox, std::vector<Hit>& oHits) const;
+  // The faces whose box meets the segment iFrom -> iTo (and possibly a few more around it), in
+  // increasing id order: every face the segment touches is among them. The cells are read
+  // along the segment, so a long segment costs its length in cells, not its box's volume.
+  void QuerySegment(const double iFrom[3], const double iTo[3], std::vector<Hit>& oHits) const;
+
+  // Checks that every live face is found in each cell its box meets, or in the tree, and that
+  // the id table and the cell table agree. For tests; linear in the size.
+  bool CheckIntegrity() const;
+
+private:
+  struct Entry
+  {
+    MoxMathBox box;
+    MoxSobFace* face = nullptr;
+    int id = -1;
+    bool live = false;
+    bool inTree = false;
+  };
+  struct Link
+  {
+    int entry;
+    int next;
+  };
+  // Cell numbers of a box on each axis, clamped to the grid's range; false when the box has a
+  // coordinate that is not a number.
+  bool CellRange(const MoxMathBox& iBox, int64_t oLow[3], int64_t oHigh[3]) const;
+  // Adds a new entry for a live face not in the grid; true when it is kept in cells (oLow and
+  // oHigh its cell range, its links not made yet), false when it went to the tree.
+  bool AddEntry(MoxSobFace* iFace, int64_t oLow[3], int64_t oHigh[3]);
+  void StartQuery() const;
+  static uint64_t Key(int64_t iX, int64_t iY, int64_t iZ);
+  int Find(int iId) const;
+  void SetIdSlot(int iId, int iEntry);
+  int CellHead(uint64_t iKey) const;
+  int& CellHeadSlot(uint64_t iKey);
+  void GrowCells();
+  void GrowIds();
+  // Adds the live faces of the cells in the range that meet iBox to _Found (each once).
+  void CollectCells(const int64_t iLow[3], const int64_t iHigh[3], const MoxMathBox& iBox) const;
+  void Finish(const MoxMathBox* iTreeBox, std::vector<Hit>& oHits) const;
+
+  double _Size = 0.0;
+  double _Origin[3] = {0.0, 0.0, 0.0};
+  std::vector<Entry> _Entries;
+  std::vector<Link> _Links;
+  // Open-addressing tables: cell key -> first link (-1: none), face id -> entry.
+  std::vector<uint64_t> _CellKeys;
+  std::vector<int> _CellHeads;
+  int _NbCells = 0;
+  std::vector<int> _IdKeys;
+  std::vector<int> _IdEntries;
+  int _NbIds = 0;
+  int _NbLive = 0;
+  // The box of every face kept in cells (never shrinks): cells outside it are not read.
+  MoxMathBox _Bounds = MoxMathBox::Empty();
+  MoxSobFaceIndex _Tree;
+  // Scratch of the queries.
+  mutable std::vector<uint32_t> _Seen;
+  mutable uint32_t _Stamp = 0;
+  mutable std::vector<int> _Found;
+  mutable std::vector<Hit> _TreeHits;
+};

@@ -1,0 +1,174 @@
+// The hashed-cell face index against a brute-force scan: faces of a mesh of many sizes (some far
+// larger than a cell, some far out, one not finite) added and removed in random order, queried
+// by boxes, by segments and by query-and-insert; faces of a regular grid lying exactly on the
+// cells' sides.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <random>
+#include <vector>
+
+#include "MeshFixtures.h"
+#include "MoxMathFaceIntersection.h"
+#include "MoxSobFaceGrid.h"
+
+namespace
+{
+using Hit = MoxSobFaceGrid::Hit;
+
+std::vector<int> Ids(const std::vector<Hit>& iHits)
+{
+  std::vector<int> ids;
+  for (const Hit& hit : iHits)
+    ids.push_back(hit.id);
+  return ids;
+}
+
+std::vector<int> Scan(const std::map<int, MoxSobFace*>& iLive, const MoxMathBox& iQuery, int iSkip = -1)
+{
+  std::vector<int> ids;
+  for (const auto& entry : iLive) {
+    const MoxMathBox box = MoxGetFaceBox(entry.second);
+    if (entry.first != iSkip && (!iQuery.IsFinite() || !box.IsFinite() || box.Meets(iQuery)))
+      ids.push_back(entry.first);
+  }
+  return ids;
+}
+
+// Triangles of their own three corners: mostly about a cell, a few long, a few far out.
+std::vector<MoxSobFace*> RandomTriangles(TestMesh& ioMesh, std::mt19937& ioRandom, int iCount, bool iFlat)
+{
+  std::uniform_real_distribution<double> where(-20.0, 20.0);
+  std::exponential_distribution<double> size(1.0);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  std::vector<MoxSobFace*> faces;
+  for (int k = 0; k < iCount; ++k) {
+    double centre[3] = {where(ioRandom), where(ioRandom), iFlat ? 0.0 : where(ioRandom)};
+    double extent = k % 37 == 5 ? 60.0 : size(ioRandom);
+    if (k % 53 == 11)
+      centre[0] = 1e12;  // beyond the cells' numbers
+    const int first = static_cast<int>(ioMesh.vertices.size());
+    for (int c = 0; c < 3; ++c)
+      ioMesh.AddVertex(centre[0] + extent * unit(ioRandom), centre[1] + extent * unit(ioRandom),
+                       iFlat ? 0.0 : centre[2] + extent * unit(ioRandom));
+    if (MoxSobFace* face = ioMesh.TryAddFace({first, first + 1, first + 2}))
+      faces.push_back(face);
+  }
+  return faces;
+}
+
+class FaceGridAgainstScan : public ::testing::TestWithParam<double>
+{
+};
+
+TEST_P(FaceGridAgainstScan, QueriesMatchThroughInsertionsAndRemovals)
+{
+  const double cell = GetParam();
+  for (const bool flat : {false, true}) {
+    SCOPED_TRACE(flat ? "in a plane" : "in space");
+    TestMesh mesh;
+    std::mt19937 random(flat ? 3 : 4);
+    const std::vector<MoxSobFace*> faces = RandomTriangles(mesh, random, 500, flat);
+    const double origin[3] = {0.1, -0.2, 0.3};
+    MoxSobFaceGrid grid;
+    grid.SetCellSize(cell, origin);
+    std::map<int, MoxSobFace*> live;
+    std::uniform_int_distribution<size_t> pick(0, faces.size() - 1);
+    std::uniform_int_distribution<int> action(0, 9);
+    std::uniform_real_distribution<double> where(-25.0, 25.0);
+    std::vector<Hit> hits;
+    MoxMathFaceIntersection exact;
+    for (int round = 0; round < 3000; ++round) {
+      MoxSobFace* face = faces[pick(random)];
+      const int what = action(random);
+      if (what < 4) {
+        ASSERT_TRUE(grid.InsertFace(face));
+        live[face->GetId()] = face;
+      } else if (what < 5) {
+        // Query-and-insert: what a query would give, without the face itself.
+        ASSERT_TRUE(grid.QueryAndInsertFace(face, hits));
+        ASSERT_EQ(Ids(hits), Scan(live, MoxGetFaceBox(face), face->GetId())) << "round " << round;
+        live[face->GetId()] = face;
+      } else if (what < 7) {
+        EXPECT_EQ(grid.RemoveFace(face), live.erase(face->GetId()) == 1);
+      } else if (what < 9) {
+        MoxMathBox query = MoxMathBox::Empty();
+        query.Add(where(random), where(random), flat ? 0.0 : where(random));
+        query.Grow(std::fabs(where(random)) / 5.0);
+        grid.Query(query, hits);
+        ASSERT_EQ(Ids(hits), Scan(live, query)) << "round " << round;
+      } else {
+        // A segment: every face it touches is found, and nothing whose box misses its box.
+        const double from[3] = {where(random), where(random), flat ? 0.0 : where(random)};
+        const double to[3] = {where(random), where(random), flat ? 0.0 : where(random)};
+        grid.QuerySegment(from, to, hits);
+        const std::vector<int> found = Ids(hits);
+        ASSERT_TRUE(std::is_sorted(found.begin(), found.end()));
+        MoxMathBox box = MoxMathBox::Empty();
+        box.Add(from[0], from[1], from[2]);
+        box.Add(to[0], to[1], to[2]);
+        const std::vector<int> inBox = Scan(live, box);
+        ASSERT_TRUE(std::includes(inBox.begin(), inBox.end(), found.begin(), found.end())) << "round " << round;
+        for (int id : inBox) {
+          double share = 0.0;
+          if (exact.FirstHit(from, to, live[id], share)) {
+            ASSERT_TRUE(std::binary_search(found.begin(), found.end(), id)) << "round " << round << " face " << id;
+          }
+        }
+      }
+      ASSERT_EQ(grid.Size(), static_cast<int>(live.size()));
+      if (round % 101 == 0) {
+        ASSERT_TRUE(grid.CheckIntegrity()) << "round " << round;
+      }
+    }
+    ASSERT_TRUE(grid.CheckIntegrity());
+    // A query box that is not finite returns every face.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    grid.Query(MoxMathBox(nan, 0, 0, 1, 1, 1), hits);
+    EXPECT_EQ(Ids(hits), Scan(live, MoxMathBox(nan, 0, 0, 1, 1, 1)));
+  }
+}
+
+// A cell much smaller than the faces (most go to the tree), about their size, larger, and none
+// (a size that is not positive keeps every face in the tree).
+INSTANTIATE_TEST_SUITE_P(CellSizes, FaceGridAgainstScan, ::testing::Values(0.05, 1.0, 7.0, 0.0));
+
+TEST(FaceGrid, GridFacesOnTheCellsSidesMeetTheirNeighbours)
+{
+  // Unit quads with cells of size 1 counted from the origin: every face's box ends exactly on
+  // cell sides, and boxes that only touch there still meet.
+  std::unique_ptr<TestMesh> grid = MakeGrid(6, 6);
+  MoxSobFaceGrid index;
+  index.SetCellSize(1.0);
+  std::vector<MoxSobFace*> faces;
+  MoxListPtrMoxSobFace* list = nullptr;
+  grid->mesh.GetFaces(list);
+  for (MoxSobFace* face : *list) {
+    faces.push_back(face);
+    ASSERT_TRUE(index.InsertFace(face));
+  }
+  ASSERT_TRUE(index.CheckIntegrity());
+  std::vector<Hit> hits;
+  // The face at (2, 2)-(3, 3): itself and its eight neighbours.
+  index.Query(MoxGetFaceBox(faces[2 * 6 + 2]), hits);
+  EXPECT_EQ(hits.size(), 9u);
+  // A point on a shared corner: the four faces around it.
+  index.Query(MoxMathBox(3, 3, 0, 3, 3, 0), hits);
+  EXPECT_EQ(hits.size(), 4u);
+  // A segment along a grid line, from outside into the grid.
+  const double from[3] = {-5.0, 2.0, 0.0}, to[3] = {0.5, 2.0, 0.0};
+  index.QuerySegment(from, to, hits);
+  EXPECT_EQ(Ids(hits), (std::vector<int>{faces[1 * 6]->GetId(), faces[2 * 6]->GetId()}));
+  // Removed faces are passed over; adding one again brings it back.
+  index.RemoveFace(faces[2 * 6]);
+  index.QuerySegment(from, to, hits);
+  EXPECT_EQ(Ids(hits), (std::vector<int>{faces[1 * 6]->GetId()}));
+  index.InsertFace(faces[2 * 6]);
+  index.QuerySegment(from, to, hits);
+  EXPECT_EQ(hits.size(), 2u);
+  EXPECT_TRUE(index.CheckIntegrity());
+}
+}  // namespace
