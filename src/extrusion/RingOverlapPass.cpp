@@ -258,17 +258,28 @@ MoxSobDiag IndexedPass(MoxSmaMeshExtrapoleCx2& iOperator, const MoxListPtrMoxSob
 
   // Every corner of a live entry with the number of live entries that list it, and the corners
   // in order of first occurrence.
-  std::unordered_map<const MoxSobVertex*, int> uses;
-  uses.reserve(static_cast<size_t>(size) * 2);
+  // The counts go by position in the corner list, found through the list's own index.
   MoxListPtrMoxSobVertex corners;
+  corners.Reserve(2 * size);
+  std::vector<int> uses;
+  uses.reserve(static_cast<size_t>(size) * 2);
+  auto usesOf = [&](const MoxSobVertex* iCorner) -> int& {
+    return uses[static_cast<size_t>(corners.Locate(iCorner, 1) - 1)];
+  };
   for (int s = 1; s <= size; ++s) {
     const MoxSobFace* face = iFaces[s];
     if (IsGone(face))
       continue;
     for (int i = 1; i <= face->GetNbEdges(); ++i)
-      if (MoxSobVertex* corner = face->GetVertex(i))
-        if (++uses[corner] == 1)
+      if (MoxSobVertex* corner = face->GetVertex(i)) {
+        const int at = corners.Locate(corner, 1);
+        if (at == 0) {
           corners.Append(corner);
+          uses.push_back(1);
+        } else {
+          ++uses[static_cast<size_t>(at - 1)];
+        }
+      }
   }
   MoxMathPlane plane;
   MoxSobDiag diag = iOperator.ComputeMeanPlane(corners, plane);
@@ -323,7 +334,7 @@ MoxSobDiag IndexedPass(MoxSmaMeshExtrapoleCx2& iOperator, const MoxListPtrMoxSob
     own.clear();
     for (int i = 1; i <= n; ++i) {
       const MoxSobVertex* corner = faceF->GetVertex(i);
-      if (corner != nullptr && uses[corner] == 1 &&
+      if (corner != nullptr && usesOf(corner) == 1 &&
           std::find(own.begin(), own.end(), corner) == own.end())
         own.push_back(corner);
     }
