@@ -248,6 +248,8 @@ public:
   }
 
   double Tiny() const { return _Tiny; }
+  // Unit Newell normal of the loop in its faces' direction.
+  const MoxMathVector& LoopNormal() const { return _LoopNormal; }
   FaceShapes& Shapes() const { return _Shapes; }
 
 private:
@@ -563,6 +565,50 @@ double MeanDeviation(const At& iAt, int iSize, bool iCyclic, int iSpan)
   return counted > 0 ? sum / counted : 0.0;
 }
 
+// A loop whose rails were smoothed is a noisy sheet when its vertices lie within this many ring
+// widths of their plane and its faces' mean normal within kMaxSheetTilt of the plane's normal.
+const double kMaxSheetOffset = 0.1;
+const double kMaxSheetTilt = 10.0 * MoxPI / 180.0;
+
+// On a noisy flat sheet every rail ends on the loop's plane (through the centroid of its vertices,
+// along its Newell normal): the smoothed rails continue the mean slope of the boundary, which the
+// noise of a few positions still tilts, and the rings would climb off the sheet's plane; fronts
+// at a little height from one another would also pass each other unseen where they meet (at a
+// concave corner). The ring then lies in the plane, and the rings after it grow from there. A
+// rail whose end lies on the plane already is left exactly as it is.
+void EndRailsOnSheetPlane(const RingBuilder& iRing, double iLength, std::vector<RingPosition>& ioPositions)
+{
+  const int n = iRing.Size();
+  const MoxMathVector& normal = iRing.LoopNormal();
+  MoxMathVector centre, faces;
+  for (int k = 0; k < n; ++k) {
+    centre += Position(iRing.Vertex(k));
+    const MoxSobFace* face = iRing.Edge(k)->GetFirstFace();
+    MoxMathVector faceNormal = face != nullptr ? iRing.Shapes().Normal(face) : MoxMathVector();
+    if (faceNormal.Normalize() != 0)
+      faces += faceNormal;
+  }
+  centre *= 1.0 / n;
+  if (faces.Normalize() == 0 || !(faces.Dot(normal) > std::cos(kMaxSheetTilt)))
+    return;
+  for (int k = 0; k < n; ++k)
+    if (!(std::fabs((Position(iRing.Vertex(k)) - centre).Dot(normal)) <= kMaxSheetOffset * iLength))
+      return;
+  for (int k = 0; k < n; ++k) {
+    RingPosition& p = ioPositions[static_cast<size_t>(k)];
+    const MoxMathVector from = Position(iRing.Vertex(k)) - centre;
+    auto onPlane = [&](MoxMathVector& ioOffset) {
+      const double height = (from + ioOffset).Dot(normal);
+      if (height != 0.0 && std::isfinite(height))
+        ioOffset = ioOffset - normal * height;
+    };
+    onPlane(p.railBefore);
+    onPlane(p.railAfter);
+    if (p.hasTip)
+      onPlane(p.tip);
+  }
+}
+
 // Smooths the rail directions of rough stretches of the loop. On a noisy sheet the boundary
 // zigzags and each rail (a continued grid line or the bisector) is off by up to some 20 degrees
 // from its neighbours; over a ring many edges wide neighbouring rails then cross. Between real
@@ -700,6 +746,8 @@ void SmoothRoughRails(const RingBuilder& iRing, bool iRegular, double iLength, s
     p.railAfter = railAfter * lengthAfter;
     p.corner = true;
   }
+  if (std::find(smoothed.begin(), smoothed.end(), 1) != smoothed.end())
+    EndRailsOnSheetPlane(iRing, iLength, ioPositions);
 }
 
 // Makes the ring's elements through the operator's element operations and keeps the faces it

@@ -77,6 +77,32 @@ std::unique_ptr<TestMesh> MakeNoisyDisc(int iRings, int iSectors, double iRadius
   return disc;
 }
 
+// An n x n grid of unit quads of which about iTriangles of them (chosen by iSeed) are split into
+// two triangles (not a grid: the split quads' corners have other valences), each vertex moved as
+// in MakeNoisyGrid (by the noise of iNoiseSeed).
+std::unique_ptr<TestMesh> MakeNoisyMix(int iN, double iTriangles, double iJitter, double iHeight,
+                                       std::uint64_t iSeed, std::uint64_t iNoiseSeed)
+{
+  Noise noise(iNoiseSeed), split(iSeed);
+  std::unique_ptr<TestMesh> mix(new TestMesh());
+  for (int j = 0; j <= iN; ++j)
+    for (int i = 0; i <= iN; ++i) {
+      const double dx = iJitter * noise.Next(), dy = iJitter * noise.Next(), dz = iHeight * noise.Next();
+      mix->AddVertex(i + dx, j + dy, dz);
+    }
+  for (int j = 0; j < iN; ++j)
+    for (int i = 0; i < iN; ++i) {
+      const int a = j * (iN + 1) + i;
+      if (0.5 * (split.Next() + 1.0) < iTriangles) {
+        mix->AddFace({a, a + 1, a + iN + 2});
+        mix->AddFace({a, a + iN + 2, a + iN + 1});
+      } else {
+        mix->AddFace({a, a + 1, a + iN + 2, a + iN + 1});
+      }
+    }
+  return mix;
+}
+
 struct SheetRun
 {
   int added = 0;
@@ -180,13 +206,30 @@ TEST_P(NoisyDiscs, GrowLikeTheCleanDisc)
   EXPECT_GE(run.added, cleanRun.added - cleanRun.added / 100) << "the clean disc adds " << cleanRun.added;
   EXPECT_LE(run.added, cleanRun.added);
   EXPECT_EQ(run.flipped, "");
-  EXPECT_LT(run.farthest, 0.1 * run.length) << "rings leave the sheet's plane";
+  EXPECT_LT(run.farthest, 0.01 * run.length) << "rings leave the sheet's plane";
   EXPECT_EQ(run.intersecting, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sheets, NoisyDiscs,
                          ::testing::Values(NoisyDiscCase{0.2, 0.1, 1}, NoisyDiscCase{0.2, 0.1, 2},
                                            NoisyDiscCase{0.2, 0.0, 3}));
+
+// Quads and triangles: the rings lie in the sheet's plane and grow nearly as far as the clean
+// sheet's (the collision guard cuts a few faces where rails still meet at its corners).
+TEST(NoisySheet, QuadsAndTrianglesGrowInTheSheetsPlane)
+{
+  std::unique_ptr<TestMesh> clean = MakeNoisyMix(60, 0.15, 0.0, 0.0, 5, 1);
+  const SheetRun cleanRun = Grow(clean->mesh);
+  for (std::uint64_t seed : {1, 2}) {
+    std::unique_ptr<TestMesh> noisy = MakeNoisyMix(60, 0.15, 0.2, 0.1, 5, seed);
+    const SheetRun run = Grow(noisy->mesh);
+    EXPECT_EQ(run.steps, 6) << "noise " << seed;
+    EXPECT_GE(run.added, cleanRun.added * 9 / 10) << "noise " << seed << "; the clean sheet adds " << cleanRun.added;
+    EXPECT_EQ(run.flipped, "") << "noise " << seed;
+    EXPECT_LT(run.farthest, 0.01 * run.length) << "noise " << seed << ": rings leave the sheet's plane";
+    EXPECT_EQ(run.intersecting, "") << "noise " << seed;
+  }
+}
 
 TEST(NoisySheet, SharedNoisyGridGrowsAllItsRings)
 {
