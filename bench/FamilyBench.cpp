@@ -2,7 +2,8 @@
 // program: curved grids, wavy and flat strips 2 x N, open tubes, sphere caps and grids with many
 // holes. Counters give the faces and the boundary edges, so bench/report fits the time against
 // both. Each mesh is built from arrays before the timed part; the run is timed as a caller makes
-// it (factory, length 5 so rings are one cell wide, Run, delete).
+// it (factory, length 5 so rings are one cell wide, Run, delete). The *NoGuard families run the
+// same meshes with the collision guard off, so the guard's share shows.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -157,7 +158,7 @@ std::unique_ptr<MoxSobMesh> Build(const Family& iFamily)
   return MoxSobBuildMeshFromArrays(arrays, nullptr);
 }
 
-template <Family (*Make)(int)>
+template <Family (*Make)(int), bool kGuard = true>
 void RunFamily(benchmark::State& ioState)
 {
   MoxLnoOutput::SetSink(nullptr);
@@ -174,6 +175,7 @@ void RunFamily(benchmark::State& ioState)
     ioState.ResumeTiming();
     MoxSmaMeshExtrapole* op = MoxSmaCreateExtrapole(mesh.get(), nullptr);
     op->SetExtrapolationLength(5.0, 1);
+    op->SetCollisionGuard(kGuard ? 1 : 0);
     diag = op->Run();
     delete op;
     ioState.PauseTiming();
@@ -194,6 +196,10 @@ static void BM_FamilyFlatStrip(benchmark::State& ioState) { RunFamily<FlatStrip>
 static void BM_FamilyTube(benchmark::State& ioState) { RunFamily<Tube>(ioState); }
 static void BM_FamilyCap(benchmark::State& ioState) { RunFamily<Cap>(ioState); }
 static void BM_FamilyHoles(benchmark::State& ioState) { RunFamily<Holes>(ioState); }
+static void BM_FamilyCurvedNoGuard(benchmark::State& ioState) { RunFamily<Curved, false>(ioState); }
+static void BM_FamilyWavyStripNoGuard(benchmark::State& ioState) { RunFamily<WavyStrip, false>(ioState); }
+static void BM_FamilyTubeNoGuard(benchmark::State& ioState) { RunFamily<Tube, false>(ioState); }
+static void BM_FamilyCapNoGuard(benchmark::State& ioState) { RunFamily<Cap, false>(ioState); }
 
 BENCHMARK(BM_FamilyCurved)->Arg(128)->Arg(256)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FamilyWavyStrip)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)
@@ -203,3 +209,8 @@ BENCHMARK(BM_FamilyFlatStrip)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)
 BENCHMARK(BM_FamilyTube)->Arg(256)->Arg(512)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FamilyCap)->Arg(256)->Arg(512)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FamilyHoles)->Arg(64)->Arg(128)->Arg(256)->Arg(512)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FamilyCurvedNoGuard)->Arg(128)->Arg(256)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FamilyWavyStripNoGuard)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)
+  ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FamilyTubeNoGuard)->Arg(256)->Arg(512)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FamilyCapNoGuard)->Arg(256)->Arg(512)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond);
