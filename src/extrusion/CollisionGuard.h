@@ -82,19 +82,23 @@ public:
   bool Meets(const MoxSobFace* iFace);
 
 private:
-  // The input's vertices by cell hash: bucket b holds entries start[b] .. start[b + 1] - 1, each a
-  // vertex, the upper half of its cell's hash (to tell the cells of one bucket apart) and whether
-  // the faces at it were added to the index.
+  // The input's vertices by cell hash, in the vertex list's order: bucket b's vertices are
+  // head[b], next[head[b]], ... (-1 ends), each with the upper half of its cell's hash (to tell
+  // the cells of one bucket apart) and whether the faces at it were added to the index.
   struct FarVertices
   {
     double cell = 0.0;
     double margin = 0.0;  // a judged face's box grows by this (the boundary's mean edge)
     MoxMathBox box;       // of the hashed vertices, grown by the margin: nothing lies outside
     uint64_t mask = 0;  // buckets - 1 (a power of two)
-    std::vector<int> start;
+    std::vector<int> head;
+    std::vector<int> next;
     std::vector<MoxSobVertex*> vertices;
     std::vector<uint32_t> tags;
     std::vector<char> revealed;
+    // Cells revealed lately, by hash (slot: the hash's low bits): revealing a cell again changes
+    // nothing, so a cell found here is passed over.
+    std::vector<uint64_t> recent;
     bool all = false;  // every vertex revealed
   };
   uint64_t CellHash(const double iPoint[3]) const;

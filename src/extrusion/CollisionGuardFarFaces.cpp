@@ -33,6 +33,10 @@ uint64_t HashCell(int64_t iX, int64_t iY, int64_t iZ)
   return h ^ (h >> 29);
 }
 
+// Cells remembered as revealed lately (a power of two).
+constexpr size_t kRecentCells = 4096;
+constexpr uint64_t kNoCell = ~uint64_t(0);
+
 uint32_t TagOf(uint64_t iHash)
 {
   return static_cast<uint32_t>(iHash >> 32);
@@ -69,34 +73,34 @@ void MoxSmaCollisionGuard::WatchFarFaces(double iStepLength)
   if (vertices == nullptr || n == 0)
     return;
   _Far.cell = cell;
+  // About four vertices a bucket: the bucket heads stay small enough to be read from cache in
+  // the one pass that chains every vertex into its bucket (a bucket's vertices of other cells are
+  // told apart by the hash's upper half).
   size_t nbBuckets = 64;
-  while (nbBuckets < static_cast<size_t>(n))
+  while (4 * nbBuckets < static_cast<size_t>(n))
     nbBuckets *= 2;
   _Far.mask = nbBuckets - 1;
-  // Counting sort by bucket; the tags keep each vertex's hash between the two passes.
-  _Far.start.assign(nbBuckets + 1, 0);
-  std::vector<uint64_t> hashes(static_cast<size_t>(n));
-  _Far.box = MoxMathBox::Empty();
-  for (int i = 1; i <= n; ++i) {
-    const double* p = (*vertices)[i]->GetCoords();
-    if (std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]))
-      _Far.box.Add(p[0], p[1], p[2]);
-    const uint64_t h = CellHash(p);
-    hashes[static_cast<size_t>(i - 1)] = h;
-    ++_Far.start[(h & _Far.mask) + 1];
-  }
-  for (size_t b = 0; b < nbBuckets; ++b)
-    _Far.start[b + 1] += _Far.start[b];
-  _Far.vertices.resize(static_cast<size_t>(n));
+  _Far.head.assign(nbBuckets, -1);
+  _Far.next.resize(static_cast<size_t>(n));
+  _Far.vertices.assign(vertices->begin(), vertices->end());
   _Far.tags.resize(static_cast<size_t>(n));
-  std::vector<int> fill(_Far.start.begin(), _Far.start.end() - 1);
-  for (int i = 1; i <= n; ++i) {
-    const uint64_t h = hashes[static_cast<size_t>(i - 1)];
-    const size_t at = static_cast<size_t>(fill[h & _Far.mask]++);
-    _Far.vertices[at] = (*vertices)[i];
-    _Far.tags[at] = TagOf(h);
+  _Far.box = MoxMathBox::Empty();
+  for (int i = 0; i < n; ++i) {
+    const double* p = _Far.vertices[static_cast<size_t>(i)]->GetCoords();
+    if (std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]))
+      for (int a = 0; a < 3; ++a) {
+        _Far.box.low[a] = std::min(_Far.box.low[a], p[a]);
+        _Far.box.high[a] = std::max(_Far.box.high[a], p[a]);
+      }
+    const uint64_t h = CellHash(p);
+    int& first = _Far.head[static_cast<size_t>(h & _Far.mask)];
+    _Far.next[static_cast<size_t>(i)] = first;
+    first = i;
+    _Far.tags[static_cast<size_t>(i)] = TagOf(h);
   }
   _Far.revealed.assign(static_cast<size_t>(n), 0);
+  // An empty slot holds a hash no cell is remembered by (that hash is never passed over).
+  _Far.recent.assign(kRecentCells, kNoCell);
   _Far.box.Grow(_Far.margin);
 }
 
@@ -110,10 +114,14 @@ uint64_t MoxSmaCollisionGuard::CellHash(const double iPoint[3]) const
 
 void MoxSmaCollisionGuard::RevealCell(uint64_t iHash)
 {
+  uint64_t& recent = _Far.recent[static_cast<size_t>(iHash & (kRecentCells - 1))];
+  if (recent == iHash && iHash != kNoCell)
+    return;
+  recent = iHash;
   const size_t bucket = static_cast<size_t>(iHash & _Far.mask);
   const uint32_t tag = TagOf(iHash);
   MoxListPtrMoxSobFace* faces = nullptr;
-  for (int k = _Far.start[bucket]; k < _Far.start[bucket + 1]; ++k) {
+  for (int k = _Far.head[bucket]; k >= 0; k = _Far.next[static_cast<size_t>(k)]) {
     const size_t at = static_cast<size_t>(k);
     if (_Far.tags[at] != tag || _Far.revealed[at] != 0)
       continue;
@@ -172,7 +180,7 @@ void MoxSmaCollisionGuard::RevealNear(const MoxMathBox& iBox)
       for (int64_t z = low[2]; z <= high[2]; ++z) {
         const uint64_t h = HashCell(x, y, z);
         const size_t bucket = static_cast<size_t>(h & _Far.mask);
-        if (_Far.start[bucket] != _Far.start[bucket + 1])
+        if (_Far.head[bucket] >= 0)
           RevealCell(h);
       }
 }
