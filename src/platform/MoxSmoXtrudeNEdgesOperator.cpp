@@ -967,8 +967,9 @@ MoxSobDiag MoxSmoXtrudeNEdgesOperator::RunOperator()
     return order;
 
   // Rails: with a plane, every rail runs along its normal (a zero normal, or a loop whose surface
-  // lies on both sides of the plane, leaves the default rails); then the rails that would fold
-  // the ring are shortened.
+  // lies on both sides of the plane, leaves the default rails); the default rails of noisy
+  // stretches are smoothed (and end on the sheet's plane on a noisy flat sheet); then the rails
+  // that would fold the ring are shortened.
   const RingBuilder ring(loop, _Regular != 0);
   std::vector<RingPosition> positions(static_cast<size_t>(ring.Size()));
   MoxMathVector planeNormal = _Plane.GetNormal();
