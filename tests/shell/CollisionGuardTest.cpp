@@ -229,15 +229,15 @@ TEST(CollisionGuard, CornerTrianglesAreJudgedToo)
 
 TEST(CollisionGuard, PiecesWithoutARimInTheWayAreWatched)
 {
-  // A 4 x 4 grid and, in the way of its rings, a closed box (no rim of its own) standing across
-  // the grid's plane, or lying flat beyond the grid as the middle of a larger closed piece.
+  // A 4 x 4 grid and, in the way of its rings, a closed box (no rim of its own) of the grid's
+  // cell size standing across the grid's plane, beside an edge or beyond a corner.
   struct Case
   {
     const char* name;
     double x0, y0, z0, x1, y1, z1;
   } cases[] = {
     {"box across the plane", 5.0, 1.5, -0.5, 6.0, 2.5, 0.5},
-    {"long low box", 4.6, -3.0, -0.2, 9.0, 7.0, 0.2},
+    {"box beyond a corner", 4.5, 4.5, -0.5, 5.5, 5.5, 0.5},
   };
   for (const Case& c : cases) {
     auto mesh = MakeGrid(4, 4);

@@ -16,6 +16,7 @@
 #include "MoxSmaMeshExtrapole.h"
 #include "MoxSobMesh.h"
 #include "ProgramRunner.h"
+#include "ResultChecks.h"
 
 namespace {
 
@@ -37,9 +38,10 @@ int CountLines(const std::string& iText)
   return static_cast<int>(std::count(iText.begin(), iText.end(), '\n'));
 }
 
-// Checks what every successful run must give: a sound mesh that keeps the input and covers its
-// free boundary (all of it unless the collision guard found no room for some rails or cut ring
-// faces back where they met another face: iNoRoom).
+// Checks what every successful run must give: a sound mesh that keeps the input, has no added
+// face intersecting another face (judged exactly; the output lists the input's faces first) and
+// covers its free boundary (all of it unless the collision guard found no room for some rails or
+// cut ring faces back where they met another face: iNoRoom).
 void ExpectGrownResult(const std::string& iInput, const std::string& iOutput, const std::string& iLabel,
                        bool iNoRoom = false)
 {
@@ -48,6 +50,12 @@ void ExpectGrownResult(const std::string& iInput, const std::string& iOutput, co
   ASSERT_TRUE(input && output) << iLabel;
   EXPECT_EQ(ManifoldEdgeFault(*output), "") << iLabel;
   EXPECT_EQ(InputKeptFault(*input, *output), "") << iLabel;
+  InputRecord inputFaces;
+  const std::vector<MoxSobFace*> faces = LiveFaces(*output);
+  for (size_t i = 0; i < faces.size() && i < static_cast<size_t>(input->GetNbFaces()); ++i)
+    inputFaces.faces.insert(faces[i]);
+  std::string first;
+  EXPECT_EQ(CountIntersectingPairs(*output, inputFaces, &first), 0) << iLabel << ": " << first;
   if (!input->IsClosed()) {
     EXPECT_GT(output->GetNbFaces(), input->GetNbFaces()) << iLabel;
     if (!iNoRoom) {
