@@ -364,7 +364,7 @@ void MoxSmaMeshExtrapoleCx2::CountLimitPointsMoved()
   // a fold removed) no longer keeps the surface either.
   // Faces deleted and made again with the same corners keep it. With limit creases the count is
   // of the boundary vertices whose surface the creases could not keep.
-  if (!_LimitBoundary.empty()) {
+  if (!_LimitBoundary.vertices.empty()) {
     _LimitPointsMoved = _LimitUncovered;
     return;
   }

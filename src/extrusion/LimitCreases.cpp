@@ -9,7 +9,7 @@
 // the outer quads of both its loop edges, is exact). An input corner between two sharp loop edges
 // gets its other edges creased too, so that it keeps the corner rule (more than two sharp edges).
 // Preconditions: RecordLimitBoundary runs on the input before the growth; the input's faces are
-// kept. Never fails: a loop that cannot be traced gets no crease.
+// kept. Never fails. A pinched boundary vertex keeps the corner rule by its sharp edges.
 #include <algorithm>
 #include <cmath>
 
@@ -76,68 +76,70 @@ MoxSobEdge* EdgeTo(const MoxSobVertex* iVertex, const MoxSobVertex* iOther)
 
 void MoxSmaMeshExtrapoleCx2::RecordLimitBoundary()
 {
-  _LimitBoundary.clear();
+  _LimitBoundary = MoxSmaLimitBoundary();
   if (_Continuation == MoxSmaContinuationTangent || _LimitCreases == 0)
     return;
-  MoxListPtrMoxSobEdge loops;
-  if (CollectBoundaryLoops(loops) != MoxSobDiagOk)
-    return;
-  // How often each vertex lies on a loop: a vertex met twice is pinched and has no exact rule.
-  std::unordered_map<const MoxSobVertex*, int> visits;
-  for (int i = 1; i <= loops.Size(); ++i)
-    if (loops[i] != nullptr)
-      ++visits[loops[i]->GetStartVertex(nullptr)];
-  std::vector<MoxSobEdge*> chain;
-  for (int i = 1; i <= loops.Size() + 1; ++i) {
-    MoxSobEdge* edge = i <= loops.Size() ? loops[i] : nullptr;
-    if (edge != nullptr) {
-      chain.push_back(edge);
+  std::vector<MoxSmaLimitBoundary::Edge>& edges = _LimitBoundary.edges;
+  std::vector<MoxSmaLimitBoundary::Vertex>& vertices = _LimitBoundary.vertices;
+  std::unordered_map<const MoxSobVertex*, int> vertexIndex;
+  auto vertexOf = [&](MoxSobVertex* iVertex) -> MoxSmaLimitBoundary::Vertex& {
+    const auto found = vertexIndex.emplace(iVertex, static_cast<int>(vertices.size()));
+    if (found.second) {
+      vertices.emplace_back();
+      vertices.back().vertex = iVertex;
+    }
+    return vertices[static_cast<size_t>(found.first->second)];
+  };
+  const MoxSobFreeBoundaryEdges freeEdges = _Mesh->GetFreeBoundaryEdges();
+  for (MoxSobEdge* free : freeEdges) {
+    MoxSmaLimitBoundary::Edge edge;
+    edge.edge = free;
+    edge.start = free->GetStartVertex(nullptr);
+    edge.end = free->GetEndVertex(nullptr);
+    edge.face = free->GetFirstFace();
+    edge.crease = free->GetCrease();
+    if (edge.start == nullptr || edge.end == nullptr || edge.face == nullptr)
       continue;
-    }
-    if (chain.size() >= 3) {
-      std::vector<LimitBoundaryPoint> loop(chain.size());
-      for (size_t k = 0; k < chain.size(); ++k) {
-        LimitBoundaryPoint& point = loop[k];
-        MoxSobEdge* out = chain[k];
-        point.vertex = out->GetStartVertex(nullptr);
-        point.out = out;
-        point.face = out->GetFirstFace();
-        point.pinched = visits[point.vertex] != 1;
-        point.nbFaces = FaceCount(point.vertex);
-        MoxSobVertex* end = out->GetEndVertex(nullptr);
-        if (point.face != nullptr && point.face->GetNbVertices() == 4) {
-          // Face cycle S, E, X, Y: the phantom points of the edge's outer quad are 2S - Y and 2E - X.
-          point.quad = true;
-          point.acrossStart = OtherNeighbour(point.face, point.vertex, end);
-          point.acrossEnd = OtherNeighbour(point.face, end, point.vertex);
-          if (point.acrossStart != nullptr && point.acrossEnd != nullptr) {
-            point.targetStart = At(point.vertex) * 2.0 - At(point.acrossStart);
-            point.targetEnd = At(end) * 2.0 - At(point.acrossEnd);
-          } else {
-            point.quad = false;
-          }
-        }
-        // The crease of an input edge between two faces that ends here.
-        MoxListPtrMoxSobEdge* edges = nullptr;
-        point.vertex->GetEdges(edges);
-        for (int e = 1; edges != nullptr && e <= edges->Size(); ++e)
-          if ((*edges)[e] != nullptr && (*edges)[e]->GetNbFaces() == 2)
-            point.crease = std::max(point.crease, (*edges)[e]->GetCrease());
+    if (edge.face->GetNbVertices() == 4) {
+      // Face cycle S, E, X, Y: the phantom points of the edge's outer quad are 2S - Y and 2E - X.
+      edge.acrossStart = OtherNeighbour(edge.face, edge.start, edge.end);
+      edge.acrossEnd = OtherNeighbour(edge.face, edge.end, edge.start);
+      edge.quad = edge.acrossStart != nullptr && edge.acrossEnd != nullptr;
+      if (edge.quad) {
+        edge.targetStart = At(edge.start) * 2.0 - At(edge.acrossStart);
+        edge.targetEnd = At(edge.end) * 2.0 - At(edge.acrossEnd);
       }
-      for (size_t k = 0; k < loop.size(); ++k) {
-        // A convex corner's diagonal, for the corner quad's outer corner 4V - 2A - 2B + C.
-        LimitBoundaryPoint& point = loop[k];
-        const LimitBoundaryPoint& before = loop[(k + loop.size() - 1) % loop.size()];
-        if (point.nbFaces == 1 && point.quad && before.face == point.face) {
-          const MoxMathVector v = At(point.vertex);
-          MoxSobVertex* a = before.vertex;
-          MoxSobVertex* b = point.out->GetEndVertex(nullptr);
-          point.cornerTip = v * 4.0 - At(a) * 2.0 - At(b) * 2.0 + At(point.acrossEnd);
-        }
-      }
-      _LimitBoundary.push_back(std::move(loop));
     }
-    chain.clear();
+    const int index = static_cast<int>(edges.size());
+    edges.push_back(edge);
+    MoxSmaLimitBoundary::Vertex& start = vertexOf(edge.start);
+    start.pinched = start.pinched || start.out >= 0;
+    start.out = index;
+    MoxSmaLimitBoundary::Vertex& end = vertexOf(edge.end);
+    end.pinched = end.pinched || end.in >= 0;
+    end.in = index;
+  }
+  for (MoxSmaLimitBoundary::Vertex& vertex : vertices) {
+    vertex.pinched = vertex.pinched || vertex.in < 0 || vertex.out < 0;
+    vertex.nbFaces = FaceCount(vertex.vertex);
+    // The crease of an input edge between two faces that ends here.
+    MoxListPtrMoxSobEdge* around = nullptr;
+    vertex.vertex->GetEdges(around);
+    for (int e = 1; around != nullptr && e <= around->Size(); ++e) {
+      if ((*around)[e] == nullptr || (*around)[e]->GetNbFaces() != 2 || !((*around)[e]->GetCrease() > 0.0))
+        continue;
+      const double crease = (*around)[e]->GetCrease();
+      vertex.mixedCreases = vertex.mixedCreases || (vertex.crease > 0.0 && crease != vertex.crease &&
+                                                    std::min(crease, vertex.crease) < kMoxSmaInfiniteCrease);
+      vertex.crease = std::max(vertex.crease, crease);
+    }
+    if (vertex.pinched)
+      continue;
+    const MoxSmaLimitBoundary::Edge& in = edges[static_cast<size_t>(vertex.in)];
+    const MoxSmaLimitBoundary::Edge& out = edges[static_cast<size_t>(vertex.out)];
+    // A convex corner (one quad V, B, C, A): the corner quad's outer corner 4V - 2A - 2B + C.
+    if (vertex.nbFaces == 1 && out.quad && in.face == out.face)
+      vertex.cornerTip = At(vertex.vertex) * 4.0 - At(in.start) * 2.0 - At(out.end) * 2.0 + At(out.acrossEnd);
   }
 }
 
@@ -146,109 +148,137 @@ void MoxSmaMeshExtrapoleCx2::CreaseInexactBoundary()
   _LimitCreaseEdges = 0;
   _LimitCovered.clear();
   _LimitUncovered = 0;
+  const std::vector<MoxSmaLimitBoundary::Edge>& edges = _LimitBoundary.edges;
+  const std::vector<MoxSmaLimitBoundary::Vertex>& vertices = _LimitBoundary.vertices;
+  if (vertices.empty())
+    return;
   // Points placed by the same formulas agree to rounding; anything farther was moved.
   const double tolerance = 1e-9 * std::max(std::fabs(_Length), 1e-300);
-  for (const std::vector<LimitBoundaryPoint>& loop : _LimitBoundary) {
-    const size_t n = loop.size();
-    // Per loop edge: its outer quad at the phantom points, and the outer quad's corners.
-    std::vector<char> edgeExact(n, 0);
-    std::vector<MoxSobVertex*> outStart(n, nullptr), outEnd(n, nullptr);
-    std::vector<MoxSobFace*> outFace(n, nullptr);
-    for (size_t k = 0; k < n; ++k) {
-      const LimitBoundaryPoint& point = loop[k];
-      if (!point.quad || !point.out->IsAlive() || point.out->GetNbFaces() != 2)
+  // Per old boundary edge: an outer quad at its phantom points (and no crease of its own that
+  // is not infinitely sharp), and the outer quad's corners.
+  const size_t nbEdges = edges.size();
+  std::vector<char> edgeExact(nbEdges, 0);
+  std::vector<MoxSobVertex*> outStart(nbEdges, nullptr), outEnd(nbEdges, nullptr);
+  std::vector<MoxSobFace*> outFace(nbEdges, nullptr);
+  for (size_t k = 0; k < nbEdges; ++k) {
+    const MoxSmaLimitBoundary::Edge& edge = edges[k];
+    const double crease = edge.edge->GetCrease();
+    if (!edge.quad || !edge.edge->IsAlive() || edge.edge->GetNbFaces() != 2 ||
+        (crease > 0.0 && crease < kMoxSmaInfiniteCrease))
+      continue;
+    MoxSobFace* outer = OtherFace(edge.edge, edge.face);
+    if (outer == nullptr || outer->GetNbVertices() != 4)
+      continue;
+    outStart[k] = OtherNeighbour(outer, edge.start, edge.end);
+    outEnd[k] = OtherNeighbour(outer, edge.end, edge.start);
+    outFace[k] = outer;
+    edgeExact[k] = Near(outStart[k], edge.targetStart, tolerance) && Near(outEnd[k], edge.targetEnd, tolerance);
+  }
+  // Per boundary vertex: its rule reproduces the sharp boundary rule.
+  std::unordered_map<const MoxSobVertex*, bool> exact;
+  for (const MoxSmaLimitBoundary::Vertex& vertex : vertices) {
+    bool& isExact = exact[vertex.vertex];
+    isExact = false;
+    if (vertex.pinched || !vertex.vertex->IsAlive())
+      continue;
+    const size_t in = static_cast<size_t>(vertex.in), out = static_cast<size_t>(vertex.out);
+    if (!edgeExact[in] || !edgeExact[out])
+      continue;
+    const int faces = FaceCount(vertex.vertex);
+    if (vertex.nbFaces == 2 && edges[in].face != edges[out].face) {
+      // Regular: one rail vertex 2V - W shared by both outer quads, carrying the input's crease.
+      if (outEnd[in] != outStart[out] || faces != 4 || edges[in].acrossEnd != edges[out].acrossStart)
         continue;
-      MoxSobFace* outer = OtherFace(point.out, point.face);
-      if (outer == nullptr || outer->GetNbVertices() != 4)
+      const MoxSobEdge* rail = EdgeTo(vertex.vertex, outStart[out]);
+      isExact = rail != nullptr && rail->GetCrease() == vertex.crease;
+    } else if (vertex.nbFaces == 1 && edges[in].face == edges[out].face) {
+      // Convex corner: a corner quad V, 2V - B, 4V - 2A - 2B + C, 2V - A.
+      if (outEnd[in] == outStart[out] || faces != 4)
         continue;
-      MoxSobVertex* end = point.out->GetEndVertex(nullptr);
-      outStart[k] = OtherNeighbour(outer, point.vertex, end);
-      outEnd[k] = OtherNeighbour(outer, end, point.vertex);
-      outFace[k] = outer;
-      edgeExact[k] = Near(outStart[k], point.targetStart, tolerance) && Near(outEnd[k], point.targetEnd, tolerance);
-    }
-    // Per loop vertex: its rule reproduces the sharp boundary rule.
-    std::vector<char> exact(n, 0);
-    for (size_t k = 0; k < n; ++k) {
-      const LimitBoundaryPoint& point = loop[k];
-      const size_t in = (k + n - 1) % n;
-      if (point.pinched || !edgeExact[in] || !edgeExact[k] || !point.vertex->IsAlive())
-        continue;
-      const int faces = FaceCount(point.vertex);
-      if (point.nbFaces == 2 && loop[in].face != point.face) {
-        // Regular: one rail vertex 2V - W shared by both outer quads, carrying the input's crease.
-        if (outEnd[in] != outStart[k] || faces != 4 || loop[in].acrossEnd != point.acrossStart)
+      MoxListPtrMoxSobFace* around = nullptr;
+      vertex.vertex->GetFaces(around);
+      for (int f = 1; around != nullptr && f <= around->Size(); ++f) {
+        const MoxSobFace* face = (*around)[f];
+        if (face == nullptr || !face->IsAlive() || face == edges[in].face || face == outFace[in] ||
+            face == outFace[out] || face->GetNbVertices() != 4 || face->GetVertexPosition(outEnd[in]) == 0 ||
+            face->GetVertexPosition(outStart[out]) == 0)
           continue;
-        const MoxSobEdge* rail = EdgeTo(point.vertex, outStart[k]);
-        exact[k] = rail != nullptr && rail->GetCrease() == point.crease;
-      } else if (point.nbFaces == 1 && loop[in].face == point.face) {
-        // Convex corner: a corner quad V, 2V - B, 4V - 2A - 2B + C, 2V - A.
-        if (outEnd[in] == outStart[k] || faces != 4)
-          continue;
-        MoxListPtrMoxSobFace* around = nullptr;
-        point.vertex->GetFaces(around);
-        for (int f = 1; around != nullptr && f <= around->Size(); ++f) {
-          const MoxSobFace* face = (*around)[f];
-          if (face == nullptr || !face->IsAlive() || face == point.face || face == outFace[in] || face == outFace[k])
-            continue;
-          if (face->GetNbVertices() != 4 || face->GetVertexPosition(outEnd[in]) == 0 ||
-              face->GetVertexPosition(outStart[k]) == 0)
-            continue;
-          const int p = face->GetVertexPosition(point.vertex);
-          exact[k] = Near(face->GetVertex((p + 1) % 4 + 1), point.cornerTip, tolerance);
-        }
+        const int p = face->GetVertexPosition(vertex.vertex);
+        isExact = Near(face->GetVertex((p + 1) % 4 + 1), vertex.cornerTip, tolerance);
       }
     }
-    // Both loop edges of every inexact vertex, where they lie between two faces now.
-    std::vector<char> sharp(n, 0);
-    for (size_t k = 0; k < n; ++k) {
-      MoxSobEdge* edge = loop[k].out;
-      const bool wanted = !exact[k] || !exact[(k + 1) % n];
-      if (!edge->IsAlive())
+  }
+  // Both old boundary edges of every inexact vertex, where they lie between two faces now.
+  std::vector<char> sharp(nbEdges, 0);
+  for (size_t k = 0; k < nbEdges; ++k) {
+    MoxSobEdge* edge = edges[k].edge;
+    if (!edge->IsAlive())
+      continue;
+    if (edge->GetNbFaces() != 2) {
+      sharp[k] = 1;
+    } else if (!exact[edges[k].start] || !exact[edges[k].end]) {
+      if (edge->GetCrease() < kMoxSmaInfiniteCrease)
+        edge->SetCrease(kMoxSmaInfiniteCrease);
+      sharp[k] = 1;
+      ++_LimitCreaseEdges;
+    } else {
+      sharp[k] = edge->GetCrease() >= kMoxSmaInfiniteCrease ? 1 : 0;
+    }
+  }
+  for (const MoxSmaLimitBoundary::Vertex& vertex : vertices) {
+    if (!vertex.vertex->IsAlive())
+      continue;
+    if (vertex.pinched) {
+      // More than two sharp edges, before and after: the corner rule either way.
+      _LimitCovered.insert(vertex.vertex);
+      continue;
+    }
+    const size_t in = static_cast<size_t>(vertex.in), out = static_cast<size_t>(vertex.out);
+    MoxListPtrMoxSobEdge* around = nullptr;
+    vertex.vertex->GetEdges(around);
+    if (vertex.nbFaces == 1) {
+      // An input corner between two sharp old boundary edges keeps the corner rule: every other
+      // edge at it sharp as well.
+      if (!sharp[in] || !sharp[out])
         continue;
-      if (edge->GetNbFaces() != 2) {
-        sharp[k] = 1;
-      } else if (wanted) {
-        if (edge->GetCrease() < kMoxSmaInfiniteCrease)
+      // Only edges into the added region: one to another old boundary vertex would give that
+      // vertex a sharp edge too many.
+      int others = 0;
+      for (int e = 1; around != nullptr && e <= around->Size(); ++e) {
+        MoxSobEdge* edge = (*around)[e];
+        if (edge == nullptr || edge == edges[in].edge || edge == edges[out].edge)
+          continue;
+        if (edge->GetNbFaces() != 2 || edge->GetCrease() >= kMoxSmaInfiniteCrease) {
+          ++others;
+        } else if (exact.count(edge->GetOtherVertex(vertex.vertex)) == 0) {
           edge->SetCrease(kMoxSmaInfiniteCrease);
-        sharp[k] = 1;
-        ++_LimitCreaseEdges;
-      }
-    }
-    for (size_t k = 0; k < n; ++k) {
-      const LimitBoundaryPoint& point = loop[k];
-      const size_t in = (k + n - 1) % n;
-      if (!point.vertex->IsAlive())
-        continue;
-      MoxListPtrMoxSobEdge* edges = nullptr;
-      point.vertex->GetEdges(edges);
-      if (point.nbFaces == 1 && !point.pinched) {
-        // An input corner between two sharp loop edges keeps the corner rule: every other edge
-        // at it sharp as well.
-        if (!sharp[in] || !sharp[k])
-          continue;
-        for (int e = 1; edges != nullptr && e <= edges->Size(); ++e) {
-          MoxSobEdge* edge = (*edges)[e];
-          if (edge != nullptr && edge != point.out && edge != loop[in].out && edge->GetNbFaces() == 2 &&
-              edge->GetCrease() < kMoxSmaInfiniteCrease)
-            edge->SetCrease(kMoxSmaInfiniteCrease);
+          ++others;
         }
-        _LimitCovered.insert(point.vertex);
-        continue;
       }
-      if (exact[k] || point.pinched)
-        continue;
-      // Elsewhere a free edge at the vertex that is no loop edge makes it a corner: the creases
-      // cannot keep its surface there.
-      bool covered = true;
-      for (int e = 1; covered && edges != nullptr && e <= edges->Size(); ++e) {
-        const MoxSobEdge* edge = (*edges)[e];
-        covered = edge == nullptr || edge == point.out || edge == loop[in].out || edge->GetNbFaces() != 1;
-      }
-      if (covered)
-        _LimitCovered.insert(point.vertex);
+      // Still a corner of the rim, or more than two sharp edges; a corner that one added face
+      // wraps (its two edges alone, both between two faces) takes the crease rule instead.
+      if (others > 0 || edges[in].edge->GetNbFaces() != 2)
+        _LimitCovered.insert(vertex.vertex);
       else
         ++_LimitUncovered;
+      continue;
     }
+    if (exact[vertex.vertex])
+      continue;
+    // Elsewhere the vertex must take the crease rule along its old boundary edges: a free edge
+    // that is no old boundary edge, or another infinitely sharp edge where the input had none,
+    // makes it a corner, which the creases cannot undo. Creases of different values ending here
+    // decay at different levels, and the one rail carrying the largest changes how they blend.
+    bool covered = !vertex.mixedCreases;
+    for (int e = 1; covered && around != nullptr && e <= around->Size(); ++e) {
+      const MoxSobEdge* edge = (*around)[e];
+      covered = edge == nullptr || edge == edges[in].edge || edge == edges[out].edge ||
+                (edge->GetNbFaces() == 2 &&
+                 (edge->GetCrease() < kMoxSmaInfiniteCrease || vertex.crease >= kMoxSmaInfiniteCrease));
+    }
+    if (covered)
+      _LimitCovered.insert(vertex.vertex);
+    else
+      ++_LimitUncovered;
   }
 }

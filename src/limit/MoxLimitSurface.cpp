@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 #include <memory>
 #include <unordered_map>
 
@@ -35,6 +37,51 @@ std::unique_ptr<Far::TopologyRefiner> MakeRefiner(const MoxLimitMesh& iMesh)
   using Factory = Far::TopologyRefinerFactory<Far::TopologyDescriptor>;
   return std::unique_ptr<Far::TopologyRefiner>(
     Factory::Create(desc, Factory::Options(Sdc::SCHEME_CATMARK, sdc)));
+}
+// Whether a crease lies next to two faces that share more than one edge (a crease end on a
+// face touching them). OpenSubdiv 3.5's surface factory can crash there: its irregular patch
+// builder looks up a sharp edge its local topology does not have. Such meshes are not evaluated.
+bool CreaseNextToFacesSharingTwoEdges(const MoxLimitMesh& iMesh)
+{
+  const size_t nbFaces = iMesh.faceSizes.size();
+  std::vector<size_t> first(nbFaces + 1, 0);
+  for (size_t f = 0; f < nbFaces; ++f)
+    first[f + 1] = first[f] + static_cast<size_t>(iMesh.faceSizes[f]);
+  std::map<std::pair<int, int>, int> firstFace;
+  std::set<std::pair<int, int>> sharing;
+  std::set<int> pairFaces;
+  for (size_t f = 0; f < nbFaces; ++f) {
+    const int n = iMesh.faceSizes[f];
+    for (int k = 0; k < n; ++k) {
+      const int a = iMesh.faceVertices[first[f] + static_cast<size_t>(k)];
+      const int b = iMesh.faceVertices[first[f] + static_cast<size_t>((k + 1) % n)];
+      const auto found = firstFace.emplace(std::make_pair(std::min(a, b), std::max(a, b)), static_cast<int>(f));
+      if (!found.second && !sharing.emplace(found.first->second, static_cast<int>(f)).second) {
+        pairFaces.insert(found.first->second);
+        pairFaces.insert(static_cast<int>(f));
+      }
+    }
+  }
+  if (pairFaces.empty())
+    return false;
+  // The vertices of those faces, then of every face touching them.
+  std::set<int> near;
+  for (int f : pairFaces)
+    near.insert(iMesh.faceVertices.begin() + static_cast<long>(first[static_cast<size_t>(f)]),
+                iMesh.faceVertices.begin() + static_cast<long>(first[static_cast<size_t>(f) + 1]));
+  std::set<int> around = near;
+  for (size_t f = 0; f < nbFaces; ++f) {
+    bool touches = false;
+    for (size_t c = first[f]; c < first[f + 1] && !touches; ++c)
+      touches = near.count(iMesh.faceVertices[c]) != 0;
+    if (touches)
+      around.insert(iMesh.faceVertices.begin() + static_cast<long>(first[f]),
+                    iMesh.faceVertices.begin() + static_cast<long>(first[f + 1]));
+  }
+  for (int v : iMesh.creaseVertices)
+    if (around.count(v) != 0)
+      return true;
+  return false;
 }
 }  // namespace
 
@@ -88,6 +135,8 @@ bool MoxEvaluateLimitPoints(const MoxLimitMesh& iMesh, int iNbFaces, int iSample
   };
   if (iSamples < 2 || iNbFaces < 0 || iNbFaces > static_cast<int>(iMesh.faceSizes.size()))
     return fail("bad sampling request");
+  if (!iMesh.creaseValues.empty() && CreaseNextToFacesSharingTwoEdges(iMesh))
+    return fail("a crease next to two faces that share more than one edge");
   const std::unique_ptr<Far::TopologyRefiner> refiner = MakeRefiner(iMesh);
   if (!refiner)
     return fail("OpenSubdiv refused the topology");

@@ -2,7 +2,9 @@
 // (boundaries sharp along edges and at corners, creases honoured), and the shift of that surface
 // over a mesh's faces between two versions of the mesh. Used by the program's report and the
 // tests; the operator itself never depends on it.
-// Preconditions: none; a mesh OpenSubdiv refuses gives false / a negative shift.
+// Preconditions: none; a mesh OpenSubdiv refuses gives false / a negative shift, and so does a
+// mesh with a crease next to two faces that share more than one edge (OpenSubdiv 3.5 can crash
+// there).
 #pragma once
 
 #include <string>

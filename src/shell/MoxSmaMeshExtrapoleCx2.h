@@ -64,21 +64,34 @@ struct MoxSmaContinuationPlan
 // The crease value of an infinitely sharp edge (OpenSubdiv's and the usual modellers' value).
 const double kMoxSmaInfiniteCrease = 10.0;
 
-// One position of an input boundary loop as the run began: the vertex, the loop edge that starts
-// there (its own direction is its face's), and what the exact first ring would be there.
-struct MoxSmaLimitBoundaryPoint
+// The input's boundary as the run began, for the limit creases: each free-boundary edge (its own
+// direction is its face's) with what the exact first ring would be on it, and each vertex on it.
+struct MoxSmaLimitBoundary
 {
-  MoxSobVertex* vertex = nullptr;
-  MoxSobEdge* out = nullptr;
-  MoxSobFace* face = nullptr;           // the input face on the loop edge
-  bool quad = false;                    // that face is a quad S, E, X, Y
-  MoxSobVertex* acrossStart = nullptr;  // Y: the neighbour across the edge at its start
-  MoxSobVertex* acrossEnd = nullptr;    // X: the same at its end
-  MoxMathVector targetStart, targetEnd; // the outer quad's phantom points 2S - Y and 2E - X
-  MoxMathVector cornerTip;              // at a convex corner: 4V - 2A - 2B + C
-  int nbFaces = 0;                      // input faces at the vertex
-  bool pinched = false;                 // the vertex lies on the boundary more than once
-  double crease = 0.0;                  // the largest crease of an input edge between two faces at it
+  struct Edge
+  {
+    MoxSobEdge* edge = nullptr;
+    MoxSobVertex* start = nullptr;
+    MoxSobVertex* end = nullptr;
+    MoxSobFace* face = nullptr;           // the input face on it
+    bool quad = false;                    // that face is a quad S, E, X, Y
+    MoxSobVertex* acrossStart = nullptr;  // Y: the neighbour across the edge at its start
+    MoxSobVertex* acrossEnd = nullptr;    // X: the same at its end
+    MoxMathVector targetStart, targetEnd; // the outer quad's phantom points 2S - Y and 2E - X
+    double crease = 0.0;                  // a crease tag the input gave the free edge
+  };
+  struct Vertex
+  {
+    MoxSobVertex* vertex = nullptr;
+    int in = -1, out = -1;    // its free edges ending and starting there (indices in edges)
+    bool pinched = false;     // more than one free edge each way
+    int nbFaces = 0;          // input faces at the vertex
+    double crease = 0.0;      // the largest crease of an input edge between two faces at it
+    bool mixedCreases = false;  // two such creases of different values below infinitely sharp
+    MoxMathVector cornerTip;  // at a convex corner (one quad V, B, C, A): 4V - 2A - 2B + C
+  };
+  std::vector<Edge> edges;
+  std::vector<Vertex> vertices;
 };
 
 class MoxSmaMeshExtrapoleCx2 : public MoxSmaMeshExtrapole
@@ -138,7 +151,7 @@ public:
   virtual void RecordContinuation(int iStep, const MoxSmaContinuationPlan& iPlan,
                                   const MoxSmoXtrudeNEdgesOperator& iExtrude);
   virtual void CountLimitPointsMoved();
-  // Limit and curvature with creases on: the input's boundary loops recorded before the growth,
+  // Limit and curvature with creases on: the input's boundary recorded before the growth,
   // and at the end of the run the infinitely sharp creases round every boundary vertex whose
   // first ring does not keep the limit surface (LimitCreases.cpp).
   virtual void RecordLimitBoundary();
@@ -196,8 +209,7 @@ public:
   // boundary vertices whose surface the creases keep whatever their first ring.
   unsigned char _LimitCreases = 1;
   int _LimitCreaseEdges = 0;
-  using LimitBoundaryPoint = MoxSmaLimitBoundaryPoint;
-  std::vector<std::vector<LimitBoundaryPoint>> _LimitBoundary;
+  MoxSmaLimitBoundary _LimitBoundary;
   std::unordered_set<const MoxSobVertex*> _LimitCovered;
   int _LimitUncovered = 0;  // boundary vertices whose rule neither the first ring nor a crease keeps
   // The lines the ring vertices of the current run continue, and the first-ring points with the

@@ -152,7 +152,7 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RunOperator()
   _LimitPoints.clear();
   _LimitPointsMoved = 0;
   _LimitCreaseEdges = 0;
-  _LimitBoundary.clear();
+  _LimitBoundary = MoxSmaLimitBoundary();
   _LimitCovered.clear();
   _Loops.clear();
   _LoopOfEdge.clear();

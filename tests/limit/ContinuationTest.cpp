@@ -348,6 +348,25 @@ TEST(Continuation, CreasesMeetingTheBoundaryReachTheRim)
   }
 }
 
+// A crease tag on a boundary edge does nothing to the input's surface (the boundary is sharp), but
+// between two faces it would: the limit creases make such an edge infinitely sharp.
+TEST(Continuation, CreaseTagsOnTheBoundaryAreMadeInfinitelySharp)
+{
+  for (int mode = 1; mode < 3; ++mode) {
+    auto grid = MakeGrid(4, 3);
+    grid->FindEdge(grid->vertices[0], grid->vertices[1])->SetCrease(0.5);
+    grid->FindEdge(grid->vertices[2], grid->vertices[3])->SetCrease(2.0);
+    grid->FindEdge(grid->vertices[4], grid->vertices[9])->SetCrease(1.0);
+    const Outcome outcome = Extrapolate(grid->mesh, mode, 1.0);
+    EXPECT_EQ(outcome.diag, 0);
+    EXPECT_EQ(outcome.moved, 0);
+    EXPECT_GT(outcome.creaseEdges, 0);
+    EXPECT_GE(outcome.shift, 0.0);
+    EXPECT_LE(outcome.shift, 1e-7) << kModeNames[mode];
+    EXPECT_EQ(grid->FindEdge(grid->vertices[0], grid->vertices[1])->GetCrease(), 10.0);
+  }
+}
+
 // A first ring that folds (the phantom points of a steep cone's rim run down and cross) is taken
 // back and the loop grows with tangent rails: the extension is sound, its points are reported;
 // with the limit creases the old boundary is creased and the surface over the cone is kept.

@@ -87,3 +87,37 @@ TEST(LimitSurface, RefusesWhatCannotBeCompared)
   EXPECT_LT(MoxLimitShift(MoxLimitMeshOf(grid->mesh), MoxLimitMeshOf(quad->mesh)), 0.0);  // fewer faces
   EXPECT_LT(MoxLimitShift(MoxLimitMesh(), MoxLimitMesh()), 0.0);
 }
+
+// Two faces that share two edges, with a crease next to them: OpenSubdiv 3.5's surface factory can
+// crash on such a mesh (a random run's result did), so it is refused with a reason; without the
+// crease it is evaluated as before.
+TEST(LimitSurface, RefusesCreasedFacesThatShareTwoEdges)
+{
+  MoxLimitMesh mesh;
+  mesh.coords = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0.2, 0.2, 0.5};
+  mesh.faceSizes = {4, 3, 3, 3};
+  mesh.faceVertices = {0, 1, 2, 3, 1, 0, 4, 0, 3, 4, 3, 2, 4};
+  std::vector<double> points;
+  std::vector<int> counts;
+  EXPECT_TRUE(MoxEvaluateLimitPoints(mesh, 1, 3, points, counts));
+  mesh.creaseVertices = {1, 2};
+  mesh.creaseValues = {10.0f};
+  mesh.faceSizes = {4, 3, 3};
+  mesh.faceVertices = {0, 1, 2, 3, 1, 0, 3};
+  mesh.coords.resize(12);
+  std::string error;
+  EXPECT_FALSE(MoxEvaluateLimitPoints(mesh, 1, 3, points, counts, &error));
+  EXPECT_NE(error.find("share more than one edge"), std::string::npos) << error;
+  // A crease far from them does not matter.
+  auto grid = MakeGrid(6, 1);
+  MoxLimitMesh apart = MoxLimitMeshOf(grid->mesh);
+  apart.creaseVertices = {5, 12};
+  apart.creaseValues = {10.0f};
+  const int n = static_cast<int>(apart.coords.size() / 3);
+  apart.coords.insert(apart.coords.end(), {-1.0, 0.5, 0.0});
+  apart.faceSizes.push_back(3);
+  apart.faceVertices.insert(apart.faceVertices.end(), {0, n, 7});
+  apart.faceSizes.push_back(3);
+  apart.faceVertices.insert(apart.faceVertices.end(), {7, n, 0});
+  EXPECT_TRUE(MoxEvaluateLimitPoints(apart, 1, 3, points, counts, &error)) << error;
+}
