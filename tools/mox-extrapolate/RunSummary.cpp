@@ -110,7 +110,13 @@ std::vector<RunWarning> RunWarnings(const RunSummary& iSummary)
                                 (iSummary.growthStepsCompleted == 0
                                    ? "the first growth step failed"
                                    : "every face the growth added was removed again (twisted, folded or detached)")});
-  if (iSummary.limitPointsMoved > 0)
+  // With the limit creases the count is of boundary vertices the creases could not keep.
+  const bool creased = iSummary.limitCreases && iSummary.continuation != MoxSmaContinuationTangent;
+  if (iSummary.limitPointsMoved > 0 && creased)
+    warnings.push_back({false, std::to_string(iSummary.limitPointsMoved) +
+                                 " boundary vertex(es) where the limit creases cannot keep the input's limit surface "
+                                 "(a front stopped there, or a corner wrapped by one face); the surface may move there"});
+  else if (iSummary.limitPointsMoved > 0)
     warnings.push_back({false, std::to_string(iSummary.limitPointsMoved) +
                                  " first-ring point(s) could not be placed where they keep the input's limit surface "
                                  "(rails shortened or faces repaired); the surface may move there"});
