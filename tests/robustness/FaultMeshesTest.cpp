@@ -1,7 +1,7 @@
 // The meshes of the shared faults folder, each run with the options that showed its fault: every
 // run keeps its input, adds faces, grows all six steps, leaves a mesh that passes its integrity
 // check and reads back from its own file, and makes no doubled, pinched, zero-area or
-// self-crossing face; the noisy sheet gets no added face flipped against its side. Skipped when
+// self-crossing face nor one that intersects another face; the noisy sheet gets no added face flipped against its side. Skipped when
 // the shared test data is absent.
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include "MoxLnoOutput.h"
 #include "MoxObjReader.h"
 #include "MoxSmaMeshExtrapole.h"
+#include "ResultChecks.h"
 
 namespace
 {
@@ -58,6 +59,7 @@ TEST_P(FaultMeshes, RunWithoutTheirFault)
   const std::vector<MoxSobFace*> inputFaces = LiveFaces(*mesh);
   const std::unordered_set<const MoxSobFace*> input(inputFaces.begin(), inputFaces.end());
   const auto fansBefore = CountFans(*mesh);
+  const InputRecord record = RecordInput(*mesh);
 
   std::unique_ptr<MoxSmaMeshExtrapole> op(MoxSmaCreateExtrapole(mesh.get(), nullptr));
   ASSERT_TRUE(op);
@@ -92,6 +94,8 @@ TEST_P(FaultMeshes, RunWithoutTheirFault)
   }
   EXPECT_EQ(PinchedByTheRun(*mesh, fansBefore), "");
   EXPECT_EQ(DegenerateAddedFace(*mesh, input), "");
+  std::string first;
+  EXPECT_EQ(CountIntersectingPairs(*mesh, record, &first), 0) << first;
 }
 
 std::string CaseName(const ::testing::TestParamInfo<FaultCase>& iInfo)
