@@ -8,7 +8,9 @@
 #include "MoxSmaFillSubdivisionMeshOperator.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <initializer_list>
 #include <vector>
 
@@ -24,6 +26,9 @@ namespace
 const int kMaxHoleForExtraCentres = 64;
 // A dart is better than a flipped or self-crossing face, and worse than a sound one.
 const double kDartWeight = 0.01;
+// Holes up to this many edges may be covered with ears when no fan is sound (the plan is cubic
+// in the hole's size).
+const int kMaxHoleForEars = 64;
 
 MoxMathVector At(const MoxSobVertex* iVertex)
 {
@@ -170,6 +175,158 @@ double FanFold(const MoxSmoFreeLoop& iLoop, const MoxMathVector& iCentre, int iF
   }
   return worst + kDartWeight * dart;
 }
+
+// Quads cut off the hole one at a time (mode 1, when no fan is sound): each takes three
+// consecutive edges of what is left of the hole and closes them with a new edge, until four
+// edges are left for the last quad. Each ear is sound, faces the way of the faces across its
+// edges (input or earlier ears), and its new edge, seen along the hole's normal, crosses no edge
+// of what is left and lies inside it. The plan is made before anything is built; each ear is
+// its four corners (positions in the loop) and four edges in cycle order (positions in the
+// loop's edges; from the loop's size on, the new edges in the order the ears make them).
+struct EarPlan
+{
+  std::vector<std::array<int, 4>> corners;
+  std::vector<std::array<int, 4>> edges;
+};
+
+bool PlanEars(MoxSobMesh* iMesh, const MoxSmoFreeLoop& iLoop, EarPlan& oPlan)
+{
+  const int n = static_cast<int>(iLoop.vertices.size());
+  if (n < 6 || n % 2 != 0)
+    return false;
+  // The hole's normal, seen from the side the new faces face, and a frame of its plane (about
+  // its first corner, so that far coordinates keep their precision).
+  const MoxMathVector origin = At(iLoop.vertices[0]);
+  MoxMathVector normal;
+  for (int k = 0; k < n; ++k)
+    normal += (At(iLoop.vertices[static_cast<size_t>(k)]) - origin)
+                .Cross(At(iLoop.vertices[static_cast<size_t>((k + 1) % n)]) - origin);
+  if (iLoop.forward)
+    normal = -normal;
+  if (normal.Normalize() == 0)
+    return false;
+  MoxMathVector u = normal.Cross(std::fabs(normal.x) < 0.9 ? MoxMathVector(1, 0, 0) : MoxMathVector(0, 1, 0));
+  u.Normalize();
+  const MoxMathVector v = normal.Cross(u);
+  std::vector<double> x(static_cast<size_t>(n)), y(static_cast<size_t>(n));
+  for (int k = 0; k < n; ++k) {
+    const MoxMathVector p = At(iLoop.vertices[static_cast<size_t>(k)]) - origin;
+    x[static_cast<size_t>(k)] = p.Dot(u);
+    y[static_cast<size_t>(k)] = p.Dot(v);
+  }
+  auto cross2 = [&](int a, int b, int c) {
+    const size_t i = static_cast<size_t>(a), j = static_cast<size_t>(b), l = static_cast<size_t>(c);
+    const double d = (x[j] - x[i]) * (y[l] - y[i]) - (y[j] - y[i]) * (x[l] - x[i]);
+    return d > 0.0 ? 1 : (d < 0.0 ? -1 : 0);
+  };
+  // The remaining ring: loop positions, and for the edge from ring[j] to ring[j + 1] its id and
+  // the normal of the face across it.
+  std::vector<int> ring(static_cast<size_t>(n)), edge(static_cast<size_t>(n));
+  std::vector<MoxMathVector> across(static_cast<size_t>(n));
+  for (int k = 0; k < n; ++k) {
+    ring[static_cast<size_t>(k)] = k;
+    edge[static_cast<size_t>(k)] = k;
+    across[static_cast<size_t>(k)] = NormalFace(iLoop.edges[static_cast<size_t>(k)]->GetFirstFace());
+  }
+  // Turning of the ring in the plane: the ear must turn the same way to lie inside.
+  double ringArea = 0.0;
+  for (int k = 0; k < n; ++k)
+    ringArea += x[static_cast<size_t>(k)] * y[static_cast<size_t>((k + 1) % n)] -
+                x[static_cast<size_t>((k + 1) % n)] * y[static_cast<size_t>(k)];
+  const int turn = ringArea > 0.0 ? 1 : (ringArea < 0.0 ? -1 : 0);
+  if (turn == 0)
+    return false;
+  int nbNewEdges = 0;
+  while (!ring.empty()) {
+    const int m = static_cast<int>(ring.size());
+    int best = -1;
+    double bestScore = 0.0;
+    MoxMathVector bestNormal;
+    for (int p = 0; p < (m == 4 ? 1 : m); ++p) {
+      int c[4];
+      for (int s = 0; s < 4; ++s)
+        c[s] = ring[static_cast<size_t>((p + s) % m)];
+      const MoxSobVertex* a = iLoop.vertices[static_cast<size_t>(c[0])];
+      const MoxSobVertex* d = iLoop.vertices[static_cast<size_t>(c[3])];
+      bool distinct = true;
+      for (int s = 0; s < 4; ++s)
+        for (int t = s + 1; t < 4; ++t)
+          distinct = distinct && iLoop.vertices[static_cast<size_t>(c[s])] != iLoop.vertices[static_cast<size_t>(c[t])];
+      if (!distinct)
+        continue;
+      std::vector<MoxMathVector> corners;
+      for (int s = 0; s < 4; ++s)
+        corners.push_back(At(iLoop.vertices[static_cast<size_t>(c[s])]));
+      if (IsUnsoundFace(corners))
+        continue;
+      MoxMathVector faceNormal = (corners[2] - corners[0]).Cross(corners[3] - corners[1]);
+      if (iLoop.forward)
+        faceNormal = -faceNormal;
+      if (faceNormal.Normalize() == 0)
+        continue;
+      // Facing the way of the faces across its edges of the ring.
+      double worst = 0.0;
+      for (int s = 0; s < (m == 4 ? 4 : 3); ++s) {
+        const double angle = faceNormal.GetAngleTo(across[static_cast<size_t>((p + s) % m)]);
+        worst = std::max(worst, std::isfinite(angle) ? angle : MoxPI);
+      }
+      if (!(worst < 0.5 * MoxPI))
+        continue;
+      if (m > 4) {
+        // The new edge: two vertices not joined yet, inside the ring (the ear turns the ring's
+        // way at both ends) and crossing none of its other edges.
+        if (iMesh->FindEdge(a, d) != nullptr)
+          continue;
+        if (cross2(c[0], c[1], c[2]) * turn < 0 && cross2(c[1], c[2], c[3]) * turn < 0)
+          continue;
+        if (cross2(c[3], c[0], c[1]) * turn <= 0 || cross2(c[2], c[3], c[0]) * turn <= 0)
+          continue;
+        bool crosses = false;
+        for (int j = 0; j < m && !crosses; ++j) {
+          const int e0 = ring[static_cast<size_t>(j)], e1 = ring[static_cast<size_t>((j + 1) % m)];
+          if (e0 == c[0] || e1 == c[0] || e0 == c[3] || e1 == c[3])
+            continue;
+          crosses = cross2(c[0], c[3], e0) * cross2(c[0], c[3], e1) <= 0 && cross2(e0, e1, c[0]) * cross2(e0, e1, c[3]) <= 0;
+        }
+        if (crosses)
+          continue;
+      }
+      if (best < 0 || worst < bestScore) {
+        best = p;
+        bestScore = worst;
+        bestNormal = faceNormal;
+      }
+    }
+    if (best < 0)
+      return false;
+    std::array<int, 4> corners{}, edges{};
+    for (int s = 0; s < 4; ++s)
+      corners[static_cast<size_t>(s)] = ring[static_cast<size_t>((best + s) % m)];
+    for (int s = 0; s < 3; ++s)
+      edges[static_cast<size_t>(s)] = edge[static_cast<size_t>((best + s) % m)];
+    if (m == 4) {
+      edges[3] = edge[static_cast<size_t>((best + 3) % m)];
+      oPlan.corners.push_back(corners);
+      oPlan.edges.push_back(edges);
+      return true;
+    }
+    edges[3] = n + nbNewEdges++;
+    oPlan.corners.push_back(corners);
+    oPlan.edges.push_back(edges);
+    // The ring loses the ear's two middle corners; the new edge joins its first and last (set
+    // before the erasing, so that it moves with its entry when the ear wraps round the end).
+    const size_t first = static_cast<size_t>(best);
+    edge[first] = edges[3];
+    across[first] = bestNormal;
+    const size_t i1 = (first + 1) % ring.size(), i2 = (first + 2) % ring.size();
+    for (const size_t gone : {std::max(i1, i2), std::min(i1, i2)}) {
+      ring.erase(ring.begin() + static_cast<std::ptrdiff_t>(gone));
+      edge.erase(edge.begin() + static_cast<std::ptrdiff_t>(gone));
+      across.erase(across.begin() + static_cast<std::ptrdiff_t>(gone));
+    }
+  }
+  return false;
+}
 }  // namespace
 
 MoxSmaFillSubdivisionMeshOperator::MoxSmaFillSubdivisionMeshOperator(MoxSobMesh* iMesh,
@@ -266,7 +423,7 @@ MoxSobDiag MoxSmaFillSubdivisionMeshOperator::RunOperator()
       }
     }
   if (!chosen)
-    return MoxSobDiagFailed;
+    return _Mode == 1 ? BuildEars(mesh, loop) : MoxSobDiagFailed;
   bool createdSomething = false;
   auto fail = [&]() {
     if (createdSomething)
@@ -296,6 +453,43 @@ MoxSobDiag MoxSmaFillSubdivisionMeshOperator::RunOperator()
       return fail();
   }
   mesh->Update();
+  _CreatedFaces = made;
+  return MoxSobDiagOk;
+}
+
+MoxSobDiag MoxSmaFillSubdivisionMeshOperator::BuildEars(MoxSobMesh* iMesh, const MoxSmoFreeLoop& iLoop)
+{
+  EarPlan plan;
+  if (static_cast<int>(iLoop.vertices.size()) > kMaxHoleForEars || !PlanEars(iMesh, iLoop, plan))
+    return MoxSobDiagFailed;
+  MoxListPtrMoxSobFace made;
+  auto fail = [&]() {
+    MoxSmoUndoConstruction(iMesh, made);
+    iMesh->Update();  // a new edge made before its first face goes too
+    return MoxSobDiagFaceNotCreated;
+  };
+  std::vector<MoxSobEdge*> edges(iLoop.edges.begin(), iLoop.edges.end());
+  for (size_t e = 0; e < plan.corners.size(); ++e) {
+    const std::array<int, 4>& corners = plan.corners[e];
+    const std::array<int, 4>& ids = plan.edges[e];
+    if (static_cast<size_t>(ids[3]) >= edges.size()) {
+      MoxSobEdge* closing = nullptr;
+      CreateEdge(iLoop.vertices[static_cast<size_t>(corners[3])], iLoop.vertices[static_cast<size_t>(corners[0])],
+                 closing);
+      if (closing == nullptr)
+        return fail();
+      edges.push_back(closing);
+    }
+    MoxListPtrMoxSobEdge cycle(4);
+    for (const int id : ids)
+      cycle.Append(edges[static_cast<size_t>(id)]);
+    MoxSobFace* face = nullptr;
+    CreateFace(cycle, face);
+    if (face == nullptr)
+      return fail();
+    made.Append(face);
+  }
+  iMesh->Update();
   _CreatedFaces = made;
   return MoxSobDiagOk;
 }

@@ -4,12 +4,15 @@
 // longer than the first parameter fails with nothing created. Mode 0 covers any hole of 3 or more
 // edges with a triangle fan. The centre is the centroid, or, where a fan around it would fold, the
 // nearby centre whose fan folds least. No face without area or crossing itself (seen along its
-// normal) is made: a hole only such faces would cover fails. Faces are oriented against their
+// normal) is made: in mode 1, a hole of up to 64 edges where no fan is sound gets quads cut off
+// its edges one at a time (ears), and a hole no sound cover is found for fails. Faces are oriented against their
 // neighbours; the mesh is updated. Run() returns 0 only when the hole is covered; on failure nothing stays in the mesh.
 #pragma once
 
 #include "MoxListPtr.h"
 #include "MoxSmoSubdivisionMeshOperator.h"
+
+struct MoxSmoFreeLoop;
 
 class MoxSmaFillSubdivisionMeshOperator : public MoxSmoSubdivisionMeshOperator
 {
@@ -27,6 +30,10 @@ public:
 
 protected:
   MoxSobDiag RunOperator() override;
+
+  // Covers the hole with quads cut off one at a time when no fan is sound; nothing stays on
+  // failure.
+  MoxSobDiag BuildEars(MoxSobMesh* iMesh, const MoxSmoFreeLoop& iLoop);
 
   MoxListPtrMoxSobEdge _Loop;
   unsigned char _Mode = 1;

@@ -275,3 +275,67 @@ TEST(FillOperator, TubeEndIsCappedConsistently)
   EXPECT_EQ(tube->Integrity(), "");
   EXPECT_EQ(tube->NbFaces(), 8 + 2 * 4);
 }
+
+// A U-shaped hole with long prongs: every fan around one centre has a quad crossing itself, so
+// the hole is covered by quads cut off its edges one at a time: three quads on the hole's own
+// vertices, each facing the way the band around it does.
+TEST(FillOperator, UShapedHoleIsCoveredByQuadsCutOffItsEdges)
+{
+  for (const bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed ? "loop given reversed" : "loop in its own direction");
+    TestMesh band;
+    const double inner[][2] = {{0, 0}, {5, 0}, {5, 7}, {4, 7}, {4, 1}, {1, 1}, {1, 7}, {0, 7}};
+    const double outer[][2] = {{-0.5, -0.5}, {5.5, -0.5}, {5.5, 7.5}, {3.5, 7.5},
+                               {3.5, 1.5},   {1.5, 1.5},   {1.5, 7.5}, {-0.5, 7.5}};
+    for (const auto& p : outer)
+      band.AddVertex(p[0], p[1], 0.0);
+    for (const auto& p : inner)
+      band.AddVertex(p[0], p[1], 0.0);
+    for (int k = 0; k < 8; ++k)
+      band.AddFace({k, (k + 1) % 8, 8 + (k + 1) % 8, 8 + k});
+    const int vertices = band.mesh.GetNbVertices();
+    const Fill fill = RunFill(band.mesh, reversed ? Reversed(Hole(band, 8)) : Hole(band, 8), 1);
+    ASSERT_EQ(fill.result, 0);
+    EXPECT_EQ(band.Integrity(), "");
+    EXPECT_EQ(band.mesh.GetNbVertices(), vertices);
+    EXPECT_EQ(CountBoundaryLoops(band.mesh), 1);
+    ASSERT_EQ(fill.faces.Size(), 3);
+    for (MoxSobFace* face : fill.faces) {
+      EXPECT_EQ(face->GetNbEdges(), 4);
+      EXPECT_GT(NormalFace(face).z, 0.999);
+      // Convex in the plane: every corner turns the same way.
+      for (int i = 1; i <= 4; ++i) {
+        const MoxMathVector a = At(face->GetVertex(i)), b = At(face->GetVertex(i % 4 + 1)),
+                            c = At(face->GetVertex((i + 1) % 4 + 1));
+        EXPECT_GT((b - a).Cross(c - b).z, 0.0) << "corner " << i % 4 + 1;
+      }
+    }
+  }
+}
+
+// A creation refused midway through the quads cut off a U-shaped hole takes back what was made.
+TEST(FillOperator, QuadsCutOffAHoleAreTakenBackWhenACreationIsRefused)
+{
+  for (const int faceAt : {1, 2, 3}) {
+    SCOPED_TRACE("face " + std::to_string(faceAt) + " refused");
+    TestMesh band;
+    const double inner[][2] = {{0, 0}, {5, 0}, {5, 7}, {4, 7}, {4, 1}, {1, 1}, {1, 7}, {0, 7}};
+    const double outer[][2] = {{-0.5, -0.5}, {5.5, -0.5}, {5.5, 7.5}, {3.5, 7.5},
+                               {3.5, 1.5},   {1.5, 1.5},   {1.5, 7.5}, {-0.5, 7.5}};
+    for (const auto& p : outer)
+      band.AddVertex(p[0], p[1], 0.0);
+    for (const auto& p : inner)
+      band.AddVertex(p[0], p[1], 0.0);
+    for (int k = 0; k < 8; ++k)
+      band.AddFace({k, (k + 1) % 8, 8 + (k + 1) % 8, 8 + k});
+    const MeshCounts before(band.mesh);
+    FailingCreations<MoxSmaFillSubdivisionMeshOperator> op(band);
+    op.failFaceAt = faceAt;
+    op.SetEdges(Hole(band, 8), 0, 0);
+    op.SetMode(1);
+    op.SetParameters(1000, 100);
+    EXPECT_NE(op.Run(), 0);
+    EXPECT_TRUE(MeshCounts(band.mesh) == before);
+    EXPECT_EQ(band.Integrity(), "");
+  }
+}
