@@ -1,10 +1,11 @@
-// MoxSobBuildMeshFromArrays: checks the arrays of a mesh as a whole, then builds it through the
-// topology operator. Edges are paired without a table keyed by vertex pair: every corner's edge
-// is put in the bucket of its smaller vertex (a counting sort), so the uses of one edge sit side
-// by side in one small bucket. The checks hold one int per vertex and two per corner, given back
-// before the mesh is made; building keeps one bit per corner (whether it makes its edge), asks
-// the mesh for an edge made before (FindEdge) and makes each face with its new edges through the
-// mesh's bulk path, which the checks make safe.
+// MoxSobBuildMeshFromArrays: builds a mesh from arrays through the topology operator and the
+// mesh's bulk path, checking each face as it is made: corners in range and distinct, each edge
+// new or met once before and run the other way. The edges made so far are found by their smaller
+// vertex (a chain of edge numbers per vertex: one int per vertex and one per edge, no table keyed
+// by pair, nothing allocated per edge). At the first fault the mesh is dropped and the arrays are
+// checked as a whole, as a file reader would: every corner's edge is put in the bucket of its
+// smaller vertex (a counting sort), so the uses of one edge sit side by side in one small bucket,
+// and the fault that comes first in the reader's order is named.
 #include "MoxSobMeshFromArrays.h"
 
 #include <algorithm>
@@ -44,6 +45,14 @@ public:
   {
     ioMesh.EndBulkBuild(iUnused, iNbUnused);
   }
+  // 1 when iEdge was made from iStart to iEnd, -1 when from iEnd to iStart, 0 when it joins
+  // other vertices.
+  static int Runs(const MoxSobEdge* iEdge, const MoxSobVertex* iStart, const MoxSobVertex* iEnd)
+  {
+    return MoxSobMesh::BulkEdgeRuns(iEdge, iStart, iEnd);
+  }
+  // Creation number of end k (0 or 1, as made) of iEdge.
+  static int EndId(const MoxSobEdge* iEdge, int k) { return MoxSobMesh::BulkEdgeEnd(iEdge, k)->GetId(); }
 };
 
 namespace
@@ -82,10 +91,16 @@ public:
   {
     if (!CheckCounts() || !CheckCoordinates())
       return nullptr;
+    std::unique_ptr<MoxSobMesh> mesh = MakeMesh();
+    if (!_Amiss)
+      return mesh;
+    // A face broke a rule while building: the whole arrays' checks name the fault that comes
+    // first in their order (which need not be the face the build stopped at).
+    mesh.reset();
     const int firstBadFace = CheckCorners();
     if (!PairEdges(firstBadFace))
       return nullptr;
-    return MakeMesh();
+    return Fail(-1, "the arrays were refused while building, but pass the checks"), nullptr;
   }
 
 private:
@@ -252,9 +267,7 @@ private:
     });
 
     // The uses of one edge, in corner order: the earliest third use and the earliest second use
-    // in the first use's direction, each with the uses before it; and which corners use their
-    // edge first.
-    _FirstUse.Assign((static_cast<size_t>(nbCorners) + 63) / 64, 0);
+    // in the first use's direction, each with the uses before it.
     int thirdUse[3] = {INT_MAX, 0, 0};
     int sameWay[2] = {INT_MAX, 0};
     int start = 0;
@@ -275,8 +288,6 @@ private:
         EdgeUse* end = group + 1;
         while (end < last && end->other == group->other)
           ++end;
-        const size_t firstCorner = static_cast<size_t>(group->corner);
-        _FirstUse[firstCorner / 64] |= uint64_t(1) << (firstCorner % 64);
         if (end - group >= 3 && group[2].corner < thirdUse[0]) {
           thirdUse[0] = group[2].corner;
           thirdUse[1] = group[0].corner;
@@ -321,19 +332,24 @@ private:
       _In.release(_In.releaseContext, iArray);
   }
 
+  // Builds the mesh, face after face, checking each face as it comes (see the file comment).
+  // Sets _Amiss and returns null at the first face that breaks a rule.
   std::unique_ptr<MoxSobMesh> MakeMesh()
   {
-    // The checks are done: the face lines only served to name faces.
-    Release(_In.faceLines);
     std::unique_ptr<MoxSobMesh> mesh(new MoxSobMesh());
     TopoGuard guard{new MoxSmoMeshTopoModifOperator(mesh.get())};
     MoxSmoMeshTopoModifOperator* topo = guard.topo;
 
-    // One edge per first use of a pair.
-    int nbEdges = 0;
-    for (size_t w = 0; w < _FirstUse.size(); ++w)
-      nbEdges += __builtin_popcountll(_FirstUse[w]);
-    MoxSobMeshBulkBuild::Reserve(*mesh, _In.nbVertices, nbEdges, _In.nbFaces);
+    // At most one edge per corner: the room not used stays address space only.
+    long long nbCorners = 0;
+    int longest = 0;
+    for (int f = 0; f < _In.nbFaces; ++f) {
+      nbCorners += std::max(_In.faceSizes[f], 0);
+      longest = std::max(longest, _In.faceSizes[f]);
+      if (nbCorners > INT_MAX)
+        return _Amiss = true, nullptr;  // named by the checks
+    }
+    MoxSobMeshBulkBuild::Reserve(*mesh, _In.nbVertices, static_cast<int>(nbCorners), _In.nbFaces);
 
     const double* p = _In.coords;
     for (int v = 0; v < _In.nbVertices; ++v, p += 3) {
@@ -346,41 +362,78 @@ private:
     MoxListPtrMoxSobVertex* vertexList = nullptr;
     mesh->GetVertices(vertexList);
     MoxSobVertex* const* vertices = vertexList->begin();
+    MoxListPtrMoxSobEdge* edgeList = nullptr;
+    mesh->GetEdges(edgeList);
 
-    // The checks above are what the bulk path relies on: a corner that uses its edge first makes
-    // it (no edge joins that pair yet), the others find it through the mesh, and the face keeps
-    // the arrays' corner order.
-    const int* corners = _In.faceCorners;
-    int longest = 0;
-    for (int f = 0; f < _In.nbFaces; ++f)
-      longest = std::max(longest, _In.faceSizes[f]);
-    std::vector<MoxSobVertex*> faceCorners(static_cast<size_t>(longest));
-    std::vector<MoxSobEdge*> faceEdges(static_cast<size_t>(longest));
+    // lastEdge[v]: the creation number of the last edge made whose smaller end is v, or -1;
+    // earlierEdge[e]: the one made before edge e with the same smaller end, or -1.
+    MoxPageArray<int> lastEdge(static_cast<size_t>(_In.nbVertices), -1);
+    MoxPageArray<int> earlierEdge;
+    MoxPageArray<int> stamp;  // face that last used each vertex, for long faces only
     std::vector<uint64_t> used(static_cast<size_t>(_In.nbVertices) / 64 + 1, 0);
+    std::vector<MoxSobVertex*> faceCorners(static_cast<size_t>(std::max(longest, 0)));
+    std::vector<MoxSobEdge*> faceEdges(faceCorners.size());
+    const int* corners = _In.faceCorners;
     int offset = 0;
     for (int f = 0; f < _In.nbFaces; ++f) {
       const int n = _In.faceSizes[f];
+      if (n < 3)
+        return _Amiss = true, nullptr;
+      const int* face = corners + offset;
+      if (n > kSmallFace && stamp.empty())
+        stamp.Assign(static_cast<size_t>(_In.nbVertices), -1);
       for (int i = 0; i < n; ++i) {
-        const int corner = corners[offset + i];
-        faceCorners[static_cast<size_t>(i)] = vertices[corner];
-        used[static_cast<size_t>(corner) / 64] |= uint64_t(1) << (corner % 64);
+        const int v = face[i];
+        if (v < 0 || v >= _In.nbVertices)
+          return _Amiss = true, nullptr;
+        if (n <= kSmallFace) {
+          for (int j = 0; j < i; ++j)
+            if (face[j] == v)
+              return _Amiss = true, nullptr;
+        } else {
+          if (stamp[static_cast<size_t>(v)] == f)
+            return _Amiss = true, nullptr;
+          stamp[static_cast<size_t>(v)] = f;
+        }
+        faceCorners[static_cast<size_t>(i)] = vertices[v];
+        used[static_cast<size_t>(v) / 64] |= uint64_t(1) << (v % 64);
       }
+      // Each edge is new, or was made by one face before, which runs it the other way.
+      MoxSobEdge* const* edges = edgeList->begin();
       for (int i = 0; i < n; ++i) {
-        const size_t c = static_cast<size_t>(offset + i);
+        const int a = face[i];
+        const int b = face[i + 1 == n ? 0 : i + 1];
+        MoxSobVertex* start = faceCorners[static_cast<size_t>(i)];
+        MoxSobVertex* end = faceCorners[static_cast<size_t>(i + 1 == n ? 0 : i + 1)];
         MoxSobEdge* edge = nullptr;
-        if (!((_FirstUse[c / 64] >> (c % 64)) & 1)) {
-          edge = mesh->FindEdge(faceCorners[static_cast<size_t>(i)],
-                                faceCorners[static_cast<size_t>(i + 1 == n ? 0 : i + 1)]);
-          if (edge == nullptr)
-            return Fail(f, "edge refused by the mesh"), nullptr;
+        for (int e = lastEdge[static_cast<size_t>(std::min(a, b))]; e >= 0; e = earlierEdge[static_cast<size_t>(e)]) {
+          const int runs = MoxSobMeshBulkBuild::Runs(edges[e], start, end);
+          if (runs == 0)
+            continue;
+          if (runs > 0 || edges[e]->GetNbFaces() != 1)
+            return _Amiss = true, nullptr;  // run the same way, or a third face
+          edge = edges[e];
+          break;
         }
         faceEdges[static_cast<size_t>(i)] = edge;
       }
+      const int firstNewEdge = edgeList->Size();
       if (MoxSobMeshBulkBuild::Face(*mesh, faceCorners.data(), faceEdges.data(), n) == nullptr)
         return Fail(f, "face refused by the mesh"), nullptr;
+      // The edges the face made, in the chains of their smaller ends.
+      for (int e = firstNewEdge; e < edgeList->Size(); ++e) {
+        const int low = std::min(MoxSobMeshBulkBuild::EndId(edgeList->begin()[e], 0),
+                                 MoxSobMeshBulkBuild::EndId(edgeList->begin()[e], 1));
+        earlierEdge.push_back(lastEdge[static_cast<size_t>(low)]);
+        lastEdge[static_cast<size_t>(low)] = e;
+      }
       offset += n;
     }
-    _FirstUse.Release();
+    lastEdge.Release();
+    earlierEdge.Release();
+    stamp.Release();
+    // The checks are done: the face lines only served to name faces.
+    Release(_In.faceLines);
     // The vertices no face uses are the only ones the next Update() has to look at.
     std::vector<MoxSobVertex*> unused;
     for (int v = 0; v < _In.nbVertices; ++v)
@@ -421,8 +474,8 @@ private:
   MoxSobMeshArraysError* _Error;
   std::string _CornerError;
   int _NbCheckedCorners = 0;
-  // One bit per corner: set when the corner is the first to use its edge (it makes the edge).
-  MoxPageArray<uint64_t> _FirstUse;
+  // Set when a face broke a rule while building: the whole checks then name the fault.
+  bool _Amiss = false;
 };
 }  // namespace
 

@@ -34,8 +34,9 @@ struct MoxSobMeshArrays
   // of an edge as "the face on line L" instead of "face N".
   const int* faceLines = nullptr;
   // Optional: called as release(releaseContext, array) once the build reads an array no more, so
-  // that a caller holding large arrays can give their memory back early: faceLines once the
-  // checks are done, coords once the vertices are made. Never called after a failed check.
+  // that a caller holding large arrays can give their memory back early: coords once the vertices
+  // are made, faceLines once the faces are (they name faces in messages). Never called for
+  // faceLines after a failed check.
   void (*release)(void* iContext, const void* iArray) = nullptr;
   void* releaseContext = nullptr;
 };
@@ -53,10 +54,11 @@ struct MoxSobMeshArraysError
 // Builds the mesh: every vertex in array order (also those no face uses; they go at the mesh's
 // next Update()), then faces in array order with their corners in the given order; edges in the
 // order they are first met along the faces, each created in the direction of the face that first
-// uses it. The checks run over all faces before anything is built, in face order: the first face
-// at fault is named, with a face's range and repeat checks ahead of its edges' third-face check,
-// and orientation conflicts reported only when no face has an edge on a third face.
-// Returns the mesh, or null with oError (may be null) filled. Linear in the corners and vertices
-// (an edge made before is found by MoxSobMesh::FindEdge); allocates no memory per edge.
+// uses it. Faults are named as if the checks ran over all faces before anything is built, in
+// face order: the first face at fault is named, with a face's range and repeat checks ahead of
+// its edges' third-face check, and orientation conflicts reported only when no face has an edge
+// on a third face (the build checks each face as it comes and, at the first fault, checks the
+// arrays as a whole to name it). Returns the mesh, or null with oError (may be null) filled.
+// Linear in the corners and vertices; allocates no memory per edge.
 std::unique_ptr<MoxSobMesh> MoxSobBuildMeshFromArrays(const MoxSobMeshArrays& iArrays,
                                                       MoxSobMeshArraysError* oError);
