@@ -374,8 +374,9 @@ private:
     return nullptr;
   }
 
-  // Reads a number of the form [-]DIGITS[.DIGITS] with at most 15 digits at p, as
-  // ParseShortDecimal does, ended by a space or a line end; the byte after it, or null.
+  // Reads a number of the form [-]DIGITS[.DIGITS] at p, ended by a space or a line end, as
+  // ParseDouble does (up to 15 digits directly, more through from_chars); the byte after it, or
+  // null for any other word.
   static const char* ReadShortDecimal(const char* p, double& oValue)
   {
     static const double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
@@ -398,15 +399,22 @@ private:
         return nullptr;
       nbDigits += nbDecimals;
     }
-    if (nbDigits > 15 || (*p != ' ' && *p != '\n' && *p != '\r'))
+    if (*p != ' ' && *p != '\n' && *p != '\r')
       return nullptr;
+    if (nbDigits > 15) {
+      // Too many digits for one exact division (written with round-trip precision, most are):
+      // from_chars reads the word, as the general path would.
+      const char* word = negative ? first - 1 : first;
+      const auto result = std::from_chars(word, p, oValue);
+      return result.ec == std::errc() && result.ptr == p && std::isfinite(oValue) ? p : nullptr;
+    }
     const double value = nbDecimals == 0 ? static_cast<double>(mantissa) : static_cast<double>(mantissa) / kPowers[nbDecimals];
     oValue = negative ? -value : value;
     return p;
   }
 
   // The two lines that make up nearly every file, read without splitting them into words:
-  // "v X Y Z" with numbers of the short decimal form and "f I J K ..." with plain indices, words
+  // "v X Y Z" with plain decimal numbers (no exponent) and "f I J K ..." with plain indices, words
   // parted by spaces, ended by LF or CR LF. Returns the next line's start, or null (nothing
   // changed) for any other line, which the general path then reads with its checks and messages.
   const char* ParseCommonLine(const char* p)

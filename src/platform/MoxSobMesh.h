@@ -123,9 +123,8 @@ private:
   // Ends a bulk build: the next Update() need not read the elements made so far, as every edge
   // has a face and iUnused (iNbUnused of them) are the only vertices without one.
   void EndBulkBuild(MoxSobVertex* const* iUnused, size_t iNbUnused);
-  // End k of an edge as made, and how it runs against a pair: 1 made from iStart to iEnd, -1 the
-  // other way, 0 not joining them.
-  static MoxSobVertex* BulkEdgeEnd(const MoxSobEdge* iEdge, int k) { return iEdge->End(k); }
+  // How an edge runs against a pair: 1 made from iStart to iEnd, -1 the other way, 0 not
+  // joining them.
   static int BulkEdgeRuns(const MoxSobEdge* iEdge, const MoxSobVertex* iStart, const MoxSobVertex* iEnd)
   {
     const MoxSobVertex* first = iEdge->End(0);

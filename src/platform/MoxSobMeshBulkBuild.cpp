@@ -18,7 +18,9 @@ void MoxSobMesh::ReserveElements(int iNbVertices, int iNbEdges, int iNbFaces)
 
 MoxSobFace* MoxSobMesh::NewFaceOnCheckedCorners(MoxSobVertex* const* iCorners, MoxSobEdge** ioEdges, int iCount)
 {
-  // Edges in the order NewEdge would have made them: a face's new edges before the face.
+  // Edges in the order NewEdge would have made them: a face's new edges before the face. A new
+  // edge's first face starts it at its end 0, as made; its free-boundary bit is set below.
+  const size_t firstNewId = _EdgeStore.size();
   for (int i = 0; i < iCount; ++i) {
     if (ioEdges[i] != nullptr)
       continue;
@@ -32,10 +34,20 @@ MoxSobFace* MoxSobMesh::NewFaceOnCheckedCorners(MoxSobVertex* const* iCorners, M
   // The face gets its edges at once, so none of them ever enters the faceless-edge table.
   MoxSobFace* face = _FaceStore.Emplace(MoxSobFace::Key());
   face->_EdgeList.Reserve(iCount);
-  for (int i = 0; i < iCount; ++i)
-    face->_EdgeList.Append(ioEdges[i]);
-  for (int i = 0; i < iCount; ++i)
-    AttachFace(ioEdges[i], face, iCorners[i]);
+  size_t newId = firstNewId;
+  for (int i = 0; i < iCount; ++i) {
+    MoxSobEdge* edge = ioEdges[i];
+    face->_EdgeList.Append(edge);
+    if (edge->_Faces[0] == nullptr) {
+      // Made above: one face now, running it as made.
+      edge->_Faces[0] = face;
+      _FreeBoundaryBits[newId / 64] |= uint64_t(1) << (newId % 64);
+      ++newId;
+      ++_NbFreeBoundaryEdges;
+    } else {
+      AttachFace(edge, face, iCorners[i]);
+    }
+  }
   for (int i = 0; i < iCount; ++i)
     AddVertexFace(iCorners[i], face);
   face->SetListPosition(_Faces.Append(face));

@@ -51,8 +51,7 @@ public:
   {
     return MoxSobMesh::BulkEdgeRuns(iEdge, iStart, iEnd);
   }
-  // Creation number of end k (0 or 1, as made) of iEdge.
-  static int EndId(const MoxSobEdge* iEdge, int k) { return MoxSobMesh::BulkEdgeEnd(iEdge, k)->GetId(); }
+
 };
 
 namespace
@@ -373,6 +372,7 @@ private:
     std::vector<uint64_t> used(static_cast<size_t>(_In.nbVertices) / 64 + 1, 0);
     std::vector<MoxSobVertex*> faceCorners(static_cast<size_t>(std::max(longest, 0)));
     std::vector<MoxSobEdge*> faceEdges(faceCorners.size());
+    std::vector<char> isNew(faceCorners.size());
     const int* corners = _In.faceCorners;
     int offset = 0;
     for (int f = 0; f < _In.nbFaces; ++f) {
@@ -417,15 +417,18 @@ private:
         }
         faceEdges[static_cast<size_t>(i)] = edge;
       }
-      const int firstNewEdge = edgeList->Size();
+      int newEdge = edgeList->Size();
+      for (int i = 0; i < n; ++i)
+        isNew[static_cast<size_t>(i)] = faceEdges[static_cast<size_t>(i)] == nullptr;
       if (MoxSobMeshBulkBuild::Face(*mesh, faceCorners.data(), faceEdges.data(), n) == nullptr)
         return Fail(f, "face refused by the mesh"), nullptr;
-      // The edges the face made, in the chains of their smaller ends.
-      for (int e = firstNewEdge; e < edgeList->Size(); ++e) {
-        const int low = std::min(MoxSobMeshBulkBuild::EndId(edgeList->begin()[e], 0),
-                                 MoxSobMeshBulkBuild::EndId(edgeList->begin()[e], 1));
-        earlierEdge.push_back(lastEdge[static_cast<size_t>(low)]);
-        lastEdge[static_cast<size_t>(low)] = e;
+      // The edges the face made (in corner order), in the chains of their smaller ends.
+      for (int i = 0; i < n; ++i) {
+        if (!isNew[static_cast<size_t>(i)])
+          continue;
+        const size_t low = static_cast<size_t>(std::min(face[i], face[i + 1 == n ? 0 : i + 1]));
+        earlierEdge.push_back(lastEdge[low]);
+        lastEdge[low] = newEdge++;
       }
       offset += n;
     }

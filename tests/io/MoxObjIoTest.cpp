@@ -471,6 +471,7 @@ TEST(ObjRead, ReadsPlainLinesAndTheirNearMissesAlike)
     {"v +1.5 +0 -0.25", "f 01 002 43 42"},          // signs, leading zeros
     {"v 1.50000000000000000 0e0 -25e-2", "f 1/1 2//2 43/3/3 42"},  // long and exponent forms
     {"v 1.5  0   -0.25", "f -1681 -1680 43 42"},  // runs of spaces; negative indices
+    {"v 1.500000000000000000000 0.0000000000000000 -0.2500000000000000000", "f 1 2 43 42"},  // many digits
   };
   const std::string secondVertex = vertexLine(1, 0) + "\n";
   const std::string firstFace = faceLine(0, 0) + "\n";
