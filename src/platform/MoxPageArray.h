@@ -8,11 +8,27 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <sys/mman.h>
 #include <type_traits>
 #include <unistd.h>
+
+// Asks for huge pages over the whole pages inside [iData, iData + iBytes) when that spans a huge
+// page or more (fewer page faults when a large array is first written). Only a hint: nothing
+// changes when the system declines.
+inline void MoxAdviseHugePages(const void* iData, size_t iBytes)
+{
+  const size_t kHuge = size_t(1) << 21;
+  if (iData == nullptr || iBytes < kHuge)
+    return;
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t first = (reinterpret_cast<uintptr_t>(iData) + page - 1) & ~(page - 1);
+  const uintptr_t last = (reinterpret_cast<uintptr_t>(iData) + iBytes) & ~(page - 1);
+  if (last > first)
+    madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
 
 template <class T>
 class MoxPageArray

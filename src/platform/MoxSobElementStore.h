@@ -83,24 +83,7 @@ public:
       return;
     const size_t count = chunks - _Chunks.size();  // spare chunks of the last slab stay unused
     _Chunks.reserve(chunks);
-    _Slabs.reserve(_Slabs.size() + 1);
-    const size_t bytes = count * kMoxSobChunkBytes;
-    const size_t alignment = bytes >= kHugePageBytes ? kHugePageBytes : kMoxSobChunkBytes;
-    void* mapping = mmap(nullptr, bytes + alignment, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapping == MAP_FAILED)
-      throw std::bad_alloc();
-    // Only the aligned part is kept.
-    const uintptr_t start = reinterpret_cast<uintptr_t>(mapping);
-    const uintptr_t aligned = (start + alignment - 1) & ~(alignment - 1);
-    if (aligned > start)
-      munmap(mapping, aligned - start);
-    if (start + alignment > aligned)
-      munmap(reinterpret_cast<void*>(aligned + bytes), start + alignment - aligned);
-    if (bytes >= kHugePageBytes)
-      madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);  // a hint: failure is harmless
-    _Slabs.push_back(Slab{reinterpret_cast<void*>(aligned), bytes, true});
-    _NextChunk = reinterpret_cast<char*>(aligned);
-    _SpareChunks = count;
+    MapSlab(count);
   }
 
   T& operator[](size_t iId) const
@@ -125,29 +108,35 @@ public:
 private:
   // Chunks are carved from slabs of 1, 2, 4, ... up to kMaxSlabChunks chunks: one aligned
   // allocation per chunk would leave the allocator's trimmings (written, so resident) beside
-  // each chunk, and a small mesh still takes one chunk only.
-  static const size_t kMaxSlabChunks = 16;
+  // each chunk, and a small mesh still takes one chunk only. Slabs of a huge page or more are
+  // mapped for themselves and marked for huge pages; their room not used yet stays address
+  // space only.
+  static const size_t kMaxSlabChunks = 512;
   static const size_t kHugePageBytes = size_t(1) << 21;
 
   struct Slab
   {
     void* memory;
     size_t bytes;
-    bool mapped;  // by Reserve (munmap), else aligned_alloc (free)
+    bool mapped;  // by MapSlab (munmap), else aligned_alloc (free)
   };
 
   void AddChunk()
   {
     _Chunks.reserve(_Chunks.size() + 1);  // may throw before anything is allocated
     if (_SpareChunks == 0) {
-      const size_t count = _Slabs.size() < 5 ? size_t(1) << _Slabs.size() : kMaxSlabChunks;
-      _Slabs.reserve(_Slabs.size() + 1);
-      void* slab = std::aligned_alloc(kMoxSobChunkBytes, count * kMoxSobChunkBytes);
-      if (slab == nullptr)
-        throw std::bad_alloc();
-      _Slabs.push_back(Slab{slab, count * kMoxSobChunkBytes, false});
-      _NextChunk = static_cast<char*>(slab);
-      _SpareChunks = count;
+      const size_t count = _Slabs.size() < 9 ? size_t(1) << _Slabs.size() : kMaxSlabChunks;
+      if (count * kMoxSobChunkBytes >= kHugePageBytes) {
+        MapSlab(count);
+      } else {
+        _Slabs.reserve(_Slabs.size() + 1);
+        void* slab = std::aligned_alloc(kMoxSobChunkBytes, count * kMoxSobChunkBytes);
+        if (slab == nullptr)
+          throw std::bad_alloc();
+        _Slabs.push_back(Slab{slab, count * kMoxSobChunkBytes, false});
+        _NextChunk = static_cast<char*>(slab);
+        _SpareChunks = count;
+      }
     }
     char* memory = _NextChunk;
     _NextChunk += kMoxSobChunkBytes;
@@ -156,6 +145,30 @@ private:
     header->mesh = _Mesh;
     header->firstId = static_cast<int>(_Chunks.size() * kPerChunk);
     _Chunks.push_back(memory);
+  }
+
+  // Maps a slab of iCount chunks for the next chunks, at a huge-page boundary and marked for
+  // huge pages when it is large (the pages are only made resident as elements are built).
+  void MapSlab(size_t iCount)
+  {
+    _Slabs.reserve(_Slabs.size() + 1);
+    const size_t bytes = iCount * kMoxSobChunkBytes;
+    const size_t alignment = bytes >= kHugePageBytes ? kHugePageBytes : kMoxSobChunkBytes;
+    void* mapping = mmap(nullptr, bytes + alignment, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping == MAP_FAILED)
+      throw std::bad_alloc();
+    // Only the aligned part is kept.
+    const uintptr_t start = reinterpret_cast<uintptr_t>(mapping);
+    const uintptr_t aligned = (start + alignment - 1) & ~(alignment - 1);
+    if (aligned > start)
+      munmap(mapping, aligned - start);
+    if (start + alignment > aligned)
+      munmap(reinterpret_cast<void*>(aligned + bytes), start + alignment - aligned);
+    if (bytes >= kHugePageBytes)
+      madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);  // a hint: failure is harmless
+    _Slabs.push_back(Slab{reinterpret_cast<void*>(aligned), bytes, true});
+    _NextChunk = reinterpret_cast<char*>(aligned);
+    _SpareChunks = iCount;
   }
 
   MoxSobMesh* _Mesh;

@@ -5,11 +5,16 @@
 // through NewEdge and NewFace: the same elements, creation numbers, lists and flags.
 #include "MoxSobMesh.h"
 
+#include "MoxPageArray.h"
+
 void MoxSobMesh::ReserveElements(int iNbVertices, int iNbEdges, int iNbFaces)
 {
   _Vertices.Reserve(_Vertices.Size() + iNbVertices);
   _Edges.Reserve(_Edges.Size() + iNbEdges);
   _Faces.Reserve(_Faces.Size() + iNbFaces);
+  MoxAdviseHugePages(_Vertices.begin(), static_cast<size_t>(_Vertices.Size() + iNbVertices) * sizeof(MoxSobVertex*));
+  MoxAdviseHugePages(_Edges.begin(), static_cast<size_t>(_Edges.Size() + iNbEdges) * sizeof(MoxSobEdge*));
+  MoxAdviseHugePages(_Faces.begin(), static_cast<size_t>(_Faces.Size() + iNbFaces) * sizeof(MoxSobFace*));
   _VertexStore.Reserve(_VertexStore.size() + static_cast<size_t>(iNbVertices));
   _EdgeStore.Reserve(_EdgeStore.size() + static_cast<size_t>(iNbEdges));
   _FaceStore.Reserve(_FaceStore.size() + static_cast<size_t>(iNbFaces));
