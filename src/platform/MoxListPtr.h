@@ -90,6 +90,9 @@ public:
       Grow(size * 2);
     Data()[size] = iElement;
     ++_Size;
+    // A list that only grows keeps its run without null current, so FirstNull reads nothing.
+    if (!IsInline() && _Inline.heap.nonNull == size && iElement != nullptr)
+      ++_Inline.heap.nonNull;
     Index* index = GetIndex();
     if (index != nullptr && index->valid)
       index->Insert(iElement, size + 1);
@@ -114,6 +117,9 @@ public:
     for (int k = 0; k < count; ++k)
       data[first + k] = const_cast<T*>(source[k]);
     SetCount(first + count);
+    if (!IsInline() && _Inline.heap.nonNull == first)
+      while (_Inline.heap.nonNull < first + count && data[_Inline.heap.nonNull] != nullptr)
+        ++_Inline.heap.nonNull;
     Index* index = GetIndex();
     if (index != nullptr && index->valid)
       for (int k = first; k < first + count; ++k)
@@ -431,10 +437,13 @@ private:
       if (block == nullptr)
         throw std::bad_alloc();
       T** data = reinterpret_cast<T**>(block + kHeapHeader);
+      int nonNull = 0;
+      while (nonNull < Size() && _Inline.items[nonNull] != nullptr)
+        ++nonNull;
       if (Size() > 0)
         std::memcpy(data, _Inline.items, static_cast<size_t>(Size()) * sizeof(T*));
       _Inline.heap.index = nullptr;
-      _Inline.heap.nonNull = 0;
+      _Inline.heap.nonNull = nonNull;
       _Inline.heap.data = data;
       _Size |= kOnHeap;
     } else {
