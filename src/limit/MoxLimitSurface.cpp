@@ -38,11 +38,15 @@ std::unique_ptr<Far::TopologyRefiner> MakeRefiner(const MoxLimitMesh& iMesh)
   return std::unique_ptr<Far::TopologyRefiner>(
     Factory::Create(desc, Factory::Options(Sdc::SCHEME_CATMARK, sdc)));
 }
-// Whether a crease lies next to two faces that share more than one edge (a crease end on a
-// face touching them). OpenSubdiv 3.5's surface factory can crash there: its irregular patch
-// builder looks up a sharp edge its local topology does not have. Such meshes are not evaluated.
-bool CreaseNextToFacesSharingTwoEdges(const MoxLimitMesh& iMesh)
+// The faces OpenSubdiv 3.5's surface factory may crash on: those with a corner next to two faces
+// that share more than one edge (on a corner of theirs, or of a face touching them), when a
+// crease ends there too (its irregular patch builder then looks up a sharp edge its local
+// topology does not have). Empty when there are none.
+std::vector<char> FacesNotToEvaluate(const MoxLimitMesh& iMesh)
 {
+  std::vector<char> risky;
+  if (iMesh.creaseValues.empty())
+    return risky;
   const size_t nbFaces = iMesh.faceSizes.size();
   std::vector<size_t> first(nbFaces + 1, 0);
   for (size_t f = 0; f < nbFaces; ++f)
@@ -63,25 +67,32 @@ bool CreaseNextToFacesSharingTwoEdges(const MoxLimitMesh& iMesh)
     }
   }
   if (pairFaces.empty())
-    return false;
-  // The vertices of those faces, then of every face touching them.
+    return risky;
+  // The corners of those faces, then of every face touching them.
   std::set<int> near;
   for (int f : pairFaces)
     near.insert(iMesh.faceVertices.begin() + static_cast<long>(first[static_cast<size_t>(f)]),
                 iMesh.faceVertices.begin() + static_cast<long>(first[static_cast<size_t>(f) + 1]));
+  auto touches = [&](size_t iFace, const std::set<int>& iVertices) {
+    for (size_t c = first[iFace]; c < first[iFace + 1]; ++c)
+      if (iVertices.count(iMesh.faceVertices[c]) != 0)
+        return true;
+    return false;
+  };
   std::set<int> around = near;
-  for (size_t f = 0; f < nbFaces; ++f) {
-    bool touches = false;
-    for (size_t c = first[f]; c < first[f + 1] && !touches; ++c)
-      touches = near.count(iMesh.faceVertices[c]) != 0;
-    if (touches)
+  for (size_t f = 0; f < nbFaces; ++f)
+    if (touches(f, near))
       around.insert(iMesh.faceVertices.begin() + static_cast<long>(first[f]),
                     iMesh.faceVertices.begin() + static_cast<long>(first[f + 1]));
-  }
+  bool creased = false;
   for (int v : iMesh.creaseVertices)
-    if (around.count(v) != 0)
-      return true;
-  return false;
+    creased = creased || around.count(v) != 0;
+  if (!creased)
+    return risky;
+  risky.assign(nbFaces, 0);
+  for (size_t f = 0; f < nbFaces; ++f)
+    risky[f] = touches(f, around) ? 1 : 0;
+  return risky;
 }
 }  // namespace
 
@@ -135,8 +146,7 @@ bool MoxEvaluateLimitPoints(const MoxLimitMesh& iMesh, int iNbFaces, int iSample
   };
   if (iSamples < 2 || iNbFaces < 0 || iNbFaces > static_cast<int>(iMesh.faceSizes.size()))
     return fail("bad sampling request");
-  if (!iMesh.creaseValues.empty() && CreaseNextToFacesSharingTwoEdges(iMesh))
-    return fail("a crease next to two faces that share more than one edge");
+  const std::vector<char> risky = FacesNotToEvaluate(iMesh);
   const std::unique_ptr<Far::TopologyRefiner> refiner = MakeRefiner(iMesh);
   if (!refiner)
     return fail("OpenSubdiv refused the topology");
@@ -150,6 +160,10 @@ bool MoxEvaluateLimitPoints(const MoxLimitMesh& iMesh, int iNbFaces, int iSample
   std::vector<double> patchPoints;
   const Bfr::Surface<double>::PointDescriptor point(3);
   for (int f = 0; f < iNbFaces; ++f) {
+    if (!risky.empty() && risky[static_cast<size_t>(f)] != 0) {
+      oCounts.push_back(0);
+      continue;
+    }
     if (!factory.FaceHasLimitSurface(f) || !factory.InitVertexSurface(f, &surface) || !surface.IsValid()) {
       oCounts.push_back(0);
       continue;
@@ -184,6 +198,11 @@ double MoxLimitShift(const MoxLimitMesh& iBefore, const MoxLimitMesh& iAfter, in
   const int nbFaces = static_cast<int>(iBefore.faceSizes.size());
   if (nbFaces == 0 || static_cast<int>(iAfter.faceSizes.size()) < nbFaces)
     return -1.0;
+  // A face left out on either side makes the shift unknown.
+  for (const std::vector<char>& risky : {FacesNotToEvaluate(iBefore), FacesNotToEvaluate(iAfter)})
+    for (size_t f = 0; f < risky.size() && f < static_cast<size_t>(nbFaces); ++f)
+      if (risky[f] != 0)
+        return -1.0;
   std::vector<double> before, after;
   std::vector<int> countsBefore, countsAfter;
   if (!MoxEvaluateLimitPoints(iBefore, nbFaces, iSamples, before, countsBefore) ||

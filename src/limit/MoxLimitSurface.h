@@ -2,9 +2,7 @@
 // (boundaries sharp along edges and at corners, creases honoured), and the shift of that surface
 // over a mesh's faces between two versions of the mesh. Used by the program's report and the
 // tests; the operator itself never depends on it.
-// Preconditions: none; a mesh OpenSubdiv refuses gives false / a negative shift, and so does a
-// mesh with a crease next to two faces that share more than one edge (OpenSubdiv 3.5 can crash
-// there).
+// Preconditions: none; a mesh OpenSubdiv refuses gives false / a negative shift.
 #pragma once
 
 #include <string>
@@ -28,13 +26,15 @@ MoxLimitMesh MoxLimitMeshOf(MoxSobMesh& iMesh);
 
 // Limit points of the first iNbFaces faces, on an iSamples x iSamples grid (corners and edges
 // included) over each face, or over each quadrilateral sub-face of a face that is no quad. A face
-// without limit surface gives no points; oCounts holds the number of points of each face.
+// without limit surface gives no points; oCounts holds the number of points of each face. So does
+// a face next to two faces that share more than one edge where a crease ends nearby: OpenSubdiv
+// 3.5 can crash on those.
 bool MoxEvaluateLimitPoints(const MoxLimitMesh& iMesh, int iNbFaces, int iSamples,
                             std::vector<double>& oPoints, std::vector<int>& oCounts,
                             std::string* oError = nullptr);
 
 // Largest distance between the limit surfaces of iBefore and iAfter over iBefore's faces, which
 // must be iAfter's first faces with the same corners, relative to the diagonal of iBefore's
-// bounding box. Negative when either surface cannot be evaluated, or a face has a surface on one
-// side only.
+// bounding box. Negative when either surface cannot be evaluated, a face has a surface on one
+// side only, or one of the faces is left out as above.
 double MoxLimitShift(const MoxLimitMesh& iBefore, const MoxLimitMesh& iAfter, int iSamples = 5);

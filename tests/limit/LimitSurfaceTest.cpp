@@ -89,35 +89,39 @@ TEST(LimitSurface, RefusesWhatCannotBeCompared)
 }
 
 // Two faces that share two edges, with a crease next to them: OpenSubdiv 3.5's surface factory can
-// crash on such a mesh (a random run's result did), so it is refused with a reason; without the
-// crease it is evaluated as before.
-TEST(LimitSurface, RefusesCreasedFacesThatShareTwoEdges)
+// crash on the faces around them (a random run's result did), so those faces get no points and a
+// shift over them is unknown; faces away from them, and the mesh without the crease, are evaluated
+// as before.
+TEST(LimitSurface, LeavesOutFacesNextToFacesSharingTwoEdgesAndACrease)
 {
-  MoxLimitMesh mesh;
-  mesh.coords = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0.2, 0.2, 0.5};
-  mesh.faceSizes = {4, 3, 3, 3};
-  mesh.faceVertices = {0, 1, 2, 3, 1, 0, 4, 0, 3, 4, 3, 2, 4};
+  // A 6 x 1 strip with a triangle pair glued over its left end: both triangles share two edges.
+  auto grid = MakeGrid(6, 1);
+  MoxLimitMesh mesh = MoxLimitMeshOf(grid->mesh);
+  const int apex = static_cast<int>(mesh.coords.size() / 3);
+  mesh.coords.insert(mesh.coords.end(), {-1.0, 0.5, 0.0});
+  mesh.faceSizes.insert(mesh.faceSizes.end(), {3, 3});
+  mesh.faceVertices.insert(mesh.faceVertices.end(), {7, apex, 0, 0, apex, 7});
   std::vector<double> points;
   std::vector<int> counts;
-  EXPECT_TRUE(MoxEvaluateLimitPoints(mesh, 1, 3, points, counts));
-  mesh.creaseVertices = {1, 2};
-  mesh.creaseValues = {10.0f};
-  mesh.faceSizes = {4, 3, 3};
-  mesh.faceVertices = {0, 1, 2, 3, 1, 0, 3};
-  mesh.coords.resize(12);
-  std::string error;
-  EXPECT_FALSE(MoxEvaluateLimitPoints(mesh, 1, 3, points, counts, &error));
-  EXPECT_NE(error.find("share more than one edge"), std::string::npos) << error;
-  // A crease far from them does not matter.
-  auto grid = MakeGrid(6, 1);
-  MoxLimitMesh apart = MoxLimitMeshOf(grid->mesh);
-  apart.creaseVertices = {5, 12};
-  apart.creaseValues = {10.0f};
-  const int n = static_cast<int>(apart.coords.size() / 3);
-  apart.coords.insert(apart.coords.end(), {-1.0, 0.5, 0.0});
-  apart.faceSizes.push_back(3);
-  apart.faceVertices.insert(apart.faceVertices.end(), {0, n, 7});
-  apart.faceSizes.push_back(3);
-  apart.faceVertices.insert(apart.faceVertices.end(), {7, n, 0});
-  EXPECT_TRUE(MoxEvaluateLimitPoints(apart, 1, 3, points, counts, &error)) << error;
+  ASSERT_TRUE(MoxEvaluateLimitPoints(mesh, 6, 3, points, counts));
+  for (int f = 0; f < 6; ++f)
+    EXPECT_GT(counts[static_cast<size_t>(f)], 0) << f;
+  // A crease at the far end leaves every face in.
+  MoxLimitMesh far = mesh;
+  far.creaseVertices = {5, 12};
+  far.creaseValues = {10.0f};
+  ASSERT_TRUE(MoxEvaluateLimitPoints(far, 6, 3, points, counts));
+  for (int f = 0; f < 6; ++f)
+    EXPECT_GT(counts[static_cast<size_t>(f)], 0) << f;
+  // A crease at the glued end leaves out the faces there, and the shift over them is unknown.
+  MoxLimitMesh near = mesh;
+  near.creaseVertices = {1, 8};
+  near.creaseValues = {10.0f};
+  ASSERT_TRUE(MoxEvaluateLimitPoints(near, 6, 3, points, counts));
+  EXPECT_EQ(counts[0], 0);
+  EXPECT_EQ(counts[1], 0);
+  EXPECT_GT(counts[5], 0);
+  MoxLimitMesh strip = MoxLimitMeshOf(grid->mesh);
+  EXPECT_LT(MoxLimitShift(strip, near), 0.0);
+  EXPECT_GE(MoxLimitShift(strip, far), 0.0);
 }
