@@ -1,5 +1,6 @@
-// The collision guard in whole runs: on meshes whose boundaries come close to each other, no
-// face of the result intersects another, the result is manifold, survives the file round trip,
+// The collision guard in whole runs: on meshes whose boundaries come close to each other (with
+// tangent rails, corner bridging, and the limit and curvature continuations), no face of the
+// result intersects another, the result is manifold, survives the file round trip,
 // keeps every input face and covers the input's boundary; fronts stop near the middle of their
 // gap; holes whose fronts close in are filled alike wherever they sit; where no ring would meet
 // anything the guard changes nothing; the loop outcomes say what happened.
@@ -7,6 +8,7 @@
 
 #include <cmath>
 #include <map>
+#include <utility>
 
 #include "CloseBoundaryMeshes.h"
 #include "MoxObjWriter.h"
@@ -22,7 +24,8 @@ struct Outcome
   ResultCheck check;
 };
 
-Outcome RunOn(TestMesh& ioMesh, double iLength, unsigned char iGuard = 1, unsigned char iBridging = 0)
+Outcome RunOn(TestMesh& ioMesh, double iLength, unsigned char iGuard = 1, unsigned char iBridging = 0,
+              int iContinuation = MoxSmaContinuationTangent)
 {
   DebugCapture quiet;
   const InputRecord input = RecordInput(ioMesh.mesh);
@@ -35,6 +38,7 @@ Outcome RunOn(TestMesh& ioMesh, double iLength, unsigned char iGuard = 1, unsign
   op->SetExtrapolationLength(iLength, 1);
   op->SetCornerBridging(iBridging);
   op->SetCollisionGuard(iGuard);
+  op->SetContinuation(iContinuation);
   outcome.diag = op->Run();
   outcome.loops = op->GetLoopOutcomes();
   delete op;
@@ -60,10 +64,15 @@ TEST(CollisionGuard, CloseBoundariesGiveCleanResults)
 {
   for (const CloseBoundaryCase& c : CloseBoundaryMeshes()) {
     for (double length : {0.5, 2.0, 4.0}) {
-      for (unsigned char bridging : {0, 1}) {
-        SCOPED_TRACE(c.name + " at length " + std::to_string(length) + (bridging ? " with bridging" : ""));
+      // Tangent rails with and without corner bridging; the limit and curvature continuations.
+      for (const auto& [bridging, continuation] : {std::pair<unsigned char, int>{0, MoxSmaContinuationTangent},
+                                                   {1, MoxSmaContinuationTangent},
+                                                   {0, MoxSmaContinuationLimit},
+                                                   {0, MoxSmaContinuationCurvature}}) {
+        SCOPED_TRACE(c.name + " at length " + std::to_string(length) + (bridging ? " with bridging" : "") +
+                     ", continuation " + std::to_string(continuation));
         std::unique_ptr<TestMesh> mesh = c.make();
-        const Outcome outcome = RunOn(*mesh, length, 1, bridging);
+        const Outcome outcome = RunOn(*mesh, length, 1, bridging, continuation);
         EXPECT_EQ(outcome.diag, MoxSobDiagOk);
         EXPECT_TRUE(outcome.check.Clean()) << outcome.check.Describe();
         // An input boundary edge stays open only where its front had no room or was cut back.
