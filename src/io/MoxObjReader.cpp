@@ -2,9 +2,10 @@
 // Reads `v` (three finite coordinates, optional extras), `f` (corners `v`, `v/vt`, `v//vn`,
 // `v/vt/vn`, negative indices relative to the vertices read so far) and `t crease` tags (0-based
 // vertex pairs or chains and their value); other lines are ignored. Lines end at a line feed, a
-// carriage return and line feed, or a lone carriage return (as older files have them). The text
-// is parsed into flat arrays, which MoxSobBuildMeshFromArrays checks (every edge on two faces or
-// fewer, each shared edge run opposite by its neighbour) and builds. On any error the message
+// carriage return and line feed, or a lone carriage return (as older files have them). Vertices
+// are made in the mesh as they are read; faces and creases are parsed into flat arrays, which
+// MoxSobBuildMeshFromArrays checks (every edge on two faces or fewer, each shared edge run
+// opposite by its neighbour) and builds on that mesh. On any error the message
 // names the file and the line, with control bytes of the input escaped, and the half-built mesh is
 // dropped: the caller gets a mesh only when the whole file was read.
 //
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "MoxPageArray.h"
+#include "MoxSmoMeshTopoModifOperator.h"
 #include "MoxSobMesh.h"
 #include "MoxSobMeshFromArrays.h"
 
@@ -247,7 +249,13 @@ std::string Quoted(std::string_view iWord)
 class ObjReader
 {
 public:
-  ObjReader(const std::string& iName, MoxObjError* oError) : _Name(iName), _Error(oError) {}
+  ObjReader(const std::string& iName, MoxObjError* oError)
+    : _Name(iName), _Error(oError), _Mesh(new MoxSobMesh()), _Topo(new MoxSmoMeshTopoModifOperator(_Mesh.get()))
+  {
+  }
+  ~ObjReader() { _Topo->Release(); }
+  ObjReader(const ObjReader&) = delete;
+  ObjReader& operator=(const ObjReader&) = delete;
 
   // Parses the lines of iData[0, iSize) that are complete: all of them when iAtEnd, otherwise
   // those ended before the last byte (a carriage return there may be the first half of a CR LF).
@@ -313,8 +321,7 @@ public:
     if (_FaceSizes.empty())
       return Fail(0, "file holds no faces"), nullptr;
     MoxSobMeshArrays arrays;
-    arrays.coords = _Coords.data();
-    arrays.nbVertices = static_cast<int>(_Coords.size() / 3);
+    arrays.nbVertices = _NbVertices;  // made in the mesh as they were read
     arrays.faceSizes = _FaceSizes.data();
     arrays.nbFaces = static_cast<int>(_FaceSizes.size());
     arrays.faceCorners = _Corners.data();
@@ -323,18 +330,16 @@ public:
     arrays.nbCreases = static_cast<int>(_CreaseValues.size());
     arrays.numberBase = 1;
     arrays.faceLines = _FaceLines.data();
-    // The coordinates and face lines are given back as soon as the build is done with them, so
-    // that they do not add to the memory of the finished mesh.
+    // The face lines are given back as soon as the build is done with them, so that they do not
+    // add to the memory of the finished mesh.
     arrays.release = [](void* iReader, const void* iArray) {
       ObjReader* reader = static_cast<ObjReader*>(iReader);
-      if (iArray == reader->_Coords.data())
-        reader->_Coords.Release();
-      else if (iArray == reader->_FaceLines.data())
+      if (iArray == reader->_FaceLines.data())
         reader->_FaceLines.Release();
     };
     arrays.releaseContext = this;
     MoxSobMeshArraysError error;
-    std::unique_ptr<MoxSobMesh> mesh = MoxSobBuildMeshFromArrays(arrays, &error);
+    std::unique_ptr<MoxSobMesh> mesh = MoxSobBuildMeshFromArrays(std::move(_Mesh), arrays, &error);
     if (!mesh) {
       int line = 0;
       if (error.face >= 0 && static_cast<size_t>(error.face) < _FaceLines.size())
@@ -434,11 +439,10 @@ private:
       while (*q == ' ')
         ++q;
       const char* next = LineEnd(q);
-      if (next == nullptr || _Coords.size() / 3 >= 2147483646u)
+      if (next == nullptr || _NbVertices >= 2147483646 || !AddVertex(coords))
         return nullptr;
       ++_LineNumber;
       _HasContent = true;
-      _Coords.Append(coords, 3);
       return next;
     }
     if (*p != 'f')
@@ -504,16 +508,28 @@ private:
       if (k <= 3)
         coords[k - 1] = value;
     }
-    if (_Coords.size() / 3 >= 2147483647u)
+    if (_NbVertices >= 2147483647)
       return Fail(line, "too many vertices");
-    _Coords.Append(coords, 3);
+    if (!AddVertex(coords))
+      return Fail(line, "vertex refused by the mesh");
+    return true;
+  }
+
+  // Makes the next vertex in the mesh; false when the mesh refuses it.
+  bool AddVertex(const double iCoords[3])
+  {
+    MoxSobVertex* vertex = nullptr;
+    _Topo->CreateVertex(iCoords, vertex);
+    if (vertex == nullptr)
+      return false;
+    ++_NbVertices;
     return true;
   }
 
   bool ParseFace()
   {
     const int line = _LineNumber;
-    const long long nbSoFar = static_cast<long long>(_Coords.size() / 3);
+    const long long nbSoFar = _NbVertices;
     const size_t first = _Corners.size();
     for (size_t k = 1; k < _Words.size(); ++k) {
       std::string_view corner = _Words[k];
@@ -629,7 +645,10 @@ private:
   int _LineNumber = 0;
   std::vector<std::string_view> _Words;  // of the current line; kept to reuse its memory
   // The large arrays live in pages of their own, given back whole once the mesh is built.
-  MoxPageArray<double> _Coords;          // x, y, z of each vertex
+  // The vertices are made in the mesh as they are read; faces wait for the whole file.
+  std::unique_ptr<MoxSobMesh> _Mesh;
+  MoxSmoMeshTopoModifOperator* _Topo;
+  int _NbVertices = 0;
   MoxPageArray<int> _FaceSizes;
   MoxPageArray<int> _FaceLines;
   MoxPageArray<int> _Corners;            // 0-based, checked against the vertex count when built

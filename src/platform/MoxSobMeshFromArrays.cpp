@@ -81,15 +81,22 @@ struct EdgeUse
 class ArraysBuilder
 {
 public:
-  ArraysBuilder(const MoxSobMeshArrays& iArrays, MoxSobMeshArraysError* oError)
-    : _In(iArrays), _Error(oError)
+  ArraysBuilder(const MoxSobMeshArrays& iArrays, MoxSobMeshArraysError* oError,
+                std::unique_ptr<MoxSobMesh> iVertices = nullptr)
+    : _In(iArrays), _Error(oError), _Vertices(std::move(iVertices))
   {
   }
 
   std::unique_ptr<MoxSobMesh> Build()
   {
-    if (!CheckCounts() || !CheckCoordinates())
+    if (!CheckCounts())
       return nullptr;
+    if (_Vertices) {
+      if (_Vertices->GetNbVertices() != _In.nbVertices || _Vertices->GetNbEdges() != 0 || _Vertices->GetNbFaces() != 0)
+        return Fail(-1, "the mesh given must hold the arrays' vertices and nothing else"), nullptr;
+    } else if (!CheckCoordinates()) {
+      return nullptr;
+    }
     std::unique_ptr<MoxSobMesh> mesh = MakeMesh();
     if (!_Amiss)
       return mesh;
@@ -153,7 +160,7 @@ private:
   {
     if (_In.nbVertices < 0 || _In.nbFaces < 0 || _In.nbCreases < 0)
       return Fail(-1, "negative element count");
-    if ((_In.nbVertices > 0 && _In.coords == nullptr) ||
+    if ((_In.nbVertices > 0 && _In.coords == nullptr && !_Vertices) ||
         (_In.nbFaces > 0 && (_In.faceSizes == nullptr || _In.faceCorners == nullptr)) ||
         (_In.nbCreases > 0 && (_In.creaseEnds == nullptr || _In.creaseValues == nullptr)))
       return Fail(-1, "an array is missing for the counts given");
@@ -335,7 +342,8 @@ private:
   // Sets _Amiss and returns null at the first face that breaks a rule.
   std::unique_ptr<MoxSobMesh> MakeMesh()
   {
-    std::unique_ptr<MoxSobMesh> mesh(new MoxSobMesh());
+    const bool madeVertices = _Vertices != nullptr;
+    std::unique_ptr<MoxSobMesh> mesh = madeVertices ? std::move(_Vertices) : std::unique_ptr<MoxSobMesh>(new MoxSobMesh());
     TopoGuard guard{new MoxSmoMeshTopoModifOperator(mesh.get())};
     MoxSmoMeshTopoModifOperator* topo = guard.topo;
 
@@ -348,16 +356,17 @@ private:
       if (nbCorners > INT_MAX)
         return _Amiss = true, nullptr;  // named by the checks
     }
-    MoxSobMeshBulkBuild::Reserve(*mesh, _In.nbVertices, static_cast<int>(nbCorners), _In.nbFaces);
+    MoxSobMeshBulkBuild::Reserve(*mesh, madeVertices ? 0 : _In.nbVertices, static_cast<int>(nbCorners), _In.nbFaces);
 
     const double* p = _In.coords;
-    for (int v = 0; v < _In.nbVertices; ++v, p += 3) {
+    for (int v = 0; v < (madeVertices ? 0 : _In.nbVertices); ++v, p += 3) {
       MoxSobVertex* vertex = nullptr;
       topo->CreateVertex(p, vertex);
       if (vertex == nullptr)
         return Fail(-1, "vertex " + VertexName(v) + " refused by the mesh"), nullptr;
     }
-    Release(_In.coords);
+    if (!madeVertices)
+      Release(_In.coords);
     MoxListPtrMoxSobVertex* vertexList = nullptr;
     mesh->GetVertices(vertexList);
     MoxSobVertex* const* vertices = vertexList->begin();
@@ -479,6 +488,8 @@ private:
   int _NbCheckedCorners = 0;
   // Set when a face broke a rule while building: the whole checks then name the fault.
   bool _Amiss = false;
+  // The caller's mesh with the vertices made, when given.
+  std::unique_ptr<MoxSobMesh> _Vertices;
 };
 }  // namespace
 
@@ -486,5 +497,15 @@ std::unique_ptr<MoxSobMesh> MoxSobBuildMeshFromArrays(const MoxSobMeshArrays& iA
                                                       MoxSobMeshArraysError* oError)
 {
   ArraysBuilder builder(iArrays, oError);
+  return builder.Build();
+}
+
+std::unique_ptr<MoxSobMesh> MoxSobBuildMeshFromArrays(std::unique_ptr<MoxSobMesh> iVertices,
+                                                      const MoxSobMeshArrays& iArrays,
+                                                      MoxSobMeshArraysError* oError)
+{
+  if (!iVertices)
+    return MoxSobBuildMeshFromArrays(iArrays, oError);
+  ArraysBuilder builder(iArrays, oError, std::move(iVertices));
   return builder.Build();
 }

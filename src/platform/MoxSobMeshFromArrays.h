@@ -62,3 +62,9 @@ struct MoxSobMeshArraysError
 // Linear in the corners and vertices; allocates no memory per edge.
 std::unique_ptr<MoxSobMesh> MoxSobBuildMeshFromArrays(const MoxSobMeshArrays& iArrays,
                                                       MoxSobMeshArraysError* oError);
+// The same on a mesh that holds the vertices already: exactly iArrays.nbVertices of them, made in
+// array order, and nothing else (a reader makes them as it reads, with no array of coordinates);
+// iArrays.coords is not read. The faces and creases are built on it; on failure it is destroyed.
+std::unique_ptr<MoxSobMesh> MoxSobBuildMeshFromArrays(std::unique_ptr<MoxSobMesh> iVertices,
+                                                      const MoxSobMeshArrays& iArrays,
+                                                      MoxSobMeshArraysError* oError);

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "MeshFixtures.h"
+#include "MoxSmoMeshTopoModifOperator.h"
+#include "MoxSobMesh.h"
 #include "MoxSobMeshFromArrays.h"
 
 namespace {
@@ -20,7 +22,9 @@ struct Arrays
   std::vector<double> creaseValues;
   int numberBase = 0;
 
-  std::unique_ptr<MoxSobMesh> Build(MoxSobMeshArraysError* oError) const
+  // With iOnVertices the vertices are made in a mesh first (nbExtra more than the coordinates
+  // hold, at the origin) and the faces are built on it.
+  std::unique_ptr<MoxSobMesh> Build(MoxSobMeshArraysError* oError, bool iOnVertices = false, int iNbExtra = 0) const
   {
     sizes.clear();
     corners.clear();
@@ -38,7 +42,18 @@ struct Arrays
     arrays.creaseValues = creaseValues.data();
     arrays.nbCreases = static_cast<int>(creaseValues.size());
     arrays.numberBase = numberBase;
-    return MoxSobBuildMeshFromArrays(arrays, oError);
+    if (!iOnVertices)
+      return MoxSobBuildMeshFromArrays(arrays, oError);
+    std::unique_ptr<MoxSobMesh> mesh(new MoxSobMesh());
+    MoxSmoMeshTopoModifOperator* topo = new MoxSmoMeshTopoModifOperator(mesh.get());
+    MoxSobVertex* vertex = nullptr;
+    for (size_t k = 0; k + 2 < coords.size(); k += 3)
+      topo->CreateVertex(coords[k], coords[k + 1], coords[k + 2], vertex);
+    for (int k = 0; k < iNbExtra; ++k)
+      topo->CreateVertex(0, 0, 0, vertex);
+    topo->Release();
+    arrays.coords = nullptr;
+    return MoxSobBuildMeshFromArrays(std::move(mesh), arrays, oError);
   }
   mutable std::vector<int> sizes, corners;
 };
@@ -153,12 +168,44 @@ TEST(MeshFromArrays, RefusesBadArraysNamingTheFaceAtFault)
     in.faces = bad.faces;
     in.creaseEnds = bad.creaseEnds;
     in.creaseValues.assign(bad.creaseEnds.size() / 2, 1.0);
-    MoxSobMeshArraysError error;
-    EXPECT_FALSE(in.Build(&error)) << bad.name;
-    EXPECT_EQ(error.face, bad.face) << bad.name << ": " << error.ToString();
-    EXPECT_EQ(error.crease, bad.crease) << bad.name << ": " << error.ToString();
-    EXPECT_NE(error.message.find(bad.message), std::string::npos) << bad.name << ": " << error.ToString();
+    for (bool onVertices : {false, true}) {
+      MoxSobMeshArraysError error;
+      EXPECT_FALSE(in.Build(&error, onVertices)) << bad.name;
+      EXPECT_EQ(error.face, bad.face) << bad.name << ": " << error.ToString();
+      EXPECT_EQ(error.crease, bad.crease) << bad.name << ": " << error.ToString();
+      EXPECT_NE(error.message.find(bad.message), std::string::npos) << bad.name << ": " << error.ToString();
+    }
   }
+}
+
+// A mesh holding the vertices already (as a reader makes them) gets the same faces, edges and
+// creases; one holding other vertices than the arrays count is refused.
+TEST(MeshFromArrays, BuildsOnAMeshHoldingTheVertices)
+{
+  Arrays in;
+  in.coords = Lattice();
+  in.faces = {{0, 1, 4, 3}, {1, 2, 5, 4}};
+  in.creaseEnds = {1, 4};
+  in.creaseValues = {2.0};
+  MoxSobMeshArraysError error;
+  std::unique_ptr<MoxSobMesh> plain = in.Build(&error);
+  std::unique_ptr<MoxSobMesh> onVertices = in.Build(&error, true);
+  ASSERT_TRUE(plain) << error.ToString();
+  ASSERT_TRUE(onVertices) << error.ToString();
+  MoxListPtrMoxSobEdge* plainEdges = nullptr;
+  MoxListPtrMoxSobEdge* edges = nullptr;
+  ASSERT_EQ(onVertices->GetEdges(edges), plain->GetEdges(plainEdges));
+  for (int i = 1; i <= edges->Size(); ++i) {
+    EXPECT_EQ((*edges)[i]->GetStartVertex()->GetId(), (*plainEdges)[i]->GetStartVertex()->GetId());
+    EXPECT_EQ((*edges)[i]->GetEndVertex()->GetId(), (*plainEdges)[i]->GetEndVertex()->GetId());
+    EXPECT_EQ((*edges)[i]->GetCrease(), (*plainEdges)[i]->GetCrease());
+  }
+  EXPECT_EQ(onVertices->GetNbFaces(), 2);
+  std::string breach;
+  EXPECT_TRUE(onVertices->CheckIntegrity(&breach)) << breach;
+
+  EXPECT_FALSE(in.Build(&error, true, 1));
+  EXPECT_EQ(error.message, "the mesh given must hold the arrays' vertices and nothing else");
 }
 
 // Messages number faces and their vertices from the base asked for; ToString names the face.
