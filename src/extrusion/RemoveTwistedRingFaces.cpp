@@ -1,18 +1,22 @@
 // RemoveTwistedRingFaces: finds faces of a new ring whose outlines cross once projected onto a
 // plane fitted to the ring around them, confirms the finding among the suspect faces alone,
 // deletes them, closes each notch this leaves with one new edge and a fan, and replaces
-// ioRingFaces by the faces along the repaired outer boundary. A ring that collapsed (a notch
-// whose ends are one vertex or already joined) is deleted whole. The caps go to _CapFaces, or to
-// _LastRingFaces beyond the regular rings. Returns 0 when nothing had to be done or the repair
-// went through; otherwise the first failure (nothing done before it is undone). Faces that are
-// no longer in the mesh are passed over wherever a list names them.
+// ioRingFaces by the faces along the repaired outer boundary. On a flat ring, faces folded over a
+// neighbour go too. A ring that collapsed (a notch whose ends are one vertex or already joined)
+// is deleted whole; on a flat ring a notch of one edge is no collapse and stays as it is. The caps
+// go to _CapFaces, or to _LastRingFaces beyond the regular rings. Returns 0 when nothing had to be
+// done or the repair went through; otherwise the first failure (nothing done before it is
+// undone). Faces that are no longer in the mesh are passed over wherever a list names them.
 #include "MoxLnoOutput.h"
 #include "MoxSmaMeshExtrapoleCx2.h"
+#include "MoxSmoNormalFace.h"
 #include "MoxSobEdge.h"
 #include "MoxSobFace.h"
 #include "MoxSobMesh.h"
 #include "MoxSobVertex.h"
 #include "RingOverlapPass.h"
+
+#include <cmath>
 
 namespace {
 
@@ -32,9 +36,62 @@ MoxSobEdge* FirstFreeEdge(const MoxSobFace* iFace)
   return nullptr;
 }
 
+// A ring whose corners all lie within this many ring widths of their mean plane is flat.
+const double kFlatRingThickness = 0.1;
+
+// Whether the corners of the live faces of iRing all lie within kFlatRingThickness ring widths
+// (iWidth) of their mean plane. False when there is no width or no plane.
+bool RingLiesFlat(MoxSmaMeshExtrapoleCx2& iOperator, const MoxListPtrMoxSobFace& iRing, double iWidth)
+{
+  if (!(iWidth > 0.0) || !std::isfinite(iWidth))
+    return false;
+  MoxListPtrMoxSobVertex corners;
+  for (const MoxSobFace* face : iRing)
+    if (!IsGone(face))
+      for (int i = 1; i <= face->GetNbEdges(); ++i)
+        if (MoxSobVertex* corner = face->GetVertex(i))
+          corners.Append(corner);
+  corners.RemoveDuplicates(nullptr);
+  MoxMathPlane plane;
+  if (corners.Size() < 3 || iOperator.ComputeMeanPlane(corners, plane) != MoxSobDiagOk)
+    return false;
+  for (const MoxSobVertex* corner : corners)
+    if (!(std::fabs(plane.SignedDistance(MoxMathPoint(corner->GetCoords()))) <= kFlatRingThickness * iWidth))
+      return false;
+  return true;
+}
+
+// Appends to ioTwisted the faces of iRing not listed there yet that fold over a neighbour: across
+// one of their edges the two normals point apart (a turn of more than a right angle). On a flat
+// ring no two faces meet so; such a face stands on a short, steep edge of the loop (an input
+// vertex the first ring could not leave, next to ring vertices in the sheet's plane) and faces
+// either way, where comparing outlines along the ring's plane does not see it.
+void AppendFoldedFaces(const MoxListPtrMoxSobFace& iRing, MoxListPtrMoxSobFace& ioTwisted)
+{
+  const int size = iRing.Size();
+  for (int k = 1; k <= size; ++k) {
+    MoxSobFace* face = iRing[k];
+    if (IsGone(face) || iRing.Locate(face, 1) != k || ioTwisted.Locate(face, 1) != 0)
+      continue;
+    const MoxMathVector normal = NormalFace(face);
+    for (int i = 1; i <= face->GetNbEdges(); ++i) {
+      const MoxSobEdge* edge = face->GetEdge(i);
+      if (edge == nullptr)
+        continue;
+      const MoxSobFace* other = edge->GetFirstFace() == face ? edge->GetSecondFace() : edge->GetFirstFace();
+      if (!IsGone(other) && normal.Dot(NormalFace(other)) < 0.0) {
+        ioTwisted.Append(face);
+        break;
+      }
+    }
+  }
+}
+
 // Whether a notch of iChain (a run of edges not on iOuter, the ring's outer boundary before the
-// deletion) has its two ends on one vertex or on two vertices already joined by an edge.
-bool RingCollapsed(const MoxListPtrMoxSobEdge& iChain, const MoxListPtrMoxSobEdge& iOuter, MoxSobMesh& iMesh)
+// deletion) has its two ends on one vertex or on two vertices already joined by an edge. With
+// iSkipOneEdge a notch of one edge is passed over: its ends are joined by that edge itself.
+bool RingCollapsed(const MoxListPtrMoxSobEdge& iChain, const MoxListPtrMoxSobEdge& iOuter, MoxSobMesh& iMesh,
+                   bool iSkipOneEdge)
 {
   const int n = iChain.Size();
   for (int p = 1; p <= n;) {
@@ -46,6 +103,10 @@ bool RingCollapsed(const MoxListPtrMoxSobEdge& iChain, const MoxListPtrMoxSobEdg
     int q = p;
     while (q + 1 <= n && iChain[q + 1] != nullptr && iOuter.Locate(iChain[q + 1], 1) == 0)
       ++q;
+    if (iSkipOneEdge && q == p) {
+      ++p;
+      continue;
+    }
     const MoxSobVertex* start = iChain[p]->GetStartVertex(nullptr);
     const MoxSobVertex* end = iChain[q]->GetEndVertex(nullptr);
     if (start == end || iMesh.FindEdge(end, start) != nullptr)
@@ -77,13 +138,31 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RemoveTwistedRingFaces(int iStep,
 
   MoxListPtrMoxSobFace crossing;
   diag = MoxRingOverlapPass(*this, ioRingFaces, crossing);
-  if (diag != MoxSobDiagOk || crossing.Size() == 0)
+  if (diag != MoxSobDiagOk)
     return diag;
-  // Confirmation: the suspects compared among themselves, on a plane fitted to their corners.
-  MoxListPtrMoxSobFace confirmed;
-  diag = MoxRingOverlapPass(*this, crossing, confirmed);
-  if (diag != MoxSobDiagOk || confirmed.Size() == 0)
-    return diag;
+  if (crossing.Size() != 0) {
+    // Confirmation: the suspects compared among themselves, on a plane fitted to their corners.
+    MoxListPtrMoxSobFace confirmed;
+    diag = MoxRingOverlapPass(*this, crossing, confirmed);
+    if (diag != MoxSobDiagOk)
+      return diag;
+    if (confirmed.Size() == 0)
+      crossing.RemoveAll(1);
+  }
+  const double ringWidth = _NbRegularRings > 0 ? std::fabs(_Length) / _NbRegularRings : 0.0;
+  const bool flat = RingLiesFlat(*this, ioRingFaces, ringWidth);
+  if (flat)
+    AppendFoldedFaces(ioRingFaces, crossing);
+  if (crossing.Size() == 0)
+    return MoxSobDiagOk;
+
+  // A deleted face that had only one edge shared with the rest (an ear at the end of a stretch
+  // the collision guard cut, or at a concave corner where two fronts met) leaves a notch of one
+  // edge: the boundary runs straight along that edge and nothing is open. On a flat ring (a noisy
+  // sheet, whose rings lie in its plane) such a notch stays as it is and the loop grows on from
+  // it. Elsewhere it still counts as a collapse, which stops rings that climb away from the
+  // surface.
+  const bool oneEdgeNotchesStay = flat;
 
   // The ring is traced again, after the deletion, from a surviving face's free edge.
   MoxSobEdge* restartEdge = nullptr;
@@ -116,7 +195,7 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RemoveTwistedRingFaces(int iStep,
   // reverse on the same four corners, and a cap on the existing edge would close the boundary.
   // The ring has collapsed: all of it goes, and the loop stays as it was before this ring. The
   // first ring stays, with such a notch left open, so that the input's boundary is covered.
-  const bool collapsed = RingCollapsed(newChain, initialChain, *_Mesh);
+  const bool collapsed = RingCollapsed(newChain, initialChain, *_Mesh, oneEdgeNotchesStay);
   if (collapsed && iStep > 1) {
     for (MoxSobFace* face : ioRingFaces) {
       MoxSobFace* doomed = face;
@@ -157,7 +236,8 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RemoveTwistedRingFaces(int iStep,
     MoxSobVertex* notchEnd = notch[notch.Size()]->GetEndVertex(nullptr);
     const int runLength = notch.Size();
     p += runLength;
-    if (collapsed && (notchStart == notchEnd || _Mesh->FindEdge(notchEnd, notchStart) != nullptr)) {
+    if ((oneEdgeNotchesStay && runLength == 1) ||
+        (collapsed && (notchStart == notchEnd || _Mesh->FindEdge(notchEnd, notchStart) != nullptr))) {
       if (anchor == nullptr)
         anchor = notch[1];
       continue;

@@ -7,8 +7,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "AddedFaceChecks.h"
 #include "MeshFixtures.h"
@@ -103,13 +106,40 @@ std::unique_ptr<TestMesh> MakeNoisyMix(int iN, double iTriangles, double iJitter
   return mix;
 }
 
+// An n x n grid of unit quads without the cells for which iCut(i, j) holds (an L, a U), each
+// vertex moved as in MakeNoisyGrid.
+std::unique_ptr<TestMesh> MakeNoisyCutGrid(int iN, const std::function<bool(int, int)>& iCut, double iJitter,
+                                           double iHeight, std::uint64_t iSeed)
+{
+  Noise noise(iSeed);
+  std::unique_ptr<TestMesh> sheet(new TestMesh());
+  std::vector<int> index(static_cast<size_t>((iN + 1) * (iN + 1)), -1);
+  std::vector<double> offsets;
+  for (size_t k = 0; k < index.size(); ++k)
+    for (int c = 0; c < 3; ++c)
+      offsets.push_back((c < 2 ? iJitter : iHeight) * noise.Next());
+  auto corner = [&](int iI, int iJ) {
+    const size_t k = static_cast<size_t>(iJ * (iN + 1) + iI);
+    if (index[k] < 0) {
+      index[k] = static_cast<int>(sheet->vertices.size());
+      sheet->AddVertex(iI + offsets[3 * k], iJ + offsets[3 * k + 1], offsets[3 * k + 2]);
+    }
+    return index[k];
+  };
+  for (int j = 0; j < iN; ++j)
+    for (int i = 0; i < iN; ++i)
+      if (!iCut(i, j))
+        sheet->AddFace({corner(i, j), corner(i + 1, j), corner(i + 1, j + 1), corner(i, j + 1)});
+  return sheet;
+}
+
 struct SheetRun
 {
   int added = 0;
   int steps = 0;
   double length = 0.0;
   double farthest = 0.0;  // largest distance of an added vertex from the plane z = 0
-  std::string flipped, intersecting;
+  std::string flipped, intersecting, pinched, degenerate;
 };
 
 SheetRun Grow(MoxSobMesh& iMesh)
@@ -124,6 +154,7 @@ SheetRun Grow(MoxSobMesh& iMesh)
   MoxMathVector side;
   for (MoxSobFace* face : inputFaces)
     side += NormalFace(face);
+  const std::unordered_map<const MoxSobVertex*, int> fans = CountFans(iMesh);
 
   std::unique_ptr<MoxSmaMeshExtrapole> op(MoxSmaCreateExtrapole(&iMesh, nullptr));
   SheetRun run;
@@ -142,6 +173,8 @@ SheetRun Grow(MoxSobMesh& iMesh)
       if (inputVertices.count(face->GetVertex(i)) == 0)
         run.farthest = std::max(run.farthest, std::fabs(face->GetVertex(i)->GetCoords()[2]));
   run.flipped = FlippedAddedFace(iMesh, faces, side);
+  run.pinched = PinchedByTheRun(iMesh, fans);
+  run.degenerate = DegenerateAddedFace(iMesh, faces);
   std::string first;
   if (CountIntersectingPairs(iMesh, input, &first) != 0)
     run.intersecting = first;
@@ -230,6 +263,54 @@ TEST(NoisySheet, QuadsAndTrianglesGrowInTheSheetsPlane)
     EXPECT_EQ(run.intersecting, "") << "noise " << seed;
   }
 }
+
+// Sheets with concave corners (an L, a U): where the fronts meet, faces of a ring that fold over
+// their neighbours are deleted, and one that leaves a single edge free (an ear) leaves no hole
+// there; the loop grows on like the clean sheet's instead of losing a whole ring and stopping.
+struct CutSheetCase
+{
+  const char* name;
+  int n;
+  std::function<bool(int, int)> cut;
+  std::uint64_t seed;
+};
+
+class NoisyCutSheets : public ::testing::TestWithParam<CutSheetCase>
+{
+};
+
+TEST_P(NoisyCutSheets, GrowLikeTheCleanSheet)
+{
+  const CutSheetCase& c = GetParam();
+  std::unique_ptr<TestMesh> clean = MakeNoisyCutGrid(c.n, c.cut, 0.0, 0.0, 1);
+  std::unique_ptr<TestMesh> noisy = MakeNoisyCutGrid(c.n, c.cut, 0.2, 0.1, c.seed);
+  const SheetRun cleanRun = Grow(clean->mesh);
+  const SheetRun run = Grow(noisy->mesh);
+  EXPECT_EQ(run.steps, 6);
+  EXPECT_GE(run.added, cleanRun.added * 9 / 10) << "the clean sheet adds " << cleanRun.added;
+  EXPECT_EQ(run.flipped, "");
+  EXPECT_EQ(run.pinched, "");
+  EXPECT_EQ(run.degenerate, "");
+  EXPECT_LT(run.farthest, 0.1 * run.length) << "rings leave the sheet's plane";
+  EXPECT_EQ(run.intersecting, "");
+}
+
+bool LQuadrant(int iI, int iJ)
+{
+  return iI >= 30 && iJ >= 30;
+}
+
+bool USlot(int iI, int iJ)
+{
+  return iI >= 40 && iI < 80 && iJ >= 50;
+}
+
+// Before, the L lost whole rings at a concave corner (238 and 979 of 1265 added faces), the U
+// stopped after its first rings (594 of 2988).
+INSTANTIATE_TEST_SUITE_P(Sheets, NoisyCutSheets,
+                         ::testing::Values(CutSheetCase{"L1", 60, LQuadrant, 1}, CutSheetCase{"L2", 60, LQuadrant, 2},
+                                           CutSheetCase{"U1", 120, USlot, 1}),
+                         [](const ::testing::TestParamInfo<CutSheetCase>& iInfo) { return std::string(iInfo.param.name); });
 
 TEST(NoisySheet, SharedNoisyGridGrowsAllItsRings)
 {
