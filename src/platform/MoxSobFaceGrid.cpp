@@ -342,6 +342,33 @@ void MoxSobFaceGrid::StartQuery() const
   }
 }
 
+void MoxSobFaceGrid::CollectBox(const MoxMathBox& iBox, int64_t ioLow[3], int64_t ioHigh[3]) const
+{
+  // Only the cells within the bounds of what the cells hold; a box over more cells than a query
+  // may read is answered by a scan of the entries instead (a huge box, or one far wider than the
+  // cells, must not cost its number of cells).
+  int64_t boundLow[3], boundHigh[3];
+  CellRange(_Bounds, boundLow, boundHigh);
+  int64_t count = 1;
+  for (int i = 0; i < 3; ++i) {
+    ioLow[i] = std::max(ioLow[i], boundLow[i]);
+    ioHigh[i] = std::min(ioHigh[i], boundHigh[i]);
+    if (ioLow[i] > ioHigh[i])
+      return;
+    const int64_t span = ioHigh[i] - ioLow[i] + 1;
+    count = span > kMaxCellsPerQuery ? kMaxCellsPerQuery + 1 : std::min(count * span, kMaxCellsPerQuery + 1);
+  }
+  if (count > kMaxCellsPerQuery) {
+    for (size_t index = 0; index < _Entries.size(); ++index)
+      if (_Entries[index].live && !_Entries[index].inTree && _Seen[index] != _Stamp && _Entries[index].box.Meets(iBox)) {
+        _Seen[index] = _Stamp;
+        _Found.push_back(static_cast<int>(index));
+      }
+  } else {
+    CollectCells(ioLow, ioHigh, iBox);
+  }
+}
+
 void MoxSobFaceGrid::Query(const MoxMathBox& iBox, std::vector<Hit>& oHits) const
 {
   StartQuery();
@@ -354,22 +381,7 @@ void MoxSobFaceGrid::Query(const MoxMathBox& iBox, std::vector<Hit>& oHits) cons
       if (_Entries[index].live && !_Entries[index].inTree)
         _Found.push_back(static_cast<int>(index));
   } else {
-    // Only the cells within the bounds of what the cells hold.
-    int64_t boundLow[3], boundHigh[3];
-    CellRange(_Bounds, boundLow, boundHigh);
-    int64_t count = 1;
-    for (int i = 0; i < 3; ++i) {
-      low[i] = std::max(low[i], boundLow[i]);
-      high[i] = std::min(high[i], boundHigh[i]);
-      count *= high[i] - low[i] + 1;
-    }
-    if (count > kMaxCellsPerQuery) {
-      for (size_t index = 0; index < _Entries.size(); ++index)
-        if (_Entries[index].live && !_Entries[index].inTree && _Entries[index].box.Meets(iBox))
-          _Found.push_back(static_cast<int>(index));
-    } else {
-      CollectCells(low, high, iBox);
-    }
+    CollectBox(iBox, low, high);
   }
   Finish(&iBox, oHits);
 }
@@ -384,15 +396,17 @@ void MoxSobFaceGrid::QuerySegment(const double iFrom[3], const double iTo[3], st
     pieces = std::max(pieces, std::fabs(iTo[i] - iFrom[i]) / _Size);
     scale = std::max({scale, std::fabs(iFrom[i]), std::fabs(iTo[i])});
   }
-  if (!(_Size > 0.0) || !whole.IsFinite() || !(pieces <= kMaxPieces)) {
+  // Pieces at most one cell long on every axis, each read through its box grown by far more
+  // than the rounding of its ends, so the boxes together hold the whole segment. Where that
+  // margin is wider than a cell (coordinates far from the origin for the cells' size) the pieces
+  // would each read many cells: the segment's box is read once instead.
+  const double margin = 1e-12 * scale;
+  if (!(_Size > 0.0) || !whole.IsFinite() || !(pieces <= kMaxPieces) || !(margin <= _Size)) {
     Query(whole, oHits);
     return;
   }
   StartQuery();
-  // Pieces at most one cell long on every axis, each read through its box grown by far more
-  // than the rounding of its ends, so the boxes together hold the whole segment.
   const int count = std::max(1, static_cast<int>(std::ceil(pieces)));
-  const double margin = 1e-12 * scale;
   double start[3] = {iFrom[0], iFrom[1], iFrom[2]};
   for (int k = 1; k <= count; ++k) {
     double end[3];
@@ -404,7 +418,7 @@ void MoxSobFaceGrid::QuerySegment(const double iFrom[3], const double iTo[3], st
     piece.Grow(margin);
     int64_t low[3], high[3];
     if (piece.Meets(_Bounds) && CellRange(piece, low, high))
-      CollectCells(low, high, piece);
+      CollectBox(piece, low, high);
     std::copy(end, end + 3, start);
   }
   Finish(&whole, oHits);

@@ -79,6 +79,9 @@ private:
   void GrowIds();
   // Adds the live faces of the cells in the range that meet iBox to _Found (each once).
   void CollectCells(const int64_t iLow[3], const int64_t iHigh[3], const MoxMathBox& iBox) const;
+  // The same for the cell range of iBox (ioLow, ioHigh; clamped here to the grid's bounds), or a
+  // scan of the entries when that range holds more cells than one query reads.
+  void CollectBox(const MoxMathBox& iBox, int64_t ioLow[3], int64_t ioHigh[3]) const;
   void Finish(const MoxMathBox* iTreeBox, std::vector<Hit>& oHits) const;
 
   double _Size = 0.0;

@@ -171,4 +171,39 @@ TEST(FaceGrid, GridFacesOnTheCellsSidesMeetTheirNeighbours)
   EXPECT_EQ(hits.size(), 2u);
   EXPECT_TRUE(index.CheckIntegrity());
 }
+TEST(FaceGrid, TinyCellsFarFromTheOriginAnswerLikeAScan)
+{
+  // Cells of 0.05 counted from 1e13, around coordinates of 1e13: a segment's pieces, grown by the rounding margin of
+  // such coordinates, would each span millions of cells (a run hung there). The answers still
+  // hold every face the segment touches and nothing beyond the segment's box.
+  TestMesh mesh;
+  std::vector<MoxSobFace*> faces;
+  for (int k = 0; k < 20; ++k) {
+    const double x = 1e13 + 0.05 * k;
+    const int first = static_cast<int>(mesh.vertices.size());
+    mesh.AddVertex(x, 0.0, 0.0);
+    mesh.AddVertex(x + 0.05, 0.0, 0.0);
+    mesh.AddVertex(x, 0.05, 0.0);
+    faces.push_back(mesh.TryAddFace({first, first + 1, first + 2}));
+    ASSERT_NE(faces.back(), nullptr);
+  }
+  MoxSobFaceGrid grid;
+  const double origin[3] = {1e13, 0.0, 0.0};
+  grid.SetCellSize(0.05, origin);
+  std::map<int, MoxSobFace*> live;
+  for (MoxSobFace* face : faces) {
+    ASSERT_TRUE(grid.InsertFace(face));
+    live[face->GetId()] = face;
+  }
+  std::vector<Hit> hits;
+  const double from[3] = {1e13 - 0.05, 0.01, 0.0}, to[3] = {1e13 + 1.1, 0.01, 0.0};
+  grid.QuerySegment(from, to, hits);
+  MoxMathBox box = MoxMathBox::Empty();
+  box.Add(from[0], from[1], from[2]);
+  box.Add(to[0], to[1], to[2]);
+  EXPECT_EQ(Ids(hits), Scan(live, box));
+  grid.Query(box, hits);
+  EXPECT_EQ(Ids(hits), Scan(live, box));
+  EXPECT_TRUE(grid.CheckIntegrity());
+}
 }  // namespace
