@@ -276,6 +276,24 @@ TEST(FillOperator, TubeEndIsCappedConsistently)
   EXPECT_EQ(tube->NbFaces(), 8 + 2 * 4);
 }
 
+namespace
+{
+// A band of eight quads round a U-shaped hole in the plane z = 0: outer ring vertices 0-7, the
+// hole's vertices 8-15.
+void AddUShapedBand(TestMesh& ioBand)
+{
+  const double inner[][2] = {{0, 0}, {5, 0}, {5, 7}, {4, 7}, {4, 1}, {1, 1}, {1, 7}, {0, 7}};
+  const double outer[][2] = {{-0.5, -0.5}, {5.5, -0.5}, {5.5, 7.5}, {3.5, 7.5},
+                             {3.5, 1.5},   {1.5, 1.5},   {1.5, 7.5}, {-0.5, 7.5}};
+  for (const auto& p : outer)
+    ioBand.AddVertex(p[0], p[1], 0.0);
+  for (const auto& p : inner)
+    ioBand.AddVertex(p[0], p[1], 0.0);
+  for (int k = 0; k < 8; ++k)
+    ioBand.AddFace({k, (k + 1) % 8, 8 + (k + 1) % 8, 8 + k});
+}
+}  // namespace
+
 // A U-shaped hole with long prongs: every fan around one centre has a quad crossing itself, so
 // the hole is covered by quads cut off its edges one at a time: three quads on the hole's own
 // vertices, each facing the way the band around it does.
@@ -284,15 +302,7 @@ TEST(FillOperator, UShapedHoleIsCoveredByQuadsCutOffItsEdges)
   for (const bool reversed : {false, true}) {
     SCOPED_TRACE(reversed ? "loop given reversed" : "loop in its own direction");
     TestMesh band;
-    const double inner[][2] = {{0, 0}, {5, 0}, {5, 7}, {4, 7}, {4, 1}, {1, 1}, {1, 7}, {0, 7}};
-    const double outer[][2] = {{-0.5, -0.5}, {5.5, -0.5}, {5.5, 7.5}, {3.5, 7.5},
-                               {3.5, 1.5},   {1.5, 1.5},   {1.5, 7.5}, {-0.5, 7.5}};
-    for (const auto& p : outer)
-      band.AddVertex(p[0], p[1], 0.0);
-    for (const auto& p : inner)
-      band.AddVertex(p[0], p[1], 0.0);
-    for (int k = 0; k < 8; ++k)
-      band.AddFace({k, (k + 1) % 8, 8 + (k + 1) % 8, 8 + k});
+    AddUShapedBand(band);
     const int vertices = band.mesh.GetNbVertices();
     const Fill fill = RunFill(band.mesh, reversed ? Reversed(Hole(band, 8)) : Hole(band, 8), 1);
     ASSERT_EQ(fill.result, 0);
@@ -319,15 +329,7 @@ TEST(FillOperator, QuadsCutOffAHoleAreTakenBackWhenACreationIsRefused)
   for (const int faceAt : {1, 2, 3}) {
     SCOPED_TRACE("face " + std::to_string(faceAt) + " refused");
     TestMesh band;
-    const double inner[][2] = {{0, 0}, {5, 0}, {5, 7}, {4, 7}, {4, 1}, {1, 1}, {1, 7}, {0, 7}};
-    const double outer[][2] = {{-0.5, -0.5}, {5.5, -0.5}, {5.5, 7.5}, {3.5, 7.5},
-                               {3.5, 1.5},   {1.5, 1.5},   {1.5, 7.5}, {-0.5, 7.5}};
-    for (const auto& p : outer)
-      band.AddVertex(p[0], p[1], 0.0);
-    for (const auto& p : inner)
-      band.AddVertex(p[0], p[1], 0.0);
-    for (int k = 0; k < 8; ++k)
-      band.AddFace({k, (k + 1) % 8, 8 + (k + 1) % 8, 8 + k});
+    AddUShapedBand(band);
     const MeshCounts before(band.mesh);
     FailingCreations<MoxSmaFillSubdivisionMeshOperator> op(band);
     op.failFaceAt = faceAt;
