@@ -2,11 +2,12 @@
 // plane fitted to the ring around them, confirms the finding among the suspect faces alone,
 // deletes them, closes each notch this leaves with one new edge and a fan, and replaces
 // ioRingFaces by the faces along the repaired outer boundary. On a flat ring, faces folded over a
-// neighbour go too. A ring that collapsed (a notch whose ends are one vertex or already joined)
-// is deleted whole; on a flat ring a notch of one edge is no collapse and stays as it is. The caps
-// go to _CapFaces, or to _LastRingFaces beyond the regular rings. Returns 0 when nothing had to be
-// done or the repair went through; otherwise the first failure (nothing done before it is
-// undone). Faces that are no longer in the mesh are passed over wherever a list names them.
+// neighbour or facing against the rest of the ring go too. A ring that collapsed (a notch whose
+// ends are one vertex or already joined) is deleted whole; on a flat ring a notch of one edge is
+// no collapse and stays as it is. The caps go to _CapFaces, or to _LastRingFaces beyond the
+// regular rings. Returns 0 when nothing had to be done or the repair went through; otherwise the
+// first failure (nothing done before it is undone). Faces that are no longer in the mesh are
+// passed over wherever a list names them.
 #include "MoxLnoOutput.h"
 #include "MoxSmaMeshExtrapoleCx2.h"
 #include "MoxSmoNormalFace.h"
@@ -87,6 +88,27 @@ void AppendFoldedFaces(const MoxListPtrMoxSobFace& iRing, MoxListPtrMoxSobFace& 
   }
 }
 
+// Appends to ioTwisted the faces of iRing not listed there yet that face against the ring: their
+// normal points more than a right angle away from the sum of the ring's face normals. On a flat
+// ring every face lies near the ring's plane and faces its way; one that faces the other way
+// stands tipped over on a short, steep loop edge, and where its neighbours are gone or tipped
+// with it no fold shows across its edges.
+void AppendFacesAgainstTheRing(const MoxListPtrMoxSobFace& iRing, MoxListPtrMoxSobFace& ioTwisted)
+{
+  MoxMathVector side;
+  for (const MoxSobFace* face : iRing)
+    if (!IsGone(face))
+      side += NormalFace(face);
+  const int size = iRing.Size();
+  for (int k = 1; k <= size; ++k) {
+    MoxSobFace* face = iRing[k];
+    if (IsGone(face) || iRing.Locate(face, 1) != k || ioTwisted.Locate(face, 1) != 0)
+      continue;
+    if (NormalFace(face).Dot(side) < 0.0)
+      ioTwisted.Append(face);
+  }
+}
+
 // Whether a notch of iChain (a run of edges not on iOuter, the ring's outer boundary before the
 // deletion) has its two ends on one vertex or on two vertices already joined by an edge. With
 // iSkipOneEdge a notch of one edge is passed over: its ends are joined by that edge itself.
@@ -151,8 +173,10 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RemoveTwistedRingFaces(int iStep,
   }
   const double ringWidth = _NbRegularRings > 0 ? std::fabs(_Length) / _NbRegularRings : 0.0;
   const bool flat = RingLiesFlat(*this, ioRingFaces, ringWidth);
-  if (flat)
+  if (flat) {
     AppendFoldedFaces(ioRingFaces, crossing);
+    AppendFacesAgainstTheRing(ioRingFaces, crossing);
+  }
   if (crossing.Size() == 0)
     return MoxSobDiagOk;
 

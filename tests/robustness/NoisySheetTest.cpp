@@ -305,11 +305,21 @@ bool USlot(int iI, int iJ)
   return iI >= 40 && iI < 80 && iJ >= 50;
 }
 
+// A staircase disc: the cells whose centres lie within 60 of the grid's centre, a concave corner
+// at every step of its outline.
+bool OutsideDisc(int iI, int iJ)
+{
+  const double x = iI + 0.5 - 60.0, y = iJ + 0.5 - 60.0;
+  return x * x + y * y > 60.0 * 60.0;
+}
+
 // Before, the L lost whole rings at a concave corner (238 and 979 of 1265 added faces), the U
-// stopped after its first rings (594 of 2988).
+// stopped after its first rings (594 of 2988). The staircase disc kept a tiny ring face tipped
+// over on a short, steep loop edge at a concave corner, facing against the sheet.
 INSTANTIATE_TEST_SUITE_P(Sheets, NoisyCutSheets,
                          ::testing::Values(CutSheetCase{"L1", 60, LQuadrant, 1}, CutSheetCase{"L2", 60, LQuadrant, 2},
-                                           CutSheetCase{"U1", 120, USlot, 1}),
+                                           CutSheetCase{"U1", 120, USlot, 1},
+                                           CutSheetCase{"Staircase1", 120, OutsideDisc, 1}),
                          [](const ::testing::TestParamInfo<CutSheetCase>& iInfo) { return std::string(iInfo.param.name); });
 
 TEST(NoisySheet, SharedNoisyGridGrowsAllItsRings)
