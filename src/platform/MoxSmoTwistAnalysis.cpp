@@ -1,6 +1,7 @@
 // Twist analysis: reports the faces of a set that fold over themselves, that are folded back
-// against every edge neighbour, or that have no area, and with the automatic threshold those
-// whose curvature estimate stands far above the set's median. It only reads the mesh.
+// against every edge neighbour (alone or in a small group of the set's faces), or that have no
+// area, and with the automatic threshold those whose curvature estimate stands far above the
+// set's median. It only reads the mesh.
 // Preconditions: none; null and deleted faces in the set are passed over. On failure (no mesh
 // and no set) Run() returns MoxSobDiagBadMesh and reports nothing.
 #include "MoxSmoTwistAnalysis.h"
@@ -205,6 +206,70 @@ bool FoldedBack(const MoxSobFace* iFace, const MoxMathVector& iNormal, const Mox
   }
   return judged > 0 && opposed == judged;
 }
+// The most faces a group folded back together may hold.
+const size_t kMaxFoldedGroup = 4;
+
+// Whether the faces reached from iFace across edges where the normals agree (at most a right
+// angle apart), any face of the mesh, are more than iLimit.
+bool AgreeingRegionExceeds(MoxSobFace* iFace, size_t iLimit, FaceGeometry& ioGeometry)
+{
+  std::vector<MoxSobFace*> region(1, iFace);
+  for (size_t g = 0; g < region.size(); ++g) {
+    const MoxSobFace* face = region[g];
+    const MoxMathVector normal = ioGeometry.Get(face).normal;
+    for (int i = 1; i <= face->GetNbEdges(); ++i) {
+      MoxSobFace* other = Across(face->GetEdge(i), face);
+      if (other == nullptr || !other->IsAlive() ||
+          std::find(region.begin(), region.end(), other) != region.end())
+        continue;
+      const double angle = normal.GetAngleTo(ioGeometry.Get(other).normal);
+      if (!std::isfinite(angle) || angle > 0.5 * MoxPI)
+        continue;
+      region.push_back(other);
+      if (region.size() > iLimit)
+        return true;
+    }
+  }
+  return false;
+}
+
+// Folded back together: iFace, with the analysed faces reached from it across edges where the
+// normals agree (at most a right angle apart), makes a group of at most kMaxFoldedGroup faces,
+// and every other edge neighbour of the group faces more than 90 degrees away from the group face
+// it meets (at least one such neighbour) and lies in a larger region of faces agreeing with it
+// (so that of two small groups folded against each other, as at the end of a strip, neither is
+// reported). Two or three small faces flipped side by side shield each other from the test of
+// each face alone. oGroup: the group's faces when it is folded.
+template <class IsAnalysed>
+bool FoldedBackTogether(MoxSobFace* iFace, const IsAnalysed& iAnalysed, FaceGeometry& ioGeometry,
+                        std::vector<MoxSobFace*>& oGroup)
+{
+  oGroup.assign(1, iFace);
+  int opposed = 0;
+  for (size_t g = 0; g < oGroup.size(); ++g) {
+    const MoxSobFace* face = oGroup[g];
+    const MoxMathVector normal = ioGeometry.Get(face).normal;
+    for (int i = 1; i <= face->GetNbEdges(); ++i) {
+      MoxSobFace* other = Across(face->GetEdge(i), face);
+      if (other == nullptr || !other->IsAlive() ||
+          std::find(oGroup.begin(), oGroup.end(), other) != oGroup.end())
+        continue;
+      const double angle = normal.GetAngleTo(ioGeometry.Get(other).normal);
+      if (!std::isfinite(angle))
+        continue;
+      if (angle > 0.5 * MoxPI) {
+        if (!AgreeingRegionExceeds(other, kMaxFoldedGroup, ioGeometry))
+          return false;
+        ++opposed;
+        continue;
+      }
+      if (!iAnalysed(other) || oGroup.size() >= kMaxFoldedGroup)
+        return false;
+      oGroup.push_back(other);
+    }
+  }
+  return opposed > 0 && oGroup.size() > 1;
+}
 }  // namespace
 
 MoxSmoTwistAnalysis::MoxSmoTwistAnalysis(const MoxTolerance& iTolerance, MoxSobMesh* iMesh,
@@ -289,6 +354,28 @@ MoxSobDiag MoxSmoTwistAnalysis::Run()
     analysed.push_back({face, curvature, twisted});
     if (_RecordMaxCurvature)
       _MaxCurvature = std::max(_MaxCurvature, curvature);
+  }
+
+  // Small groups of faces folded back together, each face judged once.
+  {
+    // Every analysed face was marked seen, by creation number or in the set of other faces.
+    auto isAnalysed = [&](const MoxSobFace* iFace) {
+      if (_Mesh == nullptr || iFace->GetMesh() != _Mesh)
+        return seenOther.count(iFace) != 0;
+      const size_t id = static_cast<size_t>(iFace->GetId());
+      return id < seen.size() && seen[id] != 0;
+    };
+    std::unordered_set<const MoxSobFace*> folded;
+    std::vector<MoxSobFace*> group;
+    for (Analysed& a : analysed) {
+      if (a.twisted || folded.count(a.face) != 0)
+        continue;
+      if (FoldedBackTogether(a.face, isAnalysed, geometry, group))
+        folded.insert(group.begin(), group.end());
+    }
+    for (Analysed& a : analysed)
+      if (folded.count(a.face) != 0)
+        a.twisted = true;
   }
 
   // The automatic threshold needs a scale: a set whose median curvature is zero (mostly flat)

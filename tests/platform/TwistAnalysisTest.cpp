@@ -1,10 +1,12 @@
 // Twist analysis: which faces of a set are folded, flipped, flat or far too sharply curved.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CompanionTestSupport.h"
@@ -97,6 +99,43 @@ TEST(TwistAnalysis, FaceFlippedAgainstItsNeighboursIsReported)
   const MoxListPtrMoxSobFace twisted = Twisted(strip.mesh);
   ASSERT_EQ(twisted.Size(), 1);
   EXPECT_EQ(twisted[1], faces[2]);
+}
+
+// A strip that runs forward six faces, back over itself in a run of k faces (each facing the
+// next, every one facing away from the forward faces it meets) and forward again six faces. A
+// short run is folded back as a whole, though each of its faces has a neighbour facing its way;
+// a long one is a fold the test of small groups leaves alone, and so is a short run against
+// short forward runs (which of them is folded back is not to be told).
+TEST(TwistAnalysis, SmallGroupsFoldedBackTogetherAreReported)
+{
+  struct Case
+  {
+    int forward, back, reported;
+  };
+  for (const Case& c : {Case{6, 2, 2}, Case{6, 3, 3}, Case{6, 4, 4}, Case{6, 5, 0}, Case{2, 2, 0}}) {
+    const int k = c.back;
+    std::vector<std::pair<double, double>> profile;
+    for (int i = 0; i <= c.forward; ++i)
+      profile.push_back({i * 2.0 / c.forward, 0.0});
+    for (int j = 1; j <= k; ++j)
+      profile.push_back({2.0 - static_cast<double>(j) / k, 0.4 * j / k});
+    for (int i = 0; i < c.forward; ++i)
+      profile.push_back({2.0 + i * 2.0 / c.forward, 0.6});
+    TestMesh strip;
+    const int width = static_cast<int>(profile.size());
+    for (int row = 0; row <= 1; ++row)
+      for (const auto& p : profile)
+        strip.AddVertex(p.first, row, p.second);
+    std::vector<MoxSobFace*> faces;
+    for (int f = 0; f + 1 < width; ++f)
+      faces.push_back(strip.AddFace({f, f + 1, f + width + 1, f + width}));
+    ASSERT_EQ(strip.Integrity(), "") << k;
+    const MoxListPtrMoxSobFace twisted = Twisted(strip.mesh);
+    ASSERT_EQ(twisted.Size(), c.reported) << "run of " << k << " between runs of " << c.forward;
+    const auto run = faces.begin() + c.forward;
+    for (int i = 1; i <= twisted.Size(); ++i)
+      EXPECT_NE(std::find(run, run + k, twisted[i]), run + k) << "run of " << k << ": a face outside it reported";
+  }
 }
 
 TEST(TwistAnalysis, SmoothCurvedGridReportsNothing)

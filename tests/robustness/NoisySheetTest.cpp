@@ -315,11 +315,13 @@ bool OutsideDisc(int iI, int iJ)
 
 // Before, the L lost whole rings at a concave corner (238 and 979 of 1265 added faces), the U
 // stopped after its first rings (594 of 2988). The staircase disc kept a tiny ring face tipped
-// over on a short, steep loop edge at a concave corner, facing against the sheet.
+// over on a short, steep loop edge at a concave corner, facing against the sheet (noise 1), and
+// two small faces flipped side by side that the twist repair saw as sound (noise 5).
 INSTANTIATE_TEST_SUITE_P(Sheets, NoisyCutSheets,
                          ::testing::Values(CutSheetCase{"L1", 60, LQuadrant, 1}, CutSheetCase{"L2", 60, LQuadrant, 2},
                                            CutSheetCase{"U1", 120, USlot, 1},
-                                           CutSheetCase{"Staircase1", 120, OutsideDisc, 1}),
+                                           CutSheetCase{"Staircase1", 120, OutsideDisc, 1},
+                                           CutSheetCase{"Staircase5", 120, OutsideDisc, 5}),
                          [](const ::testing::TestParamInfo<CutSheetCase>& iInfo) { return std::string(iInfo.param.name); });
 
 TEST(NoisySheet, SharedNoisyGridGrowsAllItsRings)
