@@ -124,7 +124,7 @@ void MoxSmaCollisionGuard::Begin(MoxSobMesh* iMesh, double iRingWidth)
     for (int i = 1; i <= face->GetNbEdges(); ++i) {
       const MoxSobEdge* edge = face->GetEdge(i);
       MoxSobFace* other = edge == nullptr ? nullptr
-                          : edge->GetFirstFace() == face ? edge->GetSecondFace() : edge->GetFirstFace();
+                          : edge->GetOtherFace(face);
       if (other == nullptr)
         continue;
       const size_t id = static_cast<size_t>(other->GetId());
@@ -286,7 +286,7 @@ int MoxSmaCollisionGuard::TrimRing(const MoxListPtrMoxSobFace& iRing)
       for (int i = 1; i <= face->GetNbEdges() && !attached; ++i) {
         const MoxSobEdge* edge = face->GetEdge(i);
         const MoxSobFace* other = edge == nullptr ? nullptr
-                                  : edge->GetFirstFace() == face ? edge->GetSecondFace() : edge->GetFirstFace();
+                                  : edge->GetOtherFace(face);
         attached = other != nullptr && !goes(other);
       }
       if (!attached) {

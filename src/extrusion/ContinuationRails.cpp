@@ -76,7 +76,7 @@ Fan WalkFan(MoxSobVertex* iVertex, MoxSobEdge* iIn, MoxSobEdge* iOut)
       return fan;
     fan.spokes.push_back(other);
     fan.spokeEdges.push_back(leaving);
-    face = leaving->GetFirstFace() == face ? leaving->GetSecondFace() : leaving->GetFirstFace();
+    face = leaving->GetOtherFace(face);
     entered = leaving;
     previous = other;
   }

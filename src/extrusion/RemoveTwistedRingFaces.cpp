@@ -79,7 +79,7 @@ void AppendFoldedFaces(const MoxListPtrMoxSobFace& iRing, MoxListPtrMoxSobFace& 
       const MoxSobEdge* edge = face->GetEdge(i);
       if (edge == nullptr)
         continue;
-      const MoxSobFace* other = edge->GetFirstFace() == face ? edge->GetSecondFace() : edge->GetFirstFace();
+      const MoxSobFace* other = edge->GetOtherFace(face);
       if (!IsGone(other) && normal.Dot(NormalFace(other)) < 0.0) {
         ioTwisted.Append(face);
         break;

@@ -103,15 +103,6 @@ bool HasNoArea(const Corners& iCorners, double iEpsilon)
   return !(area > 0.5 * longest * longest * iEpsilon);
 }
 
-MoxSobFace* Across(const MoxSobEdge* iEdge, const MoxSobFace* iFace)
-{
-  if (iEdge->GetFirstFace() == iFace)
-    return iEdge->GetSecondFace();
-  if (iEdge->GetSecondFace() == iFace)
-    return iEdge->GetFirstFace();
-  return nullptr;
-}
-
 MoxMathVector Centroid(const Corners& iCorners)
 {
   MoxMathVector centre;
@@ -190,7 +181,7 @@ bool FoldedBack(const MoxSobFace* iFace, const MoxMathVector& iNormal, const Mox
   oCurvature = 0.0;
   int judged = 0, opposed = 0;
   for (int i = 1; i <= iFace->GetNbEdges(); ++i) {
-    const MoxSobFace* other = Across(iFace->GetEdge(i), iFace);
+    const MoxSobFace* other = iFace->GetEdge(i)->GetOtherFace(iFace);
     if (other == nullptr || !other->IsAlive())
       continue;
     const FaceGeometry::Entry& across = ioGeometry.Get(other);
@@ -218,7 +209,7 @@ bool AgreeingRegionExceeds(MoxSobFace* iFace, size_t iLimit, FaceGeometry& ioGeo
     const MoxSobFace* face = region[g];
     const MoxMathVector normal = ioGeometry.Get(face).normal;
     for (int i = 1; i <= face->GetNbEdges(); ++i) {
-      MoxSobFace* other = Across(face->GetEdge(i), face);
+      MoxSobFace* other = face->GetEdge(i)->GetOtherFace(face);
       if (other == nullptr || !other->IsAlive() ||
           std::find(region.begin(), region.end(), other) != region.end())
         continue;
@@ -250,7 +241,7 @@ bool FoldedBackTogether(MoxSobFace* iFace, const IsAnalysed& iAnalysed, FaceGeom
     const MoxSobFace* face = oGroup[g];
     const MoxMathVector normal = ioGeometry.Get(face).normal;
     for (int i = 1; i <= face->GetNbEdges(); ++i) {
-      MoxSobFace* other = Across(face->GetEdge(i), face);
+      MoxSobFace* other = face->GetEdge(i)->GetOtherFace(face);
       if (other == nullptr || !other->IsAlive() ||
           std::find(oGroup.begin(), oGroup.end(), other) != oGroup.end())
         continue;

@@ -104,7 +104,7 @@ void WalkFan(LoopCorner& ioCorner)
     if (back->GetNbFaces() != 2)
       break;
     ioCorner.interiorEdges.push_back(back);
-    face = back->GetFirstFace() == face ? back->GetSecondFace() : back->GetFirstFace();
+    face = back->GetOtherFace(face);
     leaving = back;
   }
   // Not a simple fan: keep only the two faces along the loop for the tangent plane.

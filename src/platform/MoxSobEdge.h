@@ -19,6 +19,11 @@ public:
   MoxSobFace* GetFirstFace() const { return _Faces[0]; }
   MoxSobFace* GetSecondFace() const { return _Faces[1]; }
   int GetNbFaces() const { return (_Faces[0] ? 1 : 0) + (_Faces[1] ? 1 : 0); }
+  // The face across this edge from iFace: null when there is none or iFace is not on this edge.
+  MoxSobFace* GetOtherFace(const MoxSobFace* iFace) const
+  {
+    return iFace == _Faces[0] ? _Faces[1] : iFace == _Faces[1] ? _Faces[0] : nullptr;
+  }
 
   // Ends in the direction of iFace when given (null when iFace is not on this edge), otherwise
   // in the edge's own orientation.

@@ -53,15 +53,6 @@ struct FaceAtVertex
   MoxSobEdge* out;  // face edge that starts at the vertex
 };
 
-MoxSobFace* OtherFace(const MoxSobEdge* iEdge, const MoxSobFace* iFace)
-{
-  if (iEdge->GetFirstFace() == iFace)
-    return iEdge->GetSecondFace();
-  if (iEdge->GetSecondFace() == iFace)
-    return iEdge->GetFirstFace();
-  return nullptr;
-}
-
 // Lists the fans of the faces[0..nbFaces) of a vertex into oEdges. iPrevious(k) and iNext(k)
 // give the index of the face across face k's incoming and outgoing edge, or -1.
 template <class Previous, class Next>
@@ -172,8 +163,8 @@ void MoxSobVertex::RecomputeFanOrder() const
     auto it = index.find(iFace);
     return it == index.end() ? -1 : it->second;
   };
-  auto previous = [&](int k) { return indexOf(OtherFace(faces[k].in, faces[k].face)); };
-  auto next = [&](int k) { return indexOf(OtherFace(faces[k].out, faces[k].face)); };
+  auto previous = [&](int k) { return indexOf(faces[k].in->GetOtherFace(faces[k].face)); };
+  auto next = [&](int k) { return indexOf(faces[k].out->GetOtherFace(faces[k].face)); };
   OrderFans(faces.data(), listed.get(), nbFaces, previous, next, ordered);
 }
 

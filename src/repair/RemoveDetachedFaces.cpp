@@ -52,7 +52,7 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RemoveDetachedFaces()
       continue;
     for (int i = 1; i <= face->GetNbEdges(); ++i) {
       const MoxSobEdge* edge = face->GetEdge(i);
-      const MoxSobFace* other = edge->GetFirstFace() == face ? edge->GetSecondFace() : edge->GetFirstFace();
+      const MoxSobFace* other = edge->GetOtherFace(face);
       if (other != nullptr && input.Has(other)) {
         reach(face);
         break;

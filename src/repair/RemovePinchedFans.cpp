@@ -46,7 +46,7 @@ public:
       for (const MoxSobEdge* edge : {face->GetEdge(p), face->GetEdge(p == 1 ? m : p - 1)}) {
         if (edge == nullptr)
           continue;
-        const MoxSobFace* other = edge->GetFirstFace() == face ? edge->GetSecondFace() : edge->GetFirstFace();
+        const MoxSobFace* other = edge->GetOtherFace(face);
         if (other == nullptr || !counts(other))
           continue;
         for (size_t j = 0; j < n; ++j)
