@@ -96,7 +96,6 @@ void MoxSmaCollisionGuard::Begin(MoxSobMesh* iMesh, double iRingWidth)
   _Index.SetCellSize(cell, origin);
   // The input faces with a corner on the free boundary: the rim every front starts from and the
   // first thing a front coming from elsewhere meets.
-  std::vector<char> seen;
   std::vector<const MoxSobFace*> rim;
   for (MoxSobEdge* edge : _Mesh->GetFreeBoundaryEdges()) {
     for (MoxSobVertex* end : {edge->GetStartVertex(nullptr), edge->GetEndVertex(nullptr)}) {
@@ -105,13 +104,7 @@ void MoxSmaCollisionGuard::Begin(MoxSobMesh* iMesh, double iRingWidth)
       if (faces == nullptr)
         continue;
       for (MoxSobFace* face : *faces) {
-        if (face == nullptr)
-          continue;
-        const size_t id = static_cast<size_t>(face->GetId());
-        if (id >= seen.size())
-          seen.resize(std::max(id + 1, 2 * seen.size()), 0);
-        if (seen[id] == 0) {
-          seen[id] = 1;
+        if (face != nullptr && !_Index.Contains(face->GetId())) {
           _Index.InsertFace(face);
           rim.push_back(face);
         }
@@ -123,17 +116,9 @@ void MoxSmaCollisionGuard::Begin(MoxSobMesh* iMesh, double iRingWidth)
   for (const MoxSobFace* face : rim) {
     for (int i = 1; i <= face->GetNbEdges(); ++i) {
       const MoxSobEdge* edge = face->GetEdge(i);
-      MoxSobFace* other = edge == nullptr ? nullptr
-                          : edge->GetOtherFace(face);
-      if (other == nullptr)
-        continue;
-      const size_t id = static_cast<size_t>(other->GetId());
-      if (id >= seen.size())
-        seen.resize(std::max(id + 1, 2 * seen.size()), 0);
-      if (seen[id] == 0) {
-        seen[id] = 1;
+      MoxSobFace* other = edge == nullptr ? nullptr : edge->GetOtherFace(face);
+      if (other != nullptr && !_Index.Contains(other->GetId()))
         _Index.InsertFace(other);
-      }
     }
   }
 }
