@@ -51,26 +51,13 @@ MoxSobVertex* OtherNeighbour(const MoxSobFace* iFace, const MoxSobVertex* iVerte
 // The live face on iEdge other than iFace.
 MoxSobFace* OtherFace(const MoxSobEdge* iEdge, const MoxSobFace* iFace)
 {
-  MoxSobFace* first = iEdge->GetFirstFace();
-  MoxSobFace* second = iEdge->GetSecondFace();
-  MoxSobFace* other = first == iFace ? second : second == iFace ? first : nullptr;
+  MoxSobFace* other = iEdge->GetOtherFace(iFace);
   return other != nullptr && other->IsAlive() ? other : nullptr;
 }
 
 bool Near(const MoxSobVertex* iVertex, const MoxMathVector& iTarget, double iTolerance)
 {
   return iVertex != nullptr && iVertex->IsAlive() && (At(iVertex) - iTarget).SquareNorm() <= iTolerance * iTolerance;
-}
-
-// An edge at iVertex joining it to iOther (null when none).
-MoxSobEdge* EdgeTo(const MoxSobVertex* iVertex, const MoxSobVertex* iOther)
-{
-  MoxListPtrMoxSobEdge* edges = nullptr;
-  iVertex->GetEdges(edges);
-  for (int i = 1; edges != nullptr && i <= edges->Size(); ++i)
-    if ((*edges)[i] != nullptr && (*edges)[i]->GetOtherVertex(iVertex) == iOther)
-      return (*edges)[i];
-  return nullptr;
 }
 }  // namespace
 
@@ -189,7 +176,7 @@ void MoxSmaMeshExtrapoleCx2::CreaseInexactBoundary()
       // Regular: one rail vertex 2V - W shared by both outer quads, carrying the input's crease.
       if (outEnd[in] != outStart[out] || faces != 4 || edges[in].acrossEnd != edges[out].acrossStart)
         continue;
-      const MoxSobEdge* rail = EdgeTo(vertex.vertex, outStart[out]);
+      const MoxSobEdge* rail = _Mesh->FindEdge(vertex.vertex, outStart[out]);
       isExact = rail != nullptr && rail->GetCrease() == vertex.crease;
     } else if (vertex.nbFaces == 1 && edges[in].face == edges[out].face) {
       // Convex corner: a corner quad V, 2V - B, 4V - 2A - 2B + C, 2V - A.
