@@ -36,26 +36,8 @@ private:
   std::uint64_t _State;
 };
 
-// n x n unit quads, each corner moved by up to iJitter across and iHeight up or down.
-std::unique_ptr<TestMesh> MakeNoisyGrid(int iN, double iJitter, double iHeight, std::uint64_t iSeed)
-{
-  Noise noise(iSeed);
-  std::unique_ptr<TestMesh> grid(new TestMesh());
-  for (int j = 0; j <= iN; ++j)
-    for (int i = 0; i <= iN; ++i) {
-      const double dx = iJitter * noise.Next(), dy = iJitter * noise.Next(), dz = iHeight * noise.Next();
-      grid->AddVertex(i + dx, j + dy, dz);
-    }
-  for (int j = 0; j < iN; ++j)
-    for (int i = 0; i < iN; ++i) {
-      const int a = j * (iN + 1) + i;
-      grid->AddFace({a, a + 1, a + iN + 2, a + iN + 1});
-    }
-  return grid;
-}
-
 // A disc of iRings rings of iSectors quads around a fan of triangles (not a grid: the centre has
-// iSectors faces), outer radius iRadius, each vertex moved as in MakeNoisyGrid.
+// iSectors faces), outer radius iRadius, each vertex moved by up to iJitter across and iHeight up or down.
 std::unique_ptr<TestMesh> MakeNoisyDisc(int iRings, int iSectors, double iRadius, double iJitter, double iHeight,
                                         std::uint64_t iSeed)
 {
@@ -82,7 +64,7 @@ std::unique_ptr<TestMesh> MakeNoisyDisc(int iRings, int iSectors, double iRadius
 
 // An n x n grid of unit quads of which about iTriangles of them (chosen by iSeed) are split into
 // two triangles (not a grid: the split quads' corners have other valences), each vertex moved as
-// in MakeNoisyGrid (by the noise of iNoiseSeed).
+// in MakeNoisyDisc (by the noise of iNoiseSeed).
 std::unique_ptr<TestMesh> MakeNoisyMix(int iN, double iTriangles, double iJitter, double iHeight,
                                        std::uint64_t iSeed, std::uint64_t iNoiseSeed)
 {
@@ -106,8 +88,14 @@ std::unique_ptr<TestMesh> MakeNoisyMix(int iN, double iTriangles, double iJitter
   return mix;
 }
 
+// n x n unit quads, each corner moved as in MakeNoisyDisc: the mix without triangles.
+std::unique_ptr<TestMesh> MakeNoisyGrid(int iN, double iJitter, double iHeight, std::uint64_t iSeed)
+{
+  return MakeNoisyMix(iN, 0.0, iJitter, iHeight, 0, iSeed);
+}
+
 // An n x n grid of unit quads without the cells for which iCut(i, j) holds (an L, a U), each
-// vertex moved as in MakeNoisyGrid.
+// vertex moved as in MakeNoisyDisc.
 std::unique_ptr<TestMesh> MakeNoisyCutGrid(int iN, const std::function<bool(int, int)>& iCut, double iJitter,
                                            double iHeight, std::uint64_t iSeed)
 {
