@@ -173,36 +173,12 @@ int& MoxSobFaceGrid::CellHeadSlot(uint64_t iKey)
   return _CellHeads[slot];
 }
 
-namespace
-{
-MoxMathBox BoxOfCorners(const MoxSobFace* iFace)
-{
-  MoxMathBox box = MoxMathBox::Empty();
-  const int n = iFace->GetNbVertices();
-  for (int i = 1; i <= n; ++i) {
-    const MoxSobVertex* corner = iFace->GetVertex(i);
-    if (corner == nullptr)
-      continue;
-    const double* c = corner->GetCoords();
-    for (int k = 0; k < 3; ++k) {
-      if (std::isnan(c[k])) {
-        box.low[k] = box.high[k] = c[k];
-      } else if (!std::isnan(box.low[k])) {
-        box.low[k] = std::min(box.low[k], c[k]);
-        box.high[k] = std::max(box.high[k], c[k]);
-      }
-    }
-  }
-  return box;
-}
-}  // namespace
-
 bool MoxSobFaceGrid::AddEntry(MoxSobFace* iFace, int64_t oLow[3], int64_t oHigh[3])
 {
   const int index = static_cast<int>(_Entries.size());
   _Entries.emplace_back();
   Entry& entry = _Entries.back();
-  entry.box = BoxOfCorners(iFace);
+  entry.box = MoxGetFaceBox(iFace);
   entry.face = iFace;
   entry.id = iFace->GetId();
   entry.live = true;
