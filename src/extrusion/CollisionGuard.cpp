@@ -104,10 +104,8 @@ void MoxSmaCollisionGuard::Begin(MoxSobMesh* iMesh, double iRingWidth)
       if (faces == nullptr)
         continue;
       for (MoxSobFace* face : *faces) {
-        if (face != nullptr && !_Index.Contains(face->GetId())) {
-          _Index.InsertFace(face);
+        if (Watch(face))
           rim.push_back(face);
-        }
       }
     }
   }
@@ -117,10 +115,17 @@ void MoxSmaCollisionGuard::Begin(MoxSobMesh* iMesh, double iRingWidth)
     for (int i = 1; i <= face->GetNbEdges(); ++i) {
       const MoxSobEdge* edge = face->GetEdge(i);
       MoxSobFace* other = edge == nullptr ? nullptr : edge->GetOtherFace(face);
-      if (other != nullptr && !_Index.Contains(other->GetId()))
-        _Index.InsertFace(other);
+      Watch(other);
     }
   }
+}
+
+bool MoxSmaCollisionGuard::Watch(MoxSobFace* iFace)
+{
+  if (iFace == nullptr || !iFace->IsAlive() || _Index.Contains(iFace->GetId()))
+    return false;
+  _Index.InsertFace(iFace);
+  return true;
 }
 
 void MoxSmaCollisionGuard::End()
@@ -261,7 +266,16 @@ int MoxSmaCollisionGuard::TrimRing(const MoxListPtrMoxSobFace& iRing)
   doomed.erase(std::unique(doomed.begin(), doomed.end()), doomed.end());
   // A face of the ring that would hang on by a corner only (a corner quad between two faces
   // that go) goes too: a front never touches itself at a single vertex.
-  auto goes = [&](const MoxSobFace* iFace) { return std::find(doomed.begin(), doomed.end(), iFace) != doomed.end(); };
+  // Every face that goes is of the ring's id range (the ring's faces and faces made among them):
+  // one flag each, so that asking costs the same however many go.
+  std::vector<char> going(doomed.empty() ? 0 : static_cast<size_t>(lastId - firstId + 1), 0);
+  auto mark = [&](const MoxSobFace* iFace) { going[static_cast<size_t>(iFace->GetId() - firstId)] = 1; };
+  for (const MoxSobFace* face : doomed)
+    mark(face);
+  auto goes = [&](const MoxSobFace* iFace) {
+    const int id = iFace->GetId();
+    return id >= firstId && id <= lastId && going[static_cast<size_t>(id - firstId)] != 0;
+  };
   for (bool more = !doomed.empty(); more;) {
     more = false;
     for (MoxSobFace* face : iRing) {
@@ -270,12 +284,12 @@ int MoxSmaCollisionGuard::TrimRing(const MoxListPtrMoxSobFace& iRing)
       bool attached = false;
       for (int i = 1; i <= face->GetNbEdges() && !attached; ++i) {
         const MoxSobEdge* edge = face->GetEdge(i);
-        const MoxSobFace* other = edge == nullptr ? nullptr
-                                  : edge->GetOtherFace(face);
+        const MoxSobFace* other = edge == nullptr ? nullptr : edge->GetOtherFace(face);
         attached = other != nullptr && !goes(other);
       }
       if (!attached) {
         doomed.push_back(face);
+        mark(face);
         more = true;
       }
     }

@@ -101,6 +101,8 @@ private:
     std::vector<uint64_t> recent;
     bool all = false;  // every vertex revealed
   };
+  // Adds a live face the index does not hold yet; true when it was added.
+  bool Watch(MoxSobFace* iFace);
   uint64_t CellHash(const double iPoint[3]) const;
   void RevealCell(uint64_t iHash);
   void RevealAll();

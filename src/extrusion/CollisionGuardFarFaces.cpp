@@ -130,8 +130,7 @@ void MoxSmaCollisionGuard::RevealCell(uint64_t iHash)
     if (!vertex->IsAlive() || vertex->GetFaces(faces) == 0 || faces == nullptr)
       continue;
     for (MoxSobFace* face : *faces)
-      if (face != nullptr && face->IsAlive() && !_Index.Contains(face->GetId()))
-        _Index.InsertFace(face);
+      Watch(face);
   }
 }
 
@@ -143,8 +142,7 @@ void MoxSmaCollisionGuard::RevealAll()
     if (_Far.revealed[at] != 0 || !vertex->IsAlive() || vertex->GetFaces(faces) == 0 || faces == nullptr)
       continue;
     for (MoxSobFace* face : *faces)
-      if (face != nullptr && face->IsAlive() && !_Index.Contains(face->GetId()))
-        _Index.InsertFace(face);
+      Watch(face);
   }
   _Far.all = true;
 }
