@@ -15,13 +15,15 @@
 #include <type_traits>
 #include <unistd.h>
 
+// The size of a huge page, where the system offers them.
+constexpr size_t kMoxHugePageBytes = size_t(1) << 21;
+
 // Asks for huge pages over the whole pages inside [iData, iData + iBytes) when that spans a huge
 // page or more (fewer page faults when a large array is first written). Only a hint: nothing
 // changes when the system declines.
 inline void MoxAdviseHugePages(const void* iData, size_t iBytes)
 {
-  const size_t kHuge = size_t(1) << 21;
-  if (iData == nullptr || iBytes < kHuge)
+  if (iData == nullptr || iBytes < kMoxHugePageBytes)
     return;
   const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
   const uintptr_t first = (reinterpret_cast<uintptr_t>(iData) + page - 1) & ~(page - 1);
@@ -99,8 +101,7 @@ public:
     if (memory == MAP_FAILED)
       throw std::bad_alloc();
     // Large arrays take huge pages where the system offers them: fewer page faults. A hint only.
-    if (bytes >= kHugePageBytes)
-      madvise(memory, bytes, MADV_HUGEPAGE);
+    MoxAdviseHugePages(memory, bytes);
     _Data = static_cast<T*>(memory);
     _Bytes = bytes;
     _Capacity = bytes / sizeof(T);
@@ -117,8 +118,6 @@ public:
   }
 
 private:
-  static const size_t kHugePageBytes = size_t(1) << 21;
-
   T* _Data = nullptr;
   size_t _Bytes = 0;
   size_t _Size = 0;

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "MoxPageArray.h"
+
 class MoxSobMesh;
 
 const uintptr_t kMoxSobChunkBytes = uintptr_t(1) << 16;
@@ -112,7 +114,6 @@ private:
   // mapped for themselves and marked for huge pages; their room not used yet stays address
   // space only.
   static const size_t kMaxSlabChunks = 512;
-  static const size_t kHugePageBytes = size_t(1) << 21;
 
   struct Slab
   {
@@ -126,7 +127,7 @@ private:
     _Chunks.reserve(_Chunks.size() + 1);  // may throw before anything is allocated
     if (_SpareChunks == 0) {
       const size_t count = _Slabs.size() < 9 ? size_t(1) << _Slabs.size() : kMaxSlabChunks;
-      if (count * kMoxSobChunkBytes >= kHugePageBytes) {
+      if (count * kMoxSobChunkBytes >= kMoxHugePageBytes) {
         MapSlab(count);
       } else {
         _Slabs.reserve(_Slabs.size() + 1);
@@ -153,7 +154,7 @@ private:
   {
     _Slabs.reserve(_Slabs.size() + 1);
     const size_t bytes = iCount * kMoxSobChunkBytes;
-    const size_t alignment = bytes >= kHugePageBytes ? kHugePageBytes : kMoxSobChunkBytes;
+    const size_t alignment = bytes >= kMoxHugePageBytes ? kMoxHugePageBytes : kMoxSobChunkBytes;
     void* mapping = mmap(nullptr, bytes + alignment, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapping == MAP_FAILED)
       throw std::bad_alloc();
@@ -164,8 +165,7 @@ private:
       munmap(mapping, aligned - start);
     if (start + alignment > aligned)
       munmap(reinterpret_cast<void*>(aligned + bytes), start + alignment - aligned);
-    if (bytes >= kHugePageBytes)
-      madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);  // a hint: failure is harmless
+    MoxAdviseHugePages(reinterpret_cast<void*>(aligned), bytes);
     _Slabs.push_back(Slab{reinterpret_cast<void*>(aligned), bytes, true});
     _NextChunk = reinterpret_cast<char*>(aligned);
     _SpareChunks = iCount;
