@@ -105,9 +105,11 @@ std::vector<RunWarning> RunWarnings(const RunSummary& iSummary)
               DiagnosticText(iSummary.growthDiagnostic) + ")";
     warnings.push_back({true, text});
   }
+  // The same reasons, in the same order, as the run gives on its debug stream.
   if (iSummary.facesAfter == iSummary.facesBefore && iSummary.loopsBefore > 0)
     warnings.push_back({true, std::string("nothing was added: ") +
-                                (iSummary.growthStepsCompleted == 0
+                                (!(std::fabs(iSummary.lengthUsed) > 0.0) ? "no length (none given and none found from the mesh)"
+                                 : iSummary.growthStepsCompleted == 0
                                    ? "the first growth step failed"
                                    : "every face the growth added was removed again (twisted, folded or detached)")});
   // With the limit creases the count is of boundary vertices the creases could not keep.
