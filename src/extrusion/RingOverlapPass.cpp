@@ -1,6 +1,6 @@
 // RingOverlapPass: finds the faces of a list whose outlines cross once projected onto the plane of
 // the other faces. Long lists take one plane fit, running sums for the faces with corners of their
-// own and a box index as broad phase, so a ring of N faces costs about N log N instead of N².
+// own and boxes sorted along one axis as broad phase, so a ring of N faces costs about N log N instead of N².
 // Returns 0 or the failure of a plane fit; faces no longer in the mesh are passed over.
 #include "RingOverlapPass.h"
 
@@ -13,6 +13,7 @@
 #include "../boundary/MeanPlaneOfMoments.h"
 #include "MoxSmaMeshExtrapoleCx2.h"
 #include "MoxSobFace.h"
+#include "MoxSobBoxSweep.h"
 #include "MoxSobFaceIndex.h"
 #include "MoxSobVertex.h"
 #include "OutlineBuffer.h"
@@ -152,6 +153,36 @@ void ComparePair(MoxSobFace* iF, int iN, const MoxMathBox& iReachF, MoxSobFace* 
     return;
   if (MoxSmaMeshExtrapoleCx2::PolylinesIntersect(iN, ioScratch.flatF.Data(), m, b) &&
       CrossOnTheirOwnPlane(ioScratch.spaceF.Data(), iN, ioScratch.spaceG.Data(), m, ioScratch)) {
+    oCrossing.Append(iF);
+    oCrossing.Append(iG);
+  }
+}
+
+// Outlines of a list's faces read once, in space and on the list's plane, by position in the list.
+// A face with a corner it does not give is not held (its outline is read at each use instead).
+struct OutlineCache
+{
+  std::vector<int> start;  // by position: first point in space/flat, -1 when not held
+  std::vector<int> count;
+  std::vector<unsigned char> steep;  // TooSteep on the list's plane
+  std::vector<MoxMathPoint> space;
+  std::vector<MoxMathPoint> flat;
+};
+
+// F against a held G on the list's plane: the same test as ComparePair, on G's stored outline.
+void CompareHeldPair(MoxSobFace* iF, int iN, const MoxMathBox& iReachF, MoxSobFace* iG, int iAt,
+                     const MoxMathBox& iReachG, const OutlineCache& iCache, PairScratch& ioScratch,
+                     MoxListPtrMoxSobFace& oCrossing)
+{
+  if (!iReachF.Meets(iReachG))
+    return;
+  const size_t at = static_cast<size_t>(iAt);
+  if (iCache.steep[at] != 0)
+    return;
+  const size_t first = static_cast<size_t>(iCache.start[at]);
+  const int m = iCache.count[at];
+  if (MoxSmaMeshExtrapoleCx2::PolylinesIntersect(iN, ioScratch.flatF.Data(), m, &iCache.flat[first]) &&
+      CrossOnTheirOwnPlane(ioScratch.spaceF.Data(), iN, &iCache.space[first], m, ioScratch)) {
     oCrossing.Append(iF);
     oCrossing.Append(iG);
   }
@@ -302,9 +333,15 @@ MoxSobDiag IndexedPass(MoxSmaMeshExtrapoleCx2& iOperator, const MoxListPtrMoxSob
     radius = std::max(radius, MoxMathPoint(corner->GetCoords()).DistanceTo(origin));
   }
 
-  // Reach boxes on the list's plane, by position in the list.
+  // Reach boxes on the list's plane and the faces' outlines, by position in the list.
   PairScratch scratch;
   std::vector<MoxMathBox> reach(static_cast<size_t>(size) + 1);
+  OutlineCache held;
+  held.start.assign(static_cast<size_t>(size) + 1, -1);
+  held.count.assign(static_cast<size_t>(size) + 1, 0);
+  held.steep.assign(static_cast<size_t>(size) + 1, 0);
+  held.space.reserve(4 * static_cast<size_t>(size));
+  held.flat.reserve(4 * static_cast<size_t>(size));
   std::vector<int> keys;
   std::vector<MoxMathBox> boxes;
   keys.reserve(static_cast<size_t>(size));
@@ -315,11 +352,22 @@ MoxSobDiag IndexedPass(MoxSmaMeshExtrapoleCx2& iOperator, const MoxListPtrMoxSob
       continue;
     const int m = ReadOutline(face, scratch.spaceG);
     Project(plane, scratch.spaceG.Data(), m, scratch.flatG);
-    reach[static_cast<size_t>(s)] = ReachOf(scratch.flatG.Data(), m);
+    const size_t at = static_cast<size_t>(s);
+    reach[at] = ReachOf(scratch.flatG.Data(), m);
     keys.push_back(s);
-    boxes.push_back(reach[static_cast<size_t>(s)]);
+    boxes.push_back(reach[at]);
+    bool complete = true;
+    for (int i = 1; i <= m && complete; ++i)
+      complete = face->GetVertex(i) != nullptr;
+    if (complete) {
+      held.start[at] = static_cast<int>(held.space.size());
+      held.count[at] = m;
+      held.steep[at] = TooSteep(scratch.spaceG.Data(), scratch.flatG.Data(), m) ? 1 : 0;
+      held.space.insert(held.space.end(), scratch.spaceG.Data(), scratch.spaceG.Data() + m);
+      held.flat.insert(held.flat.end(), scratch.flatG.Data(), scratch.flatG.Data() + m);
+    }
   }
-  MoxSobFaceIndex index;
+  MoxSobBoxSweep index;
   index.Assign(keys, boxes);
 
   std::vector<int> candidates;
@@ -343,10 +391,16 @@ MoxSobDiag IndexedPass(MoxSmaMeshExtrapoleCx2& iOperator, const MoxListPtrMoxSob
       Project(plane, scratch.spaceF.Data(), n, scratch.flatF);
       const MoxMathBox& reachF = reach[static_cast<size_t>(k)];
       index.Query(reachF, candidates);
-      for (int s : candidates)
-        if (s != k)
+      for (int s : candidates) {
+        if (s == k)
+          continue;
+        if (held.start[static_cast<size_t>(s)] >= 0)
+          CompareHeldPair(faceF, n, reachF, iFaces[s], s, reach[static_cast<size_t>(s)], held, scratch,
+                          oCrossing);
+        else
           ComparePair(faceF, n, reachF, iFaces[s], plane, &reach[static_cast<size_t>(s)], scratch,
                       oCrossing);
+      }
       continue;
     }
 
