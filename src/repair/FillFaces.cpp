@@ -3,7 +3,9 @@
 // when it runs along input faces only: that is the user's own boundary (laid bare when all the
 // rings over it were removed), which the operator never covers, unless it is a hole whose fronts
 // closed in (the collision guard stopped them there to leave the hole to this fill).
-// A 3-edge hole gets one triangle; any other hole goes to the fill operator, and when that fails
+// A 3-edge hole gets one triangle, unless that triangle would stand upright among the faces on
+// its edges: then the added face across its longest edge takes the hole's third corner instead.
+// Any other hole goes to the fill operator, and when that fails
 // an odd hole first has its longest edge split, then every failed hole is tried once more.
 // Failed fills are counted and reported in one message; they do not fail the routine.
 // Returns MoxSobDiagBadMesh without a mesh, MoxSobDiagNoEdgeList without an edge list,
@@ -17,7 +19,11 @@
 #include "MoxLnoOutput.h"
 #include "MoxSmaFillSubdivisionMeshOperator.h"
 #include "MoxSmaMeshExtrapoleCx2.h"
+#include "MoxSmoNormalFace.h"
+#include "MoxSobEdge.h"
+#include "MoxSobFace.h"
 #include "MoxSobMesh.h"
+#include "MoxSobVertex.h"
 
 namespace
 {
@@ -82,6 +88,125 @@ void NoteLeadIn(const MoxListPtrMoxSobVertex& iVisited, int iLoopSize,
     if (count == 1)
       ioLeadIn.insert(found);
   }
+}
+
+// A triangle stands upright among the faces on its edges when its normal is more than 60 degrees
+// off the sum of theirs.
+const double kUprightCosine = 0.5;
+
+// The edges of iFace in its cycle order.
+MoxListPtrMoxSobEdge EdgesOf(const MoxSobFace* iFace)
+{
+  MoxListPtrMoxSobEdge edges;
+  for (int i = 1; i <= iFace->GetNbEdges(); ++i)
+    edges.Append(iFace->GetEdge(i));
+  return edges;
+}
+
+double EdgeLength(const MoxSobEdge* iEdge)
+{
+  return (MoxMathVector(iEdge->GetEndVertex(nullptr)->GetCoords()) -
+          MoxMathVector(iEdge->GetStartVertex(nullptr)->GetCoords()))
+      .Norm();
+}
+
+// Closes a 3-edge hole (iLoop) with a triangle. A triangle whose corners lie nearly in a line
+// seen along its neighbours' normals (where the fronts of a noisy sheet meet at a concave corner)
+// stands upright among them, and the noise decides which way it faces. The hole then joins the
+// added face across the triangle's longest edge: in place of that face and the triangle comes one
+// face, the neighbour with the hole's third corner in place of that edge, which faces the
+// neighbour's way; it takes the neighbour's place in the guide ring. Where that face cannot be
+// made so, the triangle stays. Returns MoxSobDiagFaceNotCreated when a face cannot be made
+// (or made again), MoxSobDiagBadMesh when the mesh cannot be settled.
+MoxSobDiag CloseThreeEdgeHole(MoxSmaMeshExtrapoleCx2& iOperator, MoxListPtrMoxSobEdge& iLoop, const InputFaces& iInput)
+{
+  MoxSobMesh& mesh = *iOperator._Mesh;
+  MoxSobFace* triangle = nullptr;
+  iOperator.CreateFace(iLoop, triangle);
+  if (triangle == nullptr)
+    return MoxSobDiagFaceNotCreated;
+  if (mesh.Update() != MoxSobDiagOk)
+    return MoxSobDiagBadMesh;
+
+  MoxMathVector around;
+  MoxSobEdge* longest = nullptr;
+  double longestLength = -1.0;
+  for (int i = 1; i <= triangle->GetNbEdges(); ++i) {
+    MoxSobEdge* edge = triangle->GetEdge(i);
+    if (const MoxSobFace* other = edge->GetOtherFace(triangle))
+      around += NormalFace(other);
+    const double length = EdgeLength(edge);
+    if (length > longestLength) {
+      longestLength = length;
+      longest = edge;
+    }
+  }
+  // Undefined normals keep the triangle.
+  const double cosine = NormalFace(triangle).Dot(around);
+  if (!(cosine < kUprightCosine * around.Norm()))
+    return MoxSobDiagOk;
+  MoxSobFace* host = longest->GetOtherFace(triangle);
+  if (host == nullptr || !host->IsAlive() || iInput.Has(host))
+    return MoxSobDiagOk;
+
+  // The host's edges with the longest edge replaced by the triangle's two others, from the
+  // longest edge's start in the host's direction through the third corner.
+  MoxSobVertex* from = longest->GetStartVertex(host);
+  MoxSobEdge* toCorner = nullptr;
+  MoxSobEdge* fromCorner = nullptr;
+  for (int i = 1; i <= triangle->GetNbEdges(); ++i) {
+    MoxSobEdge* edge = triangle->GetEdge(i);
+    if (edge == longest)
+      continue;
+    if (edge->GetStartVertex(nullptr) == from || edge->GetEndVertex(nullptr) == from)
+      toCorner = edge;
+    else
+      fromCorner = edge;
+  }
+  if (toCorner == nullptr || fromCorner == nullptr)
+    return MoxSobDiagOk;
+  const MoxSobVertex* corner =
+      toCorner->GetStartVertex(nullptr) == from ? toCorner->GetEndVertex(nullptr) : toCorner->GetStartVertex(nullptr);
+  const MoxListPtrMoxSobEdge hostEdges = EdgesOf(host);
+  MoxListPtrMoxSobEdge joined;
+  for (int i = 1; i <= host->GetNbEdges(); ++i) {
+    if (host->GetVertex(i) == corner)
+      return MoxSobDiagOk;
+    MoxSobEdge* edge = host->GetEdge(i);
+    if (edge != longest) {
+      joined.Append(edge);
+    } else {
+      joined.Append(toCorner);
+      joined.Append(fromCorner);
+    }
+  }
+
+  const MoxMathVector hostNormal = NormalFace(host);
+  const bool guide = iOperator._LastRingFaces.Locate(host, 1) != 0;
+  mesh.DeleteFace(triangle);
+  mesh.DeleteFace(host);
+  MoxSobFace* merged = nullptr;
+  iOperator.CreateFace(joined, merged);
+  if (merged != nullptr && NormalFace(merged).Dot(hostNormal) > 0.0) {
+    if (guide)
+      iOperator._LastRingFaces.Append(merged);
+    return mesh.Update() == MoxSobDiagOk ? MoxSobDiagOk : MoxSobDiagBadMesh;
+  }
+  // The neighbour and the triangle again, as they were.
+  if (merged != nullptr)
+    mesh.DeleteFace(merged);
+  MoxListPtrMoxSobEdge again = hostEdges;
+  host = nullptr;
+  iOperator.CreateFace(again, host);
+  if (host == nullptr)
+    return MoxSobDiagFaceNotCreated;
+  if (guide)
+    iOperator._LastRingFaces.Append(host);
+  triangle = nullptr;
+  iOperator.CreateFace(iLoop, triangle);
+  if (triangle == nullptr)
+    return MoxSobDiagFaceNotCreated;
+  return mesh.Update() == MoxSobDiagOk ? MoxSobDiagOk : MoxSobDiagBadMesh;
 }
 
 bool TouchesRegisteredLoop(const MoxListPtrMoxSobEdge& iLoop, const MoxListPtrMoxSobEdge& iRegistry)
@@ -159,12 +284,9 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::FillFaces()
       leadsToOpenLoop.clear();
       const int n = loop.Size();
       if (n == 3) {
-        MoxSobFace* face = nullptr;
-        CreateFace(loop, face);
-        if (face == nullptr)
-          return MoxSobDiagFaceNotCreated;
-        if (_Mesh->Update() != MoxSobDiagOk)
-          return MoxSobDiagBadMesh;
+        diag = CloseThreeEdgeHole(*this, loop, input);
+        if (diag != MoxSobDiagOk)
+          return diag;
       } else {
         FillOutcome outcome = TryFill(*this, loop);
         if (outcome == FillOutcome::NoOperator)

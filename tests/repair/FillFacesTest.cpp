@@ -4,6 +4,9 @@
 
 #include <functional>
 
+#include "MoxSmoNormalFace.h"
+#include "MoxSobEdge.h"
+#include "MoxSobFace.h"
 #include "RepairFakes.h"
 #include "RepairMeshes.h"
 
@@ -58,6 +61,63 @@ TEST(FillFaces, ClosesAThreeEdgeHoleWithOneTriangle)
   EXPECT_EQ(grid->NbFaces(), 18);
   EXPECT_EQ(CountBoundaryLoops(grid->mesh), 1);
   EXPECT_EQ(grid->Integrity(), "");
+}
+
+// A 3-edge hole under an added quad whose third corner lies nearly on the quad's edge seen from
+// above but stands 0.3 higher: its triangle would stand upright (its normal some 86 degrees off
+// its neighbours'). The quad takes that corner instead and keeps its side; below an input face the
+// hole gets its triangle.
+std::unique_ptr<TestMesh> UprightSliverHole()
+{
+  std::unique_ptr<TestMesh> mesh(new TestMesh());
+  for (double x : {-1.0, 0.0, 2.0, 3.0})
+    mesh->AddVertex(x, 1, 0);  // 0-3
+  for (double x : {-1.0, 0.0, 2.0, 3.0})
+    mesh->AddVertex(x, 0, 0);  // 4-7: the hole's long edge joins 5 and 6
+  mesh->AddVertex(1, -0.02, 0.3);  // 8: the hole's third corner
+  for (double x : {-1.0, 0.0, 1.0, 2.0, 3.0})
+    mesh->AddVertex(x, -1, 0);  // 9-13
+  mesh->AddFace({5, 6, 2, 1});  // the quad over the long edge
+  mesh->AddFace({4, 5, 1, 0});
+  mesh->AddFace({6, 7, 3, 2});
+  mesh->AddFace({9, 10, 5, 4});
+  mesh->AddFace({5, 10, 11, 8});
+  mesh->AddFace({8, 11, 12, 6});
+  mesh->AddFace({12, 13, 7, 6});
+  return mesh;
+}
+
+MoxSobFace* QuadOverTheHole(TestMesh& iMesh)
+{
+  return iMesh.FindEdge(iMesh.vertices[1], iMesh.vertices[2])->GetFirstFace();
+}
+
+TEST(FillFaces, AnUprightTriangleJoinsTheAddedFaceAcrossItsLongestEdge)
+{
+  auto mesh = UprightSliverHole();
+  RepairOperator op(*mesh);
+  op.RegisterLoop(mesh->FindEdge(mesh->vertices[9], mesh->vertices[10]));
+  EXPECT_EQ(op.FillFaces(), MoxSobDiagOk);
+  EXPECT_EQ(mesh->Integrity(), "");
+  EXPECT_EQ(CountBoundaryLoops(mesh->mesh), 1);
+  EXPECT_EQ(mesh->NbFaces(), 7);
+  EXPECT_EQ(mesh->FindEdge(mesh->vertices[5], mesh->vertices[6]), nullptr);
+  const MoxSobFace* joined = QuadOverTheHole(*mesh);
+  ASSERT_EQ(joined->GetNbVertices(), 5);
+  EXPECT_GT(NormalFace(joined).z, 0.9);
+}
+
+TEST(FillFaces, AnUprightTriangleUnderAnInputFaceStays)
+{
+  auto mesh = UprightSliverHole();
+  RepairOperator op(*mesh);
+  op._InitialFaces.Append(QuadOverTheHole(*mesh));
+  op.RegisterLoop(mesh->FindEdge(mesh->vertices[9], mesh->vertices[10]));
+  EXPECT_EQ(op.FillFaces(), MoxSobDiagOk);
+  EXPECT_EQ(mesh->Integrity(), "");
+  EXPECT_EQ(CountBoundaryLoops(mesh->mesh), 1);
+  EXPECT_EQ(mesh->NbFaces(), 8);
+  EXPECT_EQ(QuadOverTheHole(*mesh)->GetNbVertices(), 4);
 }
 
 // Fill attempts on failing fills: an even hole is tried twice on the same loop; a failed odd hole

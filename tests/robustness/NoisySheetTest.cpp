@@ -304,12 +304,16 @@ bool OutsideDisc(int iI, int iJ)
 // Before, the L lost whole rings at a concave corner (238 and 979 of 1265 added faces), the U
 // stopped after its first rings (594 of 2988). The staircase disc kept a tiny ring face tipped
 // over on a short, steep loop edge at a concave corner, facing against the sheet (noise 1), and
-// two small faces flipped side by side that the twist repair saw as sound (noise 5).
+// two small faces flipped side by side that the twist repair saw as sound (noise 5), and upright
+// fill triangles, facing either way, in 3-edge holes whose corners lay nearly in a line where an
+// input edge at a concave corner was left to the fill (noise 6 and 7).
 INSTANTIATE_TEST_SUITE_P(Sheets, NoisyCutSheets,
                          ::testing::Values(CutSheetCase{"L1", 60, LQuadrant, 1}, CutSheetCase{"L2", 60, LQuadrant, 2},
                                            CutSheetCase{"U1", 120, USlot, 1},
                                            CutSheetCase{"Staircase1", 120, OutsideDisc, 1},
-                                           CutSheetCase{"Staircase5", 120, OutsideDisc, 5}),
+                                           CutSheetCase{"Staircase5", 120, OutsideDisc, 5},
+                                           CutSheetCase{"Staircase6", 120, OutsideDisc, 6},
+                                           CutSheetCase{"Staircase7", 120, OutsideDisc, 7}),
                          [](const ::testing::TestParamInfo<CutSheetCase>& iInfo) { return std::string(iInfo.param.name); });
 
 TEST(NoisySheet, SharedNoisyGridGrowsAllItsRings)
