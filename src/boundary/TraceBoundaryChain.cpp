@@ -5,6 +5,8 @@
 // (MoxSobDiagNullElement, MoxSobDiagNullVertex, MoxSobDiagNoEdgeList or MoxSobDiagBadBoundary).
 #include "MoxSmaMeshExtrapoleCx2.h"
 
+#include <utility>
+
 #include "MoxSobEdge.h"
 #include "MoxSobVertex.h"
 
@@ -72,9 +74,14 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::TraceBoundaryChain(MoxSobEdge* iStart, MoxLis
     incoming = next;
   }
 
-  // The walk closed at visited vertex `closing`: the loop is the chain from that position on.
-  for (int i = closing; i <= chain.Size(); ++i)
-    oEdges.Append(chain[i]);
-  oVertices.Append(visited);
+  // The walk closed at visited vertex `closing`: the loop is the chain from that position on
+  // (all of it when the walk came back to its start, the usual case: then it is handed over).
+  if (closing == 1) {
+    oEdges = std::move(chain);
+  } else {
+    for (int i = closing; i <= chain.Size(); ++i)
+      oEdges.Append(chain[i]);
+  }
+  oVertices = std::move(visited);
   return MoxSobDiagOk;
 }

@@ -41,21 +41,29 @@ MoxSobEdge* FirstFreeEdge(const MoxSobFace* iFace)
 const double kFlatRingThickness = 0.1;
 
 // Whether the corners of the live faces of iRing all lie within kFlatRingThickness ring widths
-// (iWidth) of their mean plane. False when there is no width or no plane.
-bool RingLiesFlat(MoxSmaMeshExtrapoleCx2& iOperator, const MoxListPtrMoxSobFace& iRing, double iWidth)
+// (iWidth) of their mean plane. False when there is no width or no plane. iKnown, when fitted, is
+// that plane with those corners already (the overlap pass's), used instead of a second fit.
+bool RingLiesFlat(MoxSmaMeshExtrapoleCx2& iOperator, const MoxListPtrMoxSobFace& iRing, double iWidth,
+                  const MoxRingCornerPlane& iKnown)
 {
   if (!(iWidth > 0.0) || !std::isfinite(iWidth))
     return false;
-  MoxListPtrMoxSobVertex corners;
-  for (const MoxSobFace* face : iRing)
-    if (!IsGone(face))
-      for (int i = 1; i <= face->GetNbEdges(); ++i)
-        if (MoxSobVertex* corner = face->GetVertex(i))
-          corners.Append(corner);
-  corners.RemoveDuplicates(nullptr);
-  MoxMathPlane plane;
-  if (corners.Size() < 3 || iOperator.ComputeMeanPlane(corners, plane) != MoxSobDiagOk)
+  MoxListPtrMoxSobVertex gathered;
+  MoxMathPlane fitted;
+  if (!iKnown.fitted) {
+    for (const MoxSobFace* face : iRing)
+      if (!IsGone(face))
+        for (int i = 1; i <= face->GetNbEdges(); ++i)
+          if (MoxSobVertex* corner = face->GetVertex(i))
+            gathered.Append(corner);
+    gathered.RemoveDuplicates(nullptr);
+    if (gathered.Size() < 3 || iOperator.ComputeMeanPlane(gathered, fitted) != MoxSobDiagOk)
+      return false;
+  } else if (iKnown.corners.Size() < 3) {
     return false;
+  }
+  const MoxListPtrMoxSobVertex& corners = iKnown.fitted ? iKnown.corners : gathered;
+  const MoxMathPlane& plane = iKnown.fitted ? iKnown.plane : fitted;
   for (const MoxSobVertex* corner : corners)
     if (!(std::fabs(plane.SignedDistance(MoxMathPoint(corner->GetCoords()))) <= kFlatRingThickness * iWidth))
       return false;
@@ -159,7 +167,8 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RemoveTwistedRingFaces(int iStep,
     return diag;
 
   MoxListPtrMoxSobFace crossing;
-  diag = MoxRingOverlapPass(*this, ioRingFaces, crossing);
+  MoxRingCornerPlane ringPlane;
+  diag = MoxRingOverlapPass(*this, ioRingFaces, crossing, kMoxRingOverlapDirectUpTo, &ringPlane);
   if (diag != MoxSobDiagOk)
     return diag;
   if (crossing.Size() != 0) {
@@ -172,7 +181,7 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RemoveTwistedRingFaces(int iStep,
       crossing.RemoveAll(1);
   }
   const double ringWidth = _NbRegularRings > 0 ? std::fabs(_Length) / _NbRegularRings : 0.0;
-  const bool flat = RingLiesFlat(*this, ioRingFaces, ringWidth);
+  const bool flat = RingLiesFlat(*this, ioRingFaces, ringWidth, ringPlane);
   if (flat) {
     AppendFoldedFaces(ioRingFaces, crossing);
     AppendFacesAgainstTheRing(ioRingFaces, crossing);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "../boundary/MeanPlaneOfMoments.h"
@@ -283,7 +284,7 @@ MoxMathPlane PlaneOfMoments(const Moments& iMoments, const double iCentre[3])
 // plane (the point set of the other faces is the same) or one from the sums without F's own
 // corners, with the query box widened by how far the two projections can move apart.
 MoxSobDiag IndexedPass(MoxSmaMeshExtrapoleCx2& iOperator, const MoxListPtrMoxSobFace& iFaces,
-                       MoxListPtrMoxSobFace& oCrossing)
+                       MoxListPtrMoxSobFace& oCrossing, MoxRingCornerPlane* oPlane)
 {
   const int size = iFaces.Size();
 
@@ -442,24 +443,35 @@ MoxSobDiag IndexedPass(MoxSmaMeshExtrapoleCx2& iOperator, const MoxListPtrMoxSob
       if (s != k)
         ComparePair(faceF, n, reachF, iFaces[s], planeF, nullptr, scratch, oCrossing);
   }
+  if (oPlane != nullptr) {
+    oPlane->fitted = true;
+    oPlane->plane = plane;
+    oPlane->corners = std::move(corners);
+  }
   return MoxSobDiagOk;
 }
 
 }  // namespace
 
 MoxSobDiag MoxRingOverlapPass(MoxSmaMeshExtrapoleCx2& iOperator, const MoxListPtrMoxSobFace& iFaces,
-                              MoxListPtrMoxSobFace& oCrossing, int iDirectUpTo)
+                              MoxListPtrMoxSobFace& oCrossing, int iDirectUpTo, MoxRingCornerPlane* oPlane)
 {
   oCrossing.RemoveAll(1);
+  if (oPlane != nullptr) {
+    oPlane->fitted = false;
+    oPlane->corners.RemoveAll(1);
+  }
   int live = 0;
   for (const MoxSobFace* face : iFaces)
     live += IsGone(face) ? 0 : 1;
   if (live == 0)
     return MoxSobDiagOk;
   const MoxSobDiag diag = live <= iDirectUpTo ? DirectPass(iOperator, iFaces, oCrossing)
-                                              : IndexedPass(iOperator, iFaces, oCrossing);
+                                              : IndexedPass(iOperator, iFaces, oCrossing, oPlane);
   if (diag != MoxSobDiagOk) {
     oCrossing.RemoveAll(1);
+    if (oPlane != nullptr)
+      oPlane->fitted = false;
     return diag;
   }
   oCrossing.RemoveDuplicates(nullptr);

@@ -15,12 +15,24 @@
 #pragma once
 
 #include "MoxListPtr.h"
+#include "MoxMathPlane.h"
 #include "MoxSobDiag.h"
 
 class MoxSmaMeshExtrapoleCx2;
 
 const int kMoxRingOverlapDirectUpTo = 24;
 
+// The plane a long list's pass fits to the corners of its live faces, with those corners in order
+// of first occurrence: handed back (fitted set) so that a caller asking about the same corners
+// need not gather and fit them again. A short list's pass leaves it unfitted.
+struct MoxRingCornerPlane
+{
+  bool fitted = false;
+  MoxMathPlane plane;
+  MoxListPtrMoxSobVertex corners;
+};
+
 MoxSobDiag MoxRingOverlapPass(MoxSmaMeshExtrapoleCx2& iOperator, const MoxListPtrMoxSobFace& iFaces,
                               MoxListPtrMoxSobFace& oCrossing,
-                              int iDirectUpTo = kMoxRingOverlapDirectUpTo);
+                              int iDirectUpTo = kMoxRingOverlapDirectUpTo,
+                              MoxRingCornerPlane* oPlane = nullptr);
