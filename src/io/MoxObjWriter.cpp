@@ -4,7 +4,7 @@
 // written with std::to_chars in their shortest round-trip form (17 significant digits at most),
 // so every coordinate reads back bit for bit. Each line is made on the stack and appended whole:
 // for the text, to one string reserved for the largest text the mesh can give (pages never written
-// are never touched); for a file, to a 1 MiB buffer handed to a MoxAtomicFileWriter whenever it is
+// are never touched); for a file, to a 256 KiB buffer handed to a MoxAtomicFileWriter whenever it is
 // full, so the file is written in a few system calls per MiB without holding the whole text.
 #include "MoxObjWriter.h"
 
@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "MoxAtomicFile.h"
@@ -57,7 +58,7 @@ class FileSink
 {
 public:
   FileSink(MoxAtomicFileWriter& iFile, std::string* oError)
-    : _File(iFile), _Error(oError), _Buffer(kBufferSize), _At(_Buffer.data()), _End(_Buffer.data() + kBufferSize)
+    : _File(iFile), _Error(oError), _Buffer(new char[kBufferSize]), _At(_Buffer.get()), _End(_Buffer.get() + kBufferSize)
   {
   }
   bool Append(const char* iBegin, const char* iEnd)
@@ -71,16 +72,18 @@ public:
   }
   bool Flush()
   {
-    const size_t size = static_cast<size_t>(_At - _Buffer.data());
-    _At = _Buffer.data();
-    return size == 0 || _File.Write(_Buffer.data(), size, _Error);
+    const size_t size = static_cast<size_t>(_At - _Buffer.get());
+    _At = _Buffer.get();
+    return size == 0 || _File.Write(_Buffer.get(), size, _Error);
   }
 
 private:
-  static const size_t kBufferSize = size_t(1) << 20;
+  // Small enough to stay in the cache and to touch few pages for a small mesh, large enough for
+  // a few system calls per MiB. Left unset: every byte handed on was written first.
+  static const size_t kBufferSize = size_t(256) << 10;
   MoxAtomicFileWriter& _File;
   std::string* _Error;
-  std::vector<char> _Buffer;
+  std::unique_ptr<char[]> _Buffer;
   char* _At;
   char* _End;
 };
