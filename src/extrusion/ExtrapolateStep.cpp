@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "CollisionGuard.h"
 #include "MoxSmaMeshExtrapoleCx2.h"
@@ -67,26 +68,46 @@ struct LoopShape
   MoxMathPlane plane;
 };
 
-LoopShape ClassifyLoop(const MoxListPtrMoxSobEdge& iChain, const MoxMathPlane& iPlane)
+// The normal of the first face of each chain edge, by position (0-based); an edge without one
+// (null, or without a face) has none. Consecutive loop edges on one face (a face of many
+// corners) reuse its normal.
+struct ChainNormals
+{
+  std::vector<MoxMathVector> normal;
+  std::vector<char> has;
+};
+
+void ReadChainNormals(const MoxListPtrMoxSobEdge& iChain, ChainNormals& oNormals)
+{
+  const size_t n = static_cast<size_t>(iChain.Size());
+  oNormals.normal.assign(n, MoxMathVector());
+  oNormals.has.assign(n, 0);
+  const MoxSobFace* previous = nullptr;
+  MoxMathVector faceNormal;
+  for (size_t i = 0; i < n; ++i) {
+    const MoxSobEdge* edge = iChain[static_cast<int>(i) + 1];
+    const MoxSobFace* face = edge != nullptr ? edge->GetFirstFace() : nullptr;
+    if (face == nullptr)
+      continue;
+    if (face != previous)
+      faceNormal = NormalFace(face);
+    previous = face;
+    oNormals.normal[i] = faceNormal;
+    oNormals.has[i] = 1;
+  }
+}
+
+LoopShape ClassifyLoop(const MoxListPtrMoxSobEdge& iChain, const ChainNormals& iNormals, const MoxMathPlane& iPlane)
 {
   LoopShape shape;
   shape.plane = iPlane;
   // The normals are summed as they come, for the mean normal.
   MoxMathVector normal = iPlane.GetNormal();
   MoxMathVector sum(0.0, 0.0, 0.0);
-  // Consecutive loop edges on one face (a face of many corners) reuse its normal.
-  const MoxSobFace* previous = nullptr;
-  MoxMathVector faceNormal;
-  for (int i = 1; i <= iChain.Size(); ++i) {
-    const MoxSobEdge* edge = iChain[i];
-    if (edge == nullptr)
+  for (size_t i = 0; i < iNormals.normal.size(); ++i) {
+    if (iNormals.has[i] == 0)
       continue;
-    const MoxSobFace* face = edge->GetFirstFace();
-    if (face == nullptr)
-      continue;
-    if (face != previous)
-      faceNormal = NormalFace(face);
-    previous = face;
+    const MoxMathVector& faceNormal = iNormals.normal[i];
     const double alpha = normal.GetAngleTo(faceNormal);
     if (shape.flat && alpha >= kFlatAngle && std::fabs(MoxPI - alpha) >= kFlatAngle)
       shape.flat = false;
@@ -107,7 +128,8 @@ LoopShape ClassifyLoop(const MoxListPtrMoxSobEdge& iChain, const MoxMathPlane& i
 
 // Whether a loop bounds a hole of its faces rather than their outside: its edges, in their faces'
 // direction, turn clockwise about the faces' mean normal.
-bool BoundsAHole(const MoxListPtrMoxSobVertex& iVertices, const MoxListPtrMoxSobEdge& iChain)
+bool BoundsAHole(const MoxListPtrMoxSobVertex& iVertices, const MoxListPtrMoxSobEdge& iChain,
+                 const ChainNormals& iNormals)
 {
   MoxMathVector newell, faces;
   const int n = iVertices.Size();
@@ -118,9 +140,9 @@ bool BoundsAHole(const MoxListPtrMoxSobVertex& iVertices, const MoxListPtrMoxSob
     newell.y += (a[2] - b[2]) * (a[0] + b[0]);
     newell.z += (a[0] - b[0]) * (a[1] + b[1]);
   }
-  for (const MoxSobEdge* edge : iChain)
-    if (edge != nullptr && edge->GetFirstFace() != nullptr)
-      faces += NormalFace(edge->GetFirstFace());
+  for (size_t i = 0; i < iNormals.normal.size(); ++i)
+    if (iNormals.has[i] != 0)
+      faces += iNormals.normal[i];
   // The chain runs along its first edge's own orientation, that of the edge's face.
   const MoxSobEdge* first = iChain.Size() > 0 ? iChain[1] : nullptr;
   const bool forward = first == nullptr || iVertices.Size() == 0 || first->GetStartVertex(nullptr) == iVertices[1];
@@ -202,6 +224,7 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::ExtrapolateStep(int iStep, double iStepLength
   MoxListPtrMoxSobEdge grown;
   MoxListPtrMoxSobEdge chain;
   MoxListPtrMoxSobVertex chainVertices;
+  ChainNormals chainNormals;
   MoxListPtrMoxSobFace created;
   // Only loops that exist now are grown, each once: a start edge is taken from the edges free
   // now and never taken twice, so the call ends whatever the rings and their repair do.
@@ -249,11 +272,12 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::ExtrapolateStep(int iStep, double iStepLength
       continue;
     }
 
-    const LoopShape shape = ClassifyLoop(chain, plane);
+    ReadChainNormals(chain, chainNormals);
+    const LoopShape shape = ClassifyLoop(chain, chainNormals, plane);
     const bool flat = shape.flat;
     const bool steep = shape.steep;
     plane = shape.plane;
-    const bool hole = BoundsAHole(chainVertices, chain);
+    const bool hole = BoundsAHole(chainVertices, chain, chainNormals);
     // With the guard, a hole narrower than the two fronts' remaining length closes in: its rings
     // would meet inside it, so they stop before they start and the hole filling closes it. The
     // hole's size is twice the largest distance from its corners' centroid to a corner.
