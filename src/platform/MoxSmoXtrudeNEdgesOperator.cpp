@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 #include <unordered_map>
 #include <utility>
@@ -43,21 +44,56 @@ MoxMathVector Position(const MoxSobVertex* iVertex)
   return MoxMathVector(iVertex->GetCoords());
 }
 
-// Normals and centres of the faces along a loop. A face of many corners lies along many loop
-// edges, so its shape is computed once and kept; a small face is computed when asked.
+// Normals and centres of the faces along a loop. Each is computed the first time it is asked for
+// and kept: the faces of the loop edges are asked about at both ends of their edge and again
+// when the rails are shortened, and a face of many corners lies along many loop edges. The
+// faces do not move while the rails are chosen, so a kept value is the one a new computation
+// would give.
 class FaceShapes
 {
 public:
-  MoxMathVector Normal(const MoxSobFace* iFace) { return Many(iFace) ? Get(iFace).normal : NormalFace(iFace); }
-  MoxMathVector Centre(const MoxSobFace* iFace) { return Many(iFace) ? Get(iFace).centre : CentreOf(iFace); }
+  // Room for about iCount faces without growing (the faces along a loop of iCount edges).
+  void Reserve(size_t iCount)
+  {
+    size_t size = 64;
+    while (size < 2 * iCount)
+      size *= 2;
+    if (size > _Slots.size())
+      Rehash(size);
+    _Shapes.reserve(iCount);
+  }
+  MoxMathVector Normal(const MoxSobFace* iFace)
+  {
+    Shape& shape = Get(iFace);
+    if (!shape.hasNormal) {
+      shape.normal = NormalFace(iFace);
+      shape.hasNormal = true;
+    }
+    return shape.normal;
+  }
+  MoxMathVector Centre(const MoxSobFace* iFace)
+  {
+    Shape& shape = Get(iFace);
+    if (!shape.hasCentre) {
+      shape.centre = CentreOf(iFace);
+      shape.hasCentre = true;
+    }
+    return shape.centre;
+  }
 
 private:
   struct Shape
   {
     MoxMathVector normal;
     MoxMathVector centre;
+    bool hasNormal = false;
+    bool hasCentre = false;
   };
-  static bool Many(const MoxSobFace* iFace) { return iFace->GetNbVertices() > kMoxSobManyCorners; }
+  struct Slot
+  {
+    const MoxSobFace* face;
+    size_t at;  // in _Shapes
+  };
   static MoxMathVector CentreOf(const MoxSobFace* iFace)
   {
     MoxMathVector centre;
@@ -65,14 +101,78 @@ private:
       centre += Position(iFace->GetVertex(i));
     return centre * (1.0 / iFace->GetNbVertices());
   }
-  const Shape& Get(const MoxSobFace* iFace)
+  static size_t Hash(const MoxSobFace* iFace)
   {
-    auto found = _Shapes.find(iFace);
-    if (found != _Shapes.end())
-      return found->second;
-    return _Shapes.emplace(iFace, Shape{NormalFace(iFace), CentreOf(iFace)}).first->second;
+    return static_cast<size_t>((static_cast<uint64_t>(reinterpret_cast<uintptr_t>(iFace)) * 0x9E3779B97F4A7C15ull) >> 20);
   }
-  std::unordered_map<const MoxSobFace*, Shape> _Shapes;
+  // The face's entry, found through an open-addressing table kept at most half full; made when
+  // missing.
+  Shape& Get(const MoxSobFace* iFace)
+  {
+    if (2 * (_Shapes.size() + 1) > _Slots.size())
+      Rehash(_Slots.empty() ? 64 : 2 * _Slots.size());
+    const size_t mask = _Slots.size() - 1;
+    for (size_t h = Hash(iFace) & mask;; h = (h + 1) & mask) {
+      Slot& slot = _Slots[h];
+      if (slot.face == iFace)
+        return _Shapes[slot.at];
+      if (slot.face == nullptr) {
+        slot = Slot{iFace, _Shapes.size()};
+        _Shapes.emplace_back();
+        return _Shapes.back();
+      }
+    }
+  }
+  void Rehash(size_t iSize)
+  {
+    std::vector<Slot> old(iSize, Slot{nullptr, 0});
+    old.swap(_Slots);
+    const size_t mask = iSize - 1;
+    for (const Slot& slot : old)
+      if (slot.face != nullptr)
+        for (size_t h = Hash(slot.face) & mask;; h = (h + 1) & mask)
+          if (_Slots[h].face == nullptr) {
+            _Slots[h] = slot;
+            break;
+          }
+  }
+  std::vector<Slot> _Slots;
+  std::vector<Shape> _Shapes;
+};
+
+// A short list of the elements around one vertex: the first few live in the list itself, so the
+// corners of a loop allocate nothing at the usual valences.
+template <class T>
+class FanList
+{
+public:
+  void push_back(T iValue)
+  {
+    if (_Count < kInline) {
+      _Inline[_Count] = iValue;
+    } else {
+      if (_Count == kInline)
+        _More.assign(_Inline, _Inline + kInline);
+      _More.push_back(iValue);
+    }
+    ++_Count;
+  }
+  void clear()
+  {
+    _Count = 0;
+    _More.clear();
+  }
+  size_t size() const { return _Count; }
+  bool empty() const { return _Count == 0; }
+  const T* begin() const { return _Count <= kInline ? _Inline : _More.data(); }
+  const T* end() const { return begin() + _Count; }
+  T operator[](size_t i) const { return begin()[i]; }
+
+private:
+  static const size_t kInline = 6;
+  T _Inline[kInline] = {};
+  size_t _Count = 0;
+  std::vector<T> _More;  // every entry, once there are more than kInline
 };
 
 // The faces at one loop vertex between its outgoing and its incoming loop edge.
@@ -81,8 +181,8 @@ struct LoopCorner
   MoxSobVertex* vertex = nullptr;
   MoxSobEdge* in = nullptr;   // loop edge that ends at the vertex in its face's direction
   MoxSobEdge* out = nullptr;  // loop edge that starts there
-  std::vector<MoxSobFace*> faces;
-  std::vector<MoxSobEdge*> interiorEdges;
+  FanList<MoxSobFace*> faces;
+  FanList<MoxSobEdge*> interiorEdges;
   bool fanClosed = false;  // the walk from out reached in through interior edges only
 };
 
@@ -166,6 +266,7 @@ public:
     if (_LoopNormal.Normalize() == 0)
       _LoopNormal = MoxMathVector(0.0, 0.0, 1.0);
 
+    _Shapes.Reserve(static_cast<size_t>(n));
     _Corners.resize(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k) {
       LoopCorner& corner = _Corners[static_cast<size_t>(k)];
