@@ -12,50 +12,6 @@
 #include "MoxSobFace.h"
 #include "MoxSobVertex.h"
 
-MoxMathBox MoxMathBox::Empty()
-{
-  const double inf = std::numeric_limits<double>::infinity();
-  return MoxMathBox(inf, inf, inf, -inf, -inf, -inf);
-}
-
-void MoxMathBox::Add(double iX, double iY, double iZ)
-{
-  const double p[3] = {iX, iY, iZ};
-  for (int i = 0; i < 3; ++i) {
-    // A coordinate that is not a number makes the box not finite.
-    if (std::isnan(p[i])) {
-      low[i] = high[i] = p[i];
-      continue;
-    }
-    low[i] = std::min(low[i], p[i]);
-    high[i] = std::max(high[i], p[i]);
-  }
-}
-
-void MoxMathBox::Add(const MoxMathBox& iOther)
-{
-  for (int i = 0; i < 3; ++i) {
-    low[i] = std::min(low[i], iOther.low[i]);
-    high[i] = std::max(high[i], iOther.high[i]);
-  }
-}
-
-void MoxMathBox::Grow(double iMargin)
-{
-  for (int i = 0; i < 3; ++i) {
-    low[i] -= iMargin;
-    high[i] += iMargin;
-  }
-}
-
-bool MoxMathBox::IsFinite() const
-{
-  for (int i = 0; i < 3; ++i)
-    if (!std::isfinite(low[i]) || !std::isfinite(high[i]) || !(low[i] <= high[i]))
-      return false;
-  return true;
-}
-
 MoxMathBox MoxGetFaceBox(const MoxSobFace* iFace, double iMargin)
 {
   MoxMathBox box = MoxMathBox::Empty();

@@ -18,7 +18,10 @@
 // given, and a caller that moves or deletes a face updates or removes its entry.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <limits>
 #include <unordered_map>
 #include <vector>
 
@@ -36,11 +39,39 @@ struct MoxMathBox
   {
   }
   // The box that holds nothing yet; Add() makes it the box of the points added.
-  static MoxMathBox Empty();
-  void Add(double iX, double iY, double iZ);
-  void Add(const MoxMathBox& iOther);
+  static MoxMathBox Empty()
+  {
+    const double inf = std::numeric_limits<double>::infinity();
+    return MoxMathBox(inf, inf, inf, -inf, -inf, -inf);
+  }
+  void Add(double iX, double iY, double iZ)
+  {
+    const double p[3] = {iX, iY, iZ};
+    for (int i = 0; i < 3; ++i) {
+      // A coordinate that is not a number makes the box not finite.
+      if (std::isnan(p[i])) {
+        low[i] = high[i] = p[i];
+        continue;
+      }
+      low[i] = std::min(low[i], p[i]);
+      high[i] = std::max(high[i], p[i]);
+    }
+  }
+  void Add(const MoxMathBox& iOther)
+  {
+    for (int i = 0; i < 3; ++i) {
+      low[i] = std::min(low[i], iOther.low[i]);
+      high[i] = std::max(high[i], iOther.high[i]);
+    }
+  }
   // Grows the box by iMargin on every side.
-  void Grow(double iMargin);
+  void Grow(double iMargin)
+  {
+    for (int i = 0; i < 3; ++i) {
+      low[i] -= iMargin;
+      high[i] += iMargin;
+    }
+  }
   // False when the boxes are certainly apart; a coordinate that is not a number never parts them.
   bool Meets(const MoxMathBox& iOther) const
   {
@@ -48,7 +79,13 @@ struct MoxMathBox
              iOther.high[1] < low[1] || high[2] < iOther.low[2] || iOther.high[2] < low[2]);
   }
   // True when every coordinate is finite and the box holds a point.
-  bool IsFinite() const;
+  bool IsFinite() const
+  {
+    for (int i = 0; i < 3; ++i)
+      if (!std::isfinite(low[i]) || !std::isfinite(high[i]) || !(low[i] <= high[i]))
+        return false;
+    return true;
+  }
 };
 
 // The box of a face's corners grown by iMargin; the empty box for a null face or one without corners.
