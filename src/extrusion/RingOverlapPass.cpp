@@ -290,28 +290,37 @@ MoxSobDiag IndexedPass(MoxSmaMeshExtrapoleCx2& iOperator, const MoxListPtrMoxSob
 
   // Every corner of a live entry with the number of live entries that list it, and the corners
   // in order of first occurrence.
-  // The counts go by position in the corner list, found through the list's own index.
+  // The counts go by position in the corner list, found through the list's own index; each
+  // entry's corners keep their position there (cornerAt from cornerFirst[s] on, -1 for a corner
+  // the face does not give).
   MoxListPtrMoxSobVertex corners;
   corners.Reserve(2 * size);
   std::vector<int> uses;
   uses.reserve(static_cast<size_t>(size) * 2);
-  auto usesOf = [&](const MoxSobVertex* iCorner) -> int& {
-    return uses[static_cast<size_t>(corners.Locate(iCorner, 1) - 1)];
-  };
+  std::vector<int> cornerFirst(static_cast<size_t>(size) + 1, 0);
+  std::vector<int> cornerAt;
+  cornerAt.reserve(4 * static_cast<size_t>(size));
   for (int s = 1; s <= size; ++s) {
     const MoxSobFace* face = iFaces[s];
     if (IsGone(face))
       continue;
-    for (int i = 1; i <= face->GetNbEdges(); ++i)
-      if (MoxSobVertex* corner = face->GetVertex(i)) {
-        const int at = corners.Locate(corner, 1);
-        if (at == 0) {
-          corners.Append(corner);
-          uses.push_back(1);
-        } else {
-          ++uses[static_cast<size_t>(at - 1)];
-        }
+    cornerFirst[static_cast<size_t>(s)] = static_cast<int>(cornerAt.size());
+    for (int i = 1; i <= face->GetNbEdges(); ++i) {
+      MoxSobVertex* corner = face->GetVertex(i);
+      if (corner == nullptr) {
+        cornerAt.push_back(-1);
+        continue;
       }
+      const int at = corners.Locate(corner, 1);
+      if (at == 0) {
+        corners.Append(corner);
+        uses.push_back(1);
+        cornerAt.push_back(corners.Size() - 1);
+      } else {
+        ++uses[static_cast<size_t>(at - 1)];
+        cornerAt.push_back(at - 1);
+      }
+    }
   }
   MoxMathPlane plane;
   MoxSobDiag diag = iOperator.ComputeMeanPlane(corners, plane);
@@ -381,9 +390,10 @@ MoxSobDiag IndexedPass(MoxSmaMeshExtrapoleCx2& iOperator, const MoxListPtrMoxSob
       continue;
     const int n = ReadOutline(faceF, scratch.spaceF);
     own.clear();
+    const int* at = cornerAt.data() + cornerFirst[static_cast<size_t>(k)];
     for (int i = 1; i <= n; ++i) {
       const MoxSobVertex* corner = faceF->GetVertex(i);
-      if (corner != nullptr && usesOf(corner) == 1 &&
+      if (corner != nullptr && uses[static_cast<size_t>(at[i - 1])] == 1 &&
           std::find(own.begin(), own.end(), corner) == own.end())
         own.push_back(corner);
     }

@@ -18,10 +18,15 @@ void MoxSobBoxSweep::Assign(const std::vector<int>& iIds, const std::vector<MoxM
   _All.assign(iIds.begin(), iIds.begin() + static_cast<long>(count));
   std::sort(_All.begin(), _All.end());
 
+  // Whether each box is finite, read once.
+  std::vector<char> finite(count);
+  for (size_t k = 0; k < count; ++k)
+    finite[k] = iBoxes[k].IsFinite() ? 1 : 0;
+
   // The sweep axis: the one along which the finite boxes' low corners spread most.
   MoxMathBox spread = MoxMathBox::Empty();
   for (size_t k = 0; k < count; ++k)
-    if (iBoxes[k].IsFinite())
+    if (finite[k] != 0)
       spread.Add(iBoxes[k].low[0], iBoxes[k].low[1], iBoxes[k].low[2]);
   double widest = -1.0;
   for (int a = 0; a < 3; ++a)
@@ -34,19 +39,27 @@ void MoxSobBoxSweep::Assign(const std::vector<int>& iIds, const std::vector<MoxM
   std::vector<double> extents;
   extents.reserve(count);
   for (size_t k = 0; k < count; ++k)
-    if (iBoxes[k].IsFinite())
+    if (finite[k] != 0)
       extents.push_back(iBoxes[k].high[_Axis] - iBoxes[k].low[_Axis]);
   double limit = 0.0;
   if (!extents.empty()) {
     std::nth_element(extents.begin(), extents.begin() + static_cast<long>(extents.size() / 2), extents.end());
     limit = 4.0 * extents[extents.size() / 2];
   }
+  // The scanned boxes are sorted by their low end (then key) as small records, then laid out.
+  struct Order
+  {
+    double low;
+    int id;
+    size_t at;
+  };
+  std::vector<Order> order;
+  order.reserve(count);
   std::vector<int> longIds;
   std::vector<MoxMathBox> longBoxes;
-  _Sorted.reserve(count);
   for (size_t k = 0; k < count; ++k) {
     const MoxMathBox& box = iBoxes[k];
-    if (!box.IsFinite()) {
+    if (finite[k] == 0) {
       _Unbounded.push_back(iIds[k]);
       continue;
     }
@@ -57,12 +70,15 @@ void MoxSobBoxSweep::Assign(const std::vector<int>& iIds, const std::vector<MoxM
       continue;
     }
     _Reach = std::max(_Reach, extent);
-    _Sorted.push_back(Entry{box.low[_Axis], box, iIds[k]});
+    order.push_back(Order{box.low[_Axis], iIds[k], k});
   }
   std::sort(_Unbounded.begin(), _Unbounded.end());
-  std::sort(_Sorted.begin(), _Sorted.end(), [](const Entry& iA, const Entry& iB) {
+  std::sort(order.begin(), order.end(), [](const Order& iA, const Order& iB) {
     return iA.low < iB.low || (iA.low == iB.low && iA.id < iB.id);
   });
+  _Sorted.reserve(order.size());
+  for (const Order& o : order)
+    _Sorted.push_back(Entry{o.low, iBoxes[o.at], o.id});
   if (!longIds.empty())
     _Long.Assign(longIds, longBoxes);
 }
