@@ -5,10 +5,62 @@
 // (MoxSobDiagNullElement, MoxSobDiagNullVertex, MoxSobDiagNoEdgeList or MoxSobDiagBadBoundary).
 #include "MoxSmaMeshExtrapoleCx2.h"
 
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "MoxSobEdge.h"
 #include "MoxSobVertex.h"
+
+namespace
+{
+// The first walk position (1-based) of every vertex the walk passed, in an open-addressing table
+// kept at most half full: the walk asks at every step whether it came back to a vertex.
+class WalkPositions
+{
+public:
+  // Records iVertex at iPosition unless it is recorded already.
+  void Add(const MoxSobVertex* iVertex, int iPosition)
+  {
+    if (2 * (_Count + 1) > _Slots.size())
+      Rehash(_Slots.empty() ? 256 : 2 * _Slots.size());
+    Slot& slot = Probe(iVertex);
+    if (slot.position == 0) {
+      slot = Slot{iVertex, iPosition};
+      ++_Count;
+    }
+  }
+  // The recorded position of iVertex, 0 when it was not passed.
+  int Find(const MoxSobVertex* iVertex) const { return _Slots.empty() ? 0 : Probe(iVertex).position; }
+
+private:
+  struct Slot
+  {
+    const MoxSobVertex* vertex;
+    int position;  // 0 for an empty slot
+  };
+  Slot& Probe(const MoxSobVertex* iVertex) const
+  {
+    const uint64_t bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(iVertex));
+    const size_t mask = _Slots.size() - 1;
+    for (size_t h = static_cast<size_t>((bits * 0x9E3779B97F4A7C15ull) >> 20) & mask;; h = (h + 1) & mask) {
+      Slot& slot = _Slots[h];
+      if (slot.position == 0 || slot.vertex == iVertex)
+        return slot;
+    }
+  }
+  void Rehash(size_t iSize)
+  {
+    std::vector<Slot> old(iSize, Slot{nullptr, 0});
+    old.swap(_Slots);
+    for (const Slot& slot : old)
+      if (slot.position != 0)
+        Probe(slot.vertex) = slot;
+  }
+  mutable std::vector<Slot> _Slots;
+  size_t _Count = 0;
+};
+}  // namespace
 
 MoxSobDiag MoxSmaMeshExtrapoleCx2::TraceBoundaryChain(MoxSobEdge* iStart, MoxListPtrMoxSobEdge& oEdges,
                                                       MoxListPtrMoxSobVertex& oVertices)
@@ -33,8 +85,10 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::TraceBoundaryChain(MoxSobEdge* iStart, MoxLis
   // Walk invariant: visited vertex i is where chain edge i starts in walking direction.
   MoxListPtrMoxSobEdge chain;
   MoxListPtrMoxSobVertex visited;
+  WalkPositions positions;
   chain.Append(iStart);
   visited.Append(start);
+  positions.Add(start, 1);
 
   MoxSobVertex* current = end;
   MoxSobEdge* incoming = iStart;
@@ -42,7 +96,7 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::TraceBoundaryChain(MoxSobEdge* iStart, MoxLis
   while (closing == 0) {
     if (current == nullptr)
       return MoxSobDiagNullVertex;
-    visited.Append(current);
+    positions.Add(current, visited.Append(current));
 
     MoxListPtrMoxSobEdge* around = nullptr;
     const int n = current->GetEdges(around);
@@ -69,7 +123,7 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::TraceBoundaryChain(MoxSobEdge* iStart, MoxLis
     MoxSobVertex* far = next->GetStartVertex(nullptr);
     if (far == current)
       far = next->GetEndVertex(nullptr);
-    closing = visited.Locate(far, 1);
+    closing = positions.Find(far);
     current = far;
     incoming = next;
   }
