@@ -31,9 +31,11 @@ bool MoxSobMesh::CheckIntegrity(std::string* oMessage) const
 {
   std::ostringstream what;
 
-  // Faces: live entries of this mesh at their recorded positions, consistent cycles.
+  // Faces: live entries of this mesh at their recorded positions, in creation order, consistent
+  // cycles.
   int alive = 0;
   int nulls = 0;
+  int previousFaceId = -1;
   for (int i = 1; i <= _Faces.Size(); ++i) {
     const MoxSobFace* face = _Faces[i];
     if (face == nullptr) {
@@ -45,6 +47,9 @@ bool MoxSobMesh::CheckIntegrity(std::string* oMessage) const
       what << "face list entry " << i << " is dead, foreign or misplaced";
       return Fail(oMessage, what.str());
     }
+    if (face->GetId() <= previousFaceId)
+      return Fail(oMessage, "face list is not in creation order");
+    previousFaceId = face->GetId();
     const int n = face->GetNbEdges();
     if (n < 3) {
       what << "face " << face->GetId() << " has " << n << " corners";

@@ -1,6 +1,6 @@
 // AddOneEdge: makes a boundary loop one edge longer by splitting its longest edge at the
 // midpoint and rebuilding the edge's face as two faces (a quad as a quad and a triangle, a
-// triangle as two triangles). Edges of faces of the input mesh (_InitialFaces) are not split.
+// triangle as two triangles). Edges of the run's input faces are not split.
 // The loop must be a traced free-boundary loop; the caller retraces it afterwards. ioStart is
 // moved off the split edge. Returns 0 on success, 1 on any failure; nothing is undone on failure
 // (elements made so far stay, the old face may already be gone).
@@ -17,7 +17,7 @@ int MoxSmaMeshExtrapoleCx2::AddOneEdge(MoxListPtrMoxSobEdge& iLoop, MoxSobEdge*&
   _Mesh->GetFaces(faces);
   if (faces == nullptr)
     return 1;
-  const InputFaces input(_InitialFaces, *faces, _Mesh);
+  const InputFaces input = GetInputFaces(*faces);
 
   // Longest edge; the first of equally long edges wins.
   int k = 0;

@@ -48,10 +48,9 @@ FillOutcome TryFill(MoxSmaMeshExtrapoleCx2& iOperator, MoxListPtrMoxSobEdge& iLo
   return diag == MoxSobDiagOk ? FillOutcome::Filled : FillOutcome::Failed;
 }
 
-bool RunsAlongInputFacesOnly(const MoxListPtrMoxSobEdge& iLoop, const MoxListPtrMoxSobFace& iInputList,
-                             const InputFaces& iInput)
+bool RunsAlongInputFacesOnly(const MoxListPtrMoxSobEdge& iLoop, const InputFaces& iInput)
 {
-  if (iInputList.Size() == 0)
+  if (iInput.GetSize() == 0)
     return false;
   for (MoxSobEdge* edge : iLoop)
     if (edge != nullptr && !iInput.Has(edge->GetFirstFace()))
@@ -235,7 +234,7 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::FillFaces()
   MoxListPtrMoxSobFace* faces = nullptr;
   _Mesh->GetFaces(faces);
   const MoxListPtrMoxSobFace noFaces;
-  const InputFaces input(_InitialFaces, faces != nullptr ? *faces : noFaces, _Mesh);
+  const InputFaces input = GetInputFaces(faces != nullptr ? *faces : noFaces);
 
   MoxListPtrMoxSobEdge handled;
   int nbFailures = 0;
@@ -278,7 +277,7 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::FillFaces()
 
     searchFrom = start->GetId() + 1;
     if (TouchesRegisteredLoop(loop, _BoundaryLoops) ||
-        (RunsAlongInputFacesOnly(loop, _InitialFaces, input) && !IsClosedInHole(loop))) {
+        (RunsAlongInputFacesOnly(loop, input) && !IsClosedInHole(loop))) {
       NoteLeadIn(loopVertices, loop.Size(), leadsToOpenLoop);
     } else {
       leadsToOpenLoop.clear();

@@ -1,5 +1,5 @@
 // RemoveDetachedFaces: deletes the added faces that no longer hang on the user's surface, that is
-// every face with no path of shared edges to a face of _InitialFaces (pieces left joined to the
+// every face with no path of shared edges to an input face of the run (pieces left joined to the
 // rest by a vertex only, or by nothing, after twisted faces around them were deleted). Input
 // faces are never deleted; with no input face nothing is. Needs a mesh (MoxSobDiagBadMesh otherwise); returns
 // the result of the mesh's Update().
@@ -23,11 +23,9 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RemoveDetachedFaces()
   // live input face counts as reached, so the walk crosses added faces only: it starts from the
   // added faces that share an edge with an input face. When the input is the head of the face
   // list (no input face deleted), only the faces after the head are read.
-  const InputFaces input(_InitialFaces, *faces, _Mesh);
+  const InputFaces input = GetInputFaces(*faces);
   const int head = input.GetHeadSize();
-  if (head == 0 && std::none_of(_InitialFaces.begin(), _InitialFaces.end(), [&](const MoxSobFace* iFace) {
-        return iFace != nullptr && iFace->IsAlive() && input.Has(iFace);
-      }))
+  if (!input.HoldsLiveFace())
     return _Mesh->Update();
   int lastId = -1;
   for (int i = faces->Size(); i >= 1 && lastId < 0; --i)

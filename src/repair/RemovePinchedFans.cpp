@@ -96,7 +96,7 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RemovePinchedFans(int* oNbDeleted)
   _Mesh->GetFaces(faces);
   if (faces == nullptr)
     return MoxSobDiagNullElement;
-  const InputFaces input(_InitialFaces, *faces, _Mesh);
+  const InputFaces input = GetInputFaces(*faces);
 
   // Only a vertex of an added face can have gained a fan. Vertices waiting are marked by
   // creation number; no vertex is made here, so the largest number is known from the start.

@@ -2,7 +2,7 @@
 // them is an interior vertex with two edges). For every interior edge that, with the next edge
 // of its first face, lies between the same two faces, the edge's second face is deleted and each
 // valence-2 end of the edge is reported on the debug stream. Faces of the input mesh
-// (_InitialFaces) are reported but never deleted. Returns MoxSobDiagBadMesh without a mesh,
+// (the run's input faces) are reported but never deleted. Returns MoxSobDiagBadMesh without a mesh,
 // MoxSobDiagNoEdgeList without an edge list, otherwise the result of the final Update().
 #include <optional>
 
@@ -70,7 +70,7 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RemoveValence2Faces()
       continue;
     // The user's own surface keeps its faces: an input face is reported, not deleted.
     if (!input)
-      input.emplace(_InitialFaces, faces != nullptr ? *faces : noFaces, _Mesh);
+      input.emplace(GetInputFaces(faces != nullptr ? *faces : noFaces));
     if (!input->Has(second))
       doomed.Append(second);
     MoxSobVertex* start = edge->GetStartVertex(nullptr);

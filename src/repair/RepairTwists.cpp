@@ -32,7 +32,7 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RepairTwists()
   const int nbFaces = _Mesh->GetFaces(faces);
   if (faces == nullptr)
     return MoxSobDiagNullElement;
-  const InputFaces initial(_InitialFaces, *faces, _Mesh);
+  const InputFaces initial = GetInputFaces(*faces);
   MoxListPtrMoxSobFace candidates;
   // Past the input at the head of the face list, no face is an input face.
   for (int i = initial.GetHeadSize() + 1; i <= nbFaces; ++i) {

@@ -19,6 +19,7 @@
 #include "MoxSmoXtrudeNEdgesOperator.h"
 #include "MoxSobDiag.h"
 
+class InputFaces;
 class MoxSmaFillSubdivisionMeshOperator;
 class MoxSmaCollisionGuard;
 class MoxSmoTwistAnalysis;
@@ -192,6 +193,11 @@ public:
   int _NbRegularRings = 0;
   MoxListPtrMoxSobFace _BoundaryFaces;
   MoxListPtrMoxSobFace _InitialFaces;
+  // The run's input when its faces were the mesh's whole face list as the run began, with the
+  // creation numbers 0 to _InputCount - 1 (every face the mesh had made, none deleted): the run
+  // then keeps their count instead of a copy of the list, and _InitialFaces stays empty. 0 when
+  // _InitialFaces holds the input.
+  int _InputCount = 0;
   MoxListPtrMoxSobFace _BridgeFaces;
   MoxListPtrMoxSobFace _CapFaces;
   MoxListPtrMoxSobFace _LastRingFaces;
@@ -265,6 +271,10 @@ public:
   void FinishLoop(const MoxListPtrMoxSobEdge& iChain, int iLoop, LoopStop iWhy);
   bool IsFinished(const MoxSobEdge* iEdge) const;
   void CountLoopOutcomes();
+  // The run's input faces (_InputCount or _InitialFaces), asked about faces of the mesh whose
+  // face list is iMeshFaces, and their number (RunOperator.cpp).
+  InputFaces GetInputFaces(const MoxListPtrMoxSobFace& iMeshFaces) const;
+  int GetNbInputFaces() const { return _InputCount > 0 ? _InputCount : _InitialFaces.Size(); }
   // Drops from a boundary-loop registry the loops of holes whose fronts closed in.
   void LeaveClosedInHolesToTheFill(MoxListPtrMoxSobEdge& ioLoops);
   // Whether a loop has an edge of a hole whose fronts closed in.

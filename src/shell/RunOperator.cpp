@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CollisionGuard.h"
+#include "InputFaces.h"
 #include "MoxLnoOutput.h"
 #include "MoxSmaMeshExtrapoleCx2.h"
 #include "MoxSobMesh.h"
@@ -118,6 +119,13 @@ MoxListPtrMoxSobFace FacesAfter(MoxSobMesh& iMesh, int iAfter)
 }
 }  // namespace
 
+InputFaces MoxSmaMeshExtrapoleCx2::GetInputFaces(const MoxListPtrMoxSobFace& iMeshFaces) const
+{
+  if (_InputCount > 0)
+    return InputFaces(_InputCount, iMeshFaces, _Mesh);
+  return InputFaces(_InitialFaces, iMeshFaces, _Mesh);
+}
+
 // With the collision guard: a hole's fill (made after the face iAfter) that meets another face
 // goes again, and the hole is left open for good (registered with the rim, so no later fill
 // tries it again).
@@ -146,6 +154,7 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RunOperator()
   _BoundaryFaces.RemoveAll(1);
   _BridgeFaces.RemoveAll(1);
   _InitialFaces.RemoveAll(1);
+  _InputCount = 0;
   _CapFaces.RemoveAll(1);
   _LastRingFaces.RemoveAll(1);
   _ContinuationTracks.clear();
@@ -162,7 +171,13 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RunOperator()
   _Mesh->GetFaces(faces);
   if (faces == nullptr)
     return MoxSobDiagNullElement;
-  _InitialFaces.Append(*faces);
+  // A face list of every face the mesh has made (creation numbers 0 to n - 1: in creation order,
+  // no null entry, the last numbered n - 1) is recorded by its count; any other is copied.
+  const int nbFaces = faces->Size();
+  if (nbFaces > 0 && faces->FirstNull() == 0 && (*faces)[nbFaces]->GetId() == nbFaces - 1)
+    _InputCount = nbFaces;
+  else
+    _InitialFaces.Append(*faces);
 
   MoxSobDiag diag = CollectBoundaryFaces(_BoundaryFaces);
   if (diag != MoxSobDiagOk)
@@ -254,7 +269,7 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RunOperator()
 // MoxSobDiagFailed, so that no caller takes it for a success.
 MoxSobDiag MoxSmaMeshExtrapoleCx2::ReportNothingAdded(MoxSobDiag iResult)
 {
-  if (iResult != MoxSobDiagOk || _BoundaryFaces.Size() == 0 || _Mesh->GetNbFaces() > _InitialFaces.Size())
+  if (iResult != MoxSobDiagOk || _BoundaryFaces.Size() == 0 || _Mesh->GetNbFaces() > GetNbInputFaces())
     return iResult;
   MoxLnoOutput::GetOut() << " Nothing added: ";
   if (!(std::fabs(_Length) > 0.0))

@@ -114,7 +114,8 @@ TEST(RunOperator, RunsTheStagesInOrderAndWritesTheBannerAndFillTime)
                    Joined(kFinish, {"twists"})));
   EXPECT_EQ(run.stepLengths, std::vector<double>(6, 0.2));
   EXPECT_EQ(run._NbRegularRings, 5);
-  EXPECT_EQ(run._InitialFaces.Size(), 4);
+  EXPECT_EQ(run.GetNbInputFaces(), 4);
+  EXPECT_EQ(run._InputCount, 4) << "a fresh mesh's faces are recorded by their count";
   EXPECT_EQ(run._BoundaryFaces.Size(), 4);
   EXPECT_EQ(run._BoundaryLoops.Size(), 9);  // the 8 rim edges and the closing null entry
   EXPECT_EQ(run.GetGrowthStepsCompleted(), 6);
