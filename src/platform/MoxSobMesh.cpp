@@ -40,6 +40,7 @@ MoxSobVertex* MoxSobMesh::NewVertex(const double iCoords[3])
   }
   MoxSobVertex* vertex = _VertexStore.Emplace(MoxSobVertex::Key(), iCoords);
   _Vertices.Append(vertex);
+  ++_NbVerticesOffTwoOrFourFaces;  // no face yet
   return vertex;
 }
 
@@ -326,6 +327,8 @@ void MoxSobMesh::DetachFace(MoxSobEdge* iEdge, MoxSobFace* iFace)
 
 void MoxSobMesh::AddVertexFace(MoxSobVertex* iVertex, MoxSobFace* iFace)
 {
+  const int before = iVertex->_Faces.Size();
+  _NbVerticesOffTwoOrFourFaces += OffTwoOrFour(before + 1) - OffTwoOrFour(before);
   iVertex->_Faces.Append(iFace);
   iVertex->MarkOrderDirty();
 }
@@ -333,8 +336,11 @@ void MoxSobMesh::AddVertexFace(MoxSobVertex* iVertex, MoxSobFace* iFace)
 void MoxSobMesh::RemoveVertexFace(MoxSobVertex* iVertex, MoxSobFace* iFace)
 {
   const int position = iVertex->_Faces.Locate(iFace, 1);
-  if (position > 0)
+  if (position > 0) {
+    const int before = iVertex->_Faces.Size();
+    _NbVerticesOffTwoOrFourFaces += OffTwoOrFour(before - 1) - OffTwoOrFour(before);
     iVertex->_Faces.RemovePosition(position);
+  }
   iVertex->MarkOrderDirty();
 }
 
@@ -386,6 +392,7 @@ bool MoxSobMesh::RemoveFacelessVertex(MoxSobVertex* iVertex)
     if (edge->End(0) == iVertex || edge->End(1) == iVertex)
       return false;  // a faceless edge still ends there
   iVertex->ClearFlag(MoxSobVertex::kAlive);
+  --_NbVerticesOffTwoOrFourFaces;  // it had no face
   _Vertices.RemovePosition(_Vertices.Locate(iVertex, 1));
   return true;
 }
@@ -435,6 +442,7 @@ MoxSobDiag MoxSobMesh::Update()
   auto dropVertex = [&](MoxSobVertex* iVertex) {
     if (iVertex->IsAlive() && iVertex->_Faces.Size() == 0) {
       iVertex->ClearFlag(MoxSobVertex::kAlive);
+      --_NbVerticesOffTwoOrFourFaces;
       const int id = iVertex->GetId();
       if (firstDroppedVertex < 0 || id < firstDroppedVertex)
         firstDroppedVertex = id;

@@ -21,6 +21,8 @@
 //   face, so its free-boundary edges are found in edge-list order without reading every edge.
 // - A vertex lists the edges that bound at least one face, fan by fan (see MoxSobVertex); the
 //   order is recomputed lazily when the vertex's faces changed.
+// - The mesh counts its live vertices whose number of faces is neither 2 nor 4 (faceless ones
+//   included), as faces come and go, so the regular-grid test need not read every vertex.
 #pragma once
 
 #include <cstdint>
@@ -93,6 +95,10 @@ public:
   // so it holds the live vertices' box; false when no vertex was made. O(1).
   bool GetBoxOfMadeVertices(double oLow[3], double oHigh[3]) const;
 
+  // Number of live vertices whose number of faces is neither 2 nor 4, faceless ones included.
+  // O(1): kept as faces are made and deleted and vertices made and dropped.
+  int GetNbVerticesOffTwoOrFourFaces() const { return _NbVerticesOffTwoOrFourFaces; }
+
   // Counts of live elements (the face count excludes null entries awaiting Update()).
   int GetNbFaces() const { return _NbAliveFaces; }
   int GetNbEdges() const { return _Edges.Size(); }
@@ -140,8 +146,10 @@ private:
   void SetFreeBoundaryBit(const MoxSobEdge* iEdge, bool iFree);
   void AttachFace(MoxSobEdge* iEdge, MoxSobFace* iFace, MoxSobVertex* iStartInFace);
   void DetachFace(MoxSobEdge* iEdge, MoxSobFace* iFace);
-  static void AddVertexFace(MoxSobVertex* iVertex, MoxSobFace* iFace);
-  static void RemoveVertexFace(MoxSobVertex* iVertex, MoxSobFace* iFace);
+  void AddVertexFace(MoxSobVertex* iVertex, MoxSobFace* iFace);
+  void RemoveVertexFace(MoxSobVertex* iVertex, MoxSobFace* iFace);
+  // 1 when a vertex of iNbFaces faces counts in _NbVerticesOffTwoOrFourFaces, else 0.
+  static int OffTwoOrFour(int iNbFaces) { return iNbFaces == 2 || iNbFaces == 4 ? 0 : 1; }
 
   // Element stores: an element's address names its mesh and creation number (see
   // MoxSobElementStore), so elements store neither.
@@ -155,6 +163,7 @@ private:
   // Bit (id % 64) of word id / 64 is set exactly when edge id has one face.
   std::vector<uint64_t> _FreeBoundaryBits;
   int _NbAliveFaces = 0;
+  int _NbVerticesOffTwoOrFourFaces = 0;
   int _NonRegular = 0;
   int _NbNullFaceEntries = 0;
   // Smallest position of a null face entry while there is one: Update() compacts from there.

@@ -171,11 +171,14 @@ bool MoxSobMesh::CheckIntegrity(std::string* oMessage) const
     return Fail(oMessage, "the free-boundary edge index marks edges that are not free-boundary edges");
 
   // Vertices: no null entry, creation order, live faces that contain them, and an edge order
-  // that lists each edge of the vertex's faces once, fan by fan.
+  // that lists each edge of the vertex's faces once, fan by fan; the count of those whose number
+  // of faces is neither 2 nor 4.
   previousId = -1;
+  int offTwoOrFour = 0;
   for (const MoxSobVertex* vertex : _Vertices) {
     if (vertex == nullptr || !vertex->IsAlive() || vertex->GetMesh() != this)
       return Fail(oMessage, "vertex list holds a null, dead or foreign entry");
+    offTwoOrFour += OffTwoOrFour(vertex->_Faces.Size());
     if (vertex->GetId() <= previousId)
       return Fail(oMessage, "vertex list is not in creation order");
     previousId = vertex->GetId();
@@ -221,5 +224,7 @@ bool MoxSobMesh::CheckIntegrity(std::string* oMessage) const
       }
     }
   }
+  if (offTwoOrFour != _NbVerticesOffTwoOrFourFaces)
+    return Fail(oMessage, "the count of vertices without two or four faces does not match");
   return true;
 }

@@ -8,8 +8,10 @@
 // _GrowthDiag), and the clean-up stages run whatever the fill and valence-2 removal return.
 // A run that leaves no added face on a mesh with a free boundary fails (MoxSobDiagFailed) and
 // says why on the debug stream.
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "CollisionGuard.h"
@@ -40,19 +42,29 @@ bool IsRegularGridVertex(int iValence, int iNbFreeEdges)
   return iValence == 2 || iValence == 4 || (iValence == 3 && iNbFreeEdges == 2);
 }
 
-// Number of free-boundary edges at each vertex, by creation number (iNbVertexIds of them), from
-// the mesh's index of its free-boundary edges.
-std::vector<int> CountFreeBoundaryEdges(MoxSobMesh& iMesh, size_t iNbVertexIds)
+bool ByCreation(const std::pair<const MoxSobVertex*, int>& iA, const std::pair<const MoxSobVertex*, int>& iB)
 {
-  std::vector<int> counts(iNbVertexIds, 0);
+  return iA.first->GetId() < iB.first->GetId();
+}
+
+// The ends of the mesh's free-boundary edges, each with its number of free-boundary edges, by
+// creation number; read off the mesh's index of its free-boundary edges, so the cost follows
+// the boundary, not the mesh.
+std::vector<std::pair<const MoxSobVertex*, int>> CountFreeBoundaryEdges(MoxSobMesh& iMesh)
+{
+  std::vector<const MoxSobVertex*> ends;
   for (const MoxSobEdge* edge : iMesh.GetFreeBoundaryEdges()) {
-    for (const MoxSobVertex* end : {edge->GetStartVertex(nullptr), edge->GetEndVertex(nullptr)}) {
-      const size_t id = static_cast<size_t>(end->GetId());
-      if (id >= counts.size())
-        counts.resize(id + 1, 0);
-      ++counts[id];
-    }
+    ends.push_back(edge->GetStartVertex(nullptr));
+    ends.push_back(edge->GetEndVertex(nullptr));
   }
+  std::sort(ends.begin(), ends.end(),
+            [](const MoxSobVertex* iA, const MoxSobVertex* iB) { return iA->GetId() < iB->GetId(); });
+  std::vector<std::pair<const MoxSobVertex*, int>> counts;
+  for (const MoxSobVertex* end : ends)
+    if (!counts.empty() && counts.back().first == end)
+      ++counts.back().second;
+    else
+      counts.emplace_back(end, 1);
   return counts;
 }
 
@@ -63,31 +75,45 @@ bool IsRegularGrid(MoxSobMesh& iMesh, const MoxListPtrMoxSobVertex& iVertices)
   // A mesh flagged non-regular is never taken for a grid, whatever its vertices.
   if (iMesh.IsNonRegular() != 0)
     return false;
-  const int nbVertices = iVertices.Size();
-  // Vertex creation numbers are below that of the last vertex of the list (creation order).
-  size_t nbIds = 0;
-  for (int i = nbVertices; i >= 1 && nbIds == 0; --i)
-    if (iVertices[i] != nullptr)
-      nbIds = static_cast<size_t>(iVertices[i]->GetId()) + 1;
   // The valence of a vertex (its edges that bound a face) is its face count plus the number
   // of its open fans: each face has two edges at the vertex, an edge between two faces is met
   // twice, and a fan that does not close ends in two free-boundary edges. Counting this way
   // reads each vertex once instead of every face around it.
-  const std::vector<int> nbFree = CountFreeBoundaryEdges(iMesh, nbIds);
-  int nbCounted = 0;
-  for (int i = 1; i <= nbVertices; ++i) {
-    MoxSobVertex* vertex = iVertices[i];
-    if (vertex == nullptr)
-      continue;
-    ++nbCounted;
+  const std::vector<std::pair<const MoxSobVertex*, int>> nbFree = CountFreeBoundaryEdges(iMesh);
+  auto keepsGrid = [](const MoxSobVertex* iVertex, int iNbFree) {
     MoxListPtrMoxSobFace* vertexFaces = nullptr;
-    const int nbFaces = vertex->GetFaces(vertexFaces);
-    const size_t id = static_cast<size_t>(vertex->GetId());
-    const int free = id < nbFree.size() ? nbFree[id] : 0;
-    if (!IsRegularGridVertex(nbFaces + free / 2, free))
-      return false;
+    const int nbFaces = iVertex->GetFaces(vertexFaces);
+    return IsRegularGridVertex(nbFaces + iNbFree / 2, iNbFree);
+  };
+  if (iVertices.FirstNull() != 0) {
+    // A list a caller put a null entry in: every listed vertex is judged.
+    int nbCounted = 0;
+    for (const MoxSobVertex* vertex : iVertices) {
+      if (vertex == nullptr)
+        continue;
+      ++nbCounted;
+      const auto found = std::lower_bound(nbFree.begin(), nbFree.end(), std::make_pair(vertex, 0), ByCreation);
+      if (!keepsGrid(vertex, found != nbFree.end() && found->first == vertex ? found->second : 0))
+        return false;
+    }
+    return nbCounted > 0;
   }
-  return nbCounted > 0;
+  if (iVertices.Size() == 0)
+    return false;
+  // The list holds every live vertex. One without a free-boundary edge keeps the grid exactly
+  // when it has two or four faces, and the mesh counts the vertices that have not: the ends of
+  // the free-boundary edges are judged one by one, and what the count holds beyond those among
+  // them is a vertex off the grid.
+  int nbOffAmongEnds = 0;
+  for (const auto& end : nbFree) {
+    if (!keepsGrid(end.first, end.second))
+      return false;
+    MoxListPtrMoxSobFace* vertexFaces = nullptr;
+    const int nbFaces = end.first->GetFaces(vertexFaces);
+    if (nbFaces != 2 && nbFaces != 4)
+      ++nbOffAmongEnds;
+  }
+  return iMesh.GetNbVerticesOffTwoOrFourFaces() == nbOffAmongEnds;
 }
 // Creation number of the mesh's last face (-1 for none); faces made later have larger ones.
 int LastFaceId(MoxSobMesh& iMesh)

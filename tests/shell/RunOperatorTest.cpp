@@ -100,6 +100,40 @@ MoxSobFace* AddIsland(TestMesh& iMesh, double iX)
   iMesh.AddVertex(iX, 101, 0);
   return iMesh.AddFace({base, base + 1, base + 2, base + 3});
 }
+// The regular-grid rule read literally: every listed vertex judged by its valence and, at
+// valence 3, by its free-boundary edges.
+int RegularGridByEveryVertex(MoxSobMesh& iMesh)
+{
+  MoxListPtrMoxSobVertex* vertices = nullptr;
+  iMesh.GetVertices(vertices);
+  int counted = 0;
+  for (MoxSobVertex* vertex : *vertices) {
+    if (vertex == nullptr)
+      continue;
+    ++counted;
+    const int valence = vertex->GetValence();
+    if (valence == 2 || valence == 4)
+      continue;
+    if (valence != 3)
+      return 0;
+    MoxListPtrMoxSobEdge* edges = nullptr;
+    vertex->GetEdges(edges);
+    int free = 0;
+    for (MoxSobEdge* edge : *edges)
+      if (edge != nullptr && edge->GetSharpness() == MoxSobFreeBoundarySharpness)
+        ++free;
+    if (free != 2)
+      return 0;
+  }
+  return counted > 0 && iMesh.IsNonRegular() == 0 ? 1 : 0;
+}
+
+MoxSobFace* FaceAt(TestMesh& iMesh, int iPosition)
+{
+  MoxListPtrMoxSobFace* faces = nullptr;
+  iMesh.mesh.GetFaces(faces);
+  return (*faces)[iPosition];
+}
 }  // namespace
 
 TEST(RunOperator, RunsTheStagesInOrderAndWritesTheBannerAndFillTime)
@@ -374,15 +408,89 @@ TEST(RunOperator, DecidesRegularGridMode)
      },
      false, 1},
     {"no vertex", [] { return std::unique_ptr<TestMesh>(new TestMesh()); }, false, 0},
+    // Round a hole: three faces and two free-boundary edges, valence 4.
+    {"grid with a hole",
+     [] {
+       auto grid = MakeGrid(3, 3);
+       MoxSobFace* gone = FaceAt(*grid, 5);
+       grid->mesh.DeleteFace(gone);
+       grid->mesh.Update();
+       return grid;
+     },
+     false, 1},
+    // The same before Update(): the face list still holds a null entry.
+    {"grid with a hole, not updated",
+     [] {
+       auto grid = MakeGrid(3, 3);
+       MoxSobFace* gone = FaceAt(*grid, 5);
+       grid->mesh.DeleteFace(gone);
+       return grid;
+     },
+     false, 1},
+    // A concave corner: three faces and two free-boundary edges, valence 4.
+    {"grid with a corner face gone",
+     [] {
+       auto grid = MakeGrid(3, 3);
+       MoxSobFace* gone = FaceAt(*grid, 1);
+       grid->mesh.DeleteFace(gone);
+       grid->mesh.Update();
+       return grid;
+     },
+     false, 1},
+    {"grid and a vertex without a face",
+     [] {
+       auto grid = MakeGrid(3, 2);
+       grid->AddVertex(10, 10, 0);
+       return grid;
+     },
+     false, 0},
+    {"closed cube", [] { return MakeCube(); }, false, 0},
+    // Every vertex of a disc of four sectors is regular but the centre has no free edge: it is
+    // judged by its four faces.
+    {"disc of four sectors", [] { return MakeDisc(4); }, false, 1},
+    // Null entries a caller wrote in the vertex list are passed over.
+    {"grid with a null vertex entry",
+     [] {
+       auto grid = MakeGrid(3, 2);
+       MoxListPtrMoxSobVertex* vertices = nullptr;
+       grid->mesh.GetVertices(vertices);
+       vertices->Set(2, nullptr);
+       return grid;
+     },
+     false, 1},
+    {"disc of five sectors, its centre entry null",
+     [] {
+       auto disc = MakeDisc(5);
+       MoxListPtrMoxSobVertex* vertices = nullptr;
+       disc->mesh.GetVertices(vertices);
+       for (int i = 1; i <= vertices->Size(); ++i)
+         if ((*vertices)[i]->GetValence() == 5)
+           vertices->Set(i, nullptr);
+       return disc;
+     },
+     false, 1},
+    {"only null vertex entries",
+     [] {
+       auto grid = MakeGrid(1, 1);
+       MoxListPtrMoxSobVertex* vertices = nullptr;
+       grid->mesh.GetVertices(vertices);
+       for (int i = 1; i <= vertices->Size(); ++i)
+         vertices->Set(i, nullptr);
+       return grid;
+     },
+     false, 0},
   };
   for (const Case& c : cases) {
     auto mesh = c.make();
     mesh->mesh.SetNonRegular(c.flagNonRegular ? 1 : 0);
+    const int literal = RegularGridByEveryVertex(mesh->mesh);
     ScriptedRun run(*mesh);
     run.SetExtrapolationLength(1.0, 0);
+    run.SetCollisionGuard(0);  // the decision is the run's own, before any growth
     DebugCapture debug;
     run.Run();
     EXPECT_EQ(run._RegularMesh, c.expected) << c.name;
+    EXPECT_EQ(run._RegularMesh, literal) << c.name << ": the rule read literally";
   }
 }
 
