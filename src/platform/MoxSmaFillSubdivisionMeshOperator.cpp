@@ -84,10 +84,9 @@ MoxMathVector AreaCentroid(const MoxSmoFreeLoop& iLoop)
   return centre * (1.0 / total);
 }
 
-// Whether the face on these corners (in order) would be unsound: no area for its size (below
-// 1e-12 of its longest edge squared), or an outline that, seen along its normal, has two edges
-// that are not neighbours cross.
-bool IsUnsoundFace(const std::vector<MoxMathVector>& iCorners)
+}  // namespace
+
+bool MoxSmaIsUnsoundFace(const std::vector<MoxMathVector>& iCorners)
 {
   const size_t n = iCorners.size();
   // About the first corner, so that far coordinates keep their precision.
@@ -127,11 +126,13 @@ bool IsUnsoundFace(const std::vector<MoxMathVector>& iCorners)
   return false;
 }
 
+namespace
+{
 // How badly a fan around iCentre with spokes at iFirst, iFirst + iStride, ... folds: the largest
 // angle, over its faces, between a face's normal and the faces across its loop edges, or between
 // the triangles of a quad that folds on both diagonals (crosses itself); quads that fold on one
 // diagonal only (darts) weigh in far less. A face without area counts as fully folded.
-// oUnsound tells whether a face of the fan would be unsound (IsUnsoundFace).
+// oUnsound tells whether a face of the fan would be unsound (MoxSmaIsUnsoundFace).
 double FanFold(const MoxSmoFreeLoop& iLoop, const MoxMathVector& iCentre, int iFirst, int iStride, bool& oUnsound)
 {
   oUnsound = false;
@@ -144,7 +145,7 @@ double FanFold(const MoxSmoFreeLoop& iLoop, const MoxMathVector& iCentre, int iF
     for (int s = 0; s <= iStride; ++s)
       corners.push_back(At(iLoop.vertices[static_cast<size_t>((k + s) % n)]));
     corners.push_back(iCentre);
-    oUnsound = oUnsound || IsUnsoundFace(corners);
+    oUnsound = oUnsound || MoxSmaIsUnsoundFace(corners);
     MoxMathVector normal;
     for (size_t i = 0; i < corners.size(); ++i)
       normal += corners[i].Cross(corners[(i + 1) % corners.size()]);
@@ -257,7 +258,7 @@ bool PlanEars(MoxSobMesh* iMesh, const MoxSmoFreeLoop& iLoop, EarPlan& oPlan)
       std::vector<MoxMathVector> corners;
       for (int s = 0; s < 4; ++s)
         corners.push_back(At(iLoop.vertices[static_cast<size_t>(c[s])]));
-      if (IsUnsoundFace(corners))
+      if (MoxSmaIsUnsoundFace(corners))
         continue;
       MoxMathVector faceNormal = (corners[2] - corners[0]).Cross(corners[3] - corners[1]);
       if (iLoop.forward)
@@ -385,7 +386,7 @@ MoxSobDiag MoxSmaFillSubdivisionMeshOperator::RunOperator()
     std::vector<MoxMathVector> corners;
     for (const MoxSobVertex* vertex : loop.vertices)
       corners.push_back(At(vertex));
-    if (IsUnsoundFace(corners))
+    if (MoxSmaIsUnsoundFace(corners))
       return MoxSobDiagFailed;
     MoxListPtrMoxSobEdge edges(_Loop);
     if (!newFace(edges))

@@ -9,7 +9,10 @@
 // neighbours; the mesh is updated. Run() returns 0 only when the hole is covered; on failure nothing stays in the mesh.
 #pragma once
 
+#include <vector>
+
 #include "MoxListPtr.h"
+#include "MoxMathVector.h"
 #include "MoxSmoSubdivisionMeshOperator.h"
 
 struct MoxSmoFreeLoop;
@@ -43,3 +46,8 @@ protected:
 
 MoxSmaFillSubdivisionMeshOperator* MoxSmaCreateFillSubdivisionMeshOperator(
   MoxSobMesh* iMesh, MoxSmoMeshTopoModifOperator* iTopoOp);
+
+// Whether the face on these corners (in order) would be unsound: no area for its size (below
+// 1e-12 of its longest edge squared), or an outline that, seen along its normal, has two edges
+// that are not neighbours cross. The fill never makes such a face.
+bool MoxSmaIsUnsoundFace(const std::vector<MoxMathVector>& iCorners);

@@ -3,17 +3,22 @@
 // when it runs along input faces only: that is the user's own boundary (laid bare when all the
 // rings over it were removed), which the operator never covers, unless it is a hole whose fronts
 // closed in (the collision guard stopped them there to leave the hole to this fill).
-// A 3-edge hole gets one triangle, unless that triangle would stand upright among the faces on
-// its edges: then the added face across its longest edge takes the hole's third corner instead.
-// Any other hole goes to the fill operator, and when that fails
-// an odd hole first has its longest edge split, then every failed hole is tried once more.
+// A flat hole (within a tenth of a ring width of one plane) whose every cover would stand upright
+// among the faces on its edges joins the added face across its longest edge, which takes the
+// hole's other corners; one that cannot join so and whose every cover would face against those
+// faces stays open (a failed fill). Otherwise a 3-edge hole gets one triangle; any other hole goes
+// to the fill operator, and when that fails an odd hole first has its longest edge split, then
+// every failed hole is tried once more.
 // Failed fills are counted and reported in one message; they do not fail the routine.
 // Returns MoxSobDiagBadMesh without a mesh, MoxSobDiagNoEdgeList without an edge list,
 // MoxSobDiagNullElement on a null edge, the tracer's diagnostic when a loop cannot be traced,
 // MoxSobDiagFaceNotCreated / MoxSobDiagBadMesh when a triangle cannot be made or settled,
 // MoxSobDiagFailed when no fill operator can be made, MoxSobDiagOk otherwise. Holes filled
 // before a failure stay filled.
+#include <algorithm>
+#include <cmath>
 #include <unordered_set>
+#include <vector>
 
 #include "InputFaces.h"
 #include "MoxLnoOutput.h"
@@ -89,18 +94,12 @@ void NoteLeadIn(const MoxListPtrMoxSobVertex& iVisited, int iLoopSize,
   }
 }
 
-// A triangle stands upright among the faces on its edges when its normal is more than 60 degrees
-// off the sum of theirs.
+// A hole's cover stands upright among the faces on its edges when its area vector is more than
+// 60 degrees off the sum of their normals.
 const double kUprightCosine = 0.5;
-
-// The edges of iFace in its cycle order.
-MoxListPtrMoxSobEdge EdgesOf(const MoxSobFace* iFace)
-{
-  MoxListPtrMoxSobEdge edges;
-  for (int i = 1; i <= iFace->GetNbEdges(); ++i)
-    edges.Append(iFace->GetEdge(i));
-  return edges;
-}
+// A hole is flat when its corners lie within this many ring widths of one plane across the mean
+// normal of the faces on its edges (the tenth the growth's sheet tests use).
+const double kFlatHoleThickness = 0.1;
 
 double EdgeLength(const MoxSobEdge* iEdge)
 {
@@ -109,103 +108,144 @@ double EdgeLength(const MoxSobEdge* iEdge)
       .Norm();
 }
 
-// Closes a 3-edge hole (iLoop) with a triangle. A triangle whose corners lie nearly in a line
-// seen along its neighbours' normals (where the fronts of a noisy sheet meet at a concave corner)
-// stands upright among them, and the noise decides which way it faces. The hole then joins the
-// added face across the triangle's longest edge: in place of that face and the triangle comes one
-// face, the neighbour with the hole's third corner in place of that edge, which faces the
-// neighbour's way; it takes the neighbour's place in the guide ring. Where that face cannot be
-// made so, the triangle stays. Returns MoxSobDiagFaceNotCreated when a face cannot be made
-// (or made again), MoxSobDiagBadMesh when the mesh cannot be settled.
-MoxSobDiag CloseThreeEdgeHole(MoxSmaMeshExtrapoleCx2& iOperator, MoxListPtrMoxSobEdge& iLoop, const InputFaces& iInput)
+// How any cover of a hole would lie among the faces on its edges.
+struct HoleShape
 {
-  MoxSobMesh& mesh = *iOperator._Mesh;
-  MoxSobFace* triangle = nullptr;
-  iOperator.CreateFace(iLoop, triangle);
-  if (triangle == nullptr)
-    return MoxSobDiagFaceNotCreated;
-  if (mesh.Update() != MoxSobDiagOk)
-    return MoxSobDiagBadMesh;
+  // Between the cover's area vector and the sum of those faces' normals: -1 for a hole without
+  // area, 1 when the faces give no normal.
+  double cosine = 1.0;
+  // The spread of the hole's corners along the faces' mean normal (0 when it gives none).
+  double thickness = 0.0;
+};
 
-  MoxMathVector around;
-  MoxSobEdge* longest = nullptr;
-  double longestLength = -1.0;
-  for (int i = 1; i <= triangle->GetNbEdges(); ++i) {
-    MoxSobEdge* edge = triangle->GetEdge(i);
-    if (const MoxSobFace* other = edge->GetOtherFace(triangle))
-      around += NormalFace(other);
-    const double length = EdgeLength(edge);
-    if (length > longestLength) {
-      longestLength = length;
-      longest = edge;
-    }
+// The shape of the hole iLoop (in chain order: each edge runs in its one face's direction). A
+// cover runs against those faces, so its area vector is the loop's, reversed, whatever faces it
+// is made of.
+HoleShape ShapeOfHole(const MoxListPtrMoxSobEdge& iLoop)
+{
+  MoxMathVector twiceArea, around;
+  const MoxMathVector origin(iLoop[1]->GetStartVertex(nullptr)->GetCoords());
+  for (const MoxSobEdge* edge : iLoop) {
+    const MoxMathVector from = MoxMathVector(edge->GetStartVertex(nullptr)->GetCoords()) - origin;
+    const MoxMathVector to = MoxMathVector(edge->GetEndVertex(nullptr)->GetCoords()) - origin;
+    twiceArea += to.Cross(from);
+    around += NormalFace(edge->GetFirstFace());
   }
-  // Undefined normals keep the triangle.
-  const double cosine = NormalFace(triangle).Dot(around);
-  if (!(cosine < kUprightCosine * around.Norm()))
+  HoleShape shape;
+  const double norms = twiceArea.Norm() * around.Norm();
+  if (!(around.Norm() > 0.0))
+    return shape;
+  shape.cosine = norms > 0.0 ? twiceArea.Dot(around) / norms : -1.0;
+  around.Normalize();
+  double low = 0.0, high = 0.0;
+  for (const MoxSobEdge* edge : iLoop) {
+    const double height = (MoxMathVector(edge->GetStartVertex(nullptr)->GetCoords()) - origin).Dot(around);
+    low = std::min(low, height);
+    high = std::max(high, height);
+  }
+  shape.thickness = high - low;
+  return shape;
+}
+
+// A flat hole whose corners lie nearly in a line seen along its neighbours' normals (where the
+// fronts of a noisy sheet meet at a concave corner) has only covers that stand upright among
+// them, and the noise decides which way they face. Such a hole (iLoop, in chain order) joins the
+// added face across its longest edge instead: that face is made again with the hole's other
+// corners in place of the edge, when it stays sound (MoxSmaIsUnsoundFace) and faces its old way;
+// it takes the old face's place in the guide ring. oJoined tells whether the hole was joined so; otherwise nothing
+// changed. Returns MoxSobDiagFaceNotCreated when the old face cannot be made again after a refused
+// creation, MoxSobDiagBadMesh when the mesh cannot be settled.
+MoxSobDiag JoinUprightHole(MoxSmaMeshExtrapoleCx2& iOperator, const MoxListPtrMoxSobEdge& iLoop,
+                           const InputFaces& iInput, bool& oJoined)
+{
+  oJoined = false;
+  const int n = iLoop.Size();
+  if (n < 3)
     return MoxSobDiagOk;
-  MoxSobFace* host = longest->GetOtherFace(triangle);
+  int longest = 1;
+  for (int i = 2; i <= n; ++i)
+    if (EdgeLength(iLoop[i]) > EdgeLength(iLoop[longest]))
+      longest = i;
+  MoxSobEdge* edge = iLoop[longest];
+  MoxSobFace* host = edge->GetFirstFace();
   if (host == nullptr || !host->IsAlive() || iInput.Has(host))
     return MoxSobDiagOk;
+  // The hole's edge after the longest one, i steps back along the loop.
+  auto back = [&](int iSteps) { return iLoop[(longest - 1 - iSteps + n) % n + 1]; };
 
-  // The host's edges with the longest edge replaced by the triangle's two others, from the
-  // longest edge's start in the host's direction through the third corner.
-  MoxSobVertex* from = longest->GetStartVertex(host);
-  MoxSobEdge* toCorner = nullptr;
-  MoxSobEdge* fromCorner = nullptr;
-  for (int i = 1; i <= triangle->GetNbEdges(); ++i) {
-    MoxSobEdge* edge = triangle->GetEdge(i);
-    if (edge == longest)
-      continue;
-    if (edge->GetStartVertex(nullptr) == from || edge->GetEndVertex(nullptr) == from)
-      toCorner = edge;
-    else
-      fromCorner = edge;
-  }
-  if (toCorner == nullptr || fromCorner == nullptr)
-    return MoxSobDiagOk;
-  const MoxSobVertex* corner =
-      toCorner->GetStartVertex(nullptr) == from ? toCorner->GetEndVertex(nullptr) : toCorner->GetStartVertex(nullptr);
-  const MoxListPtrMoxSobEdge hostEdges = EdgesOf(host);
+  // The host runs along the edge in the loop's direction; in its place the host takes the rest of
+  // the loop backwards, with the corners on it.
+  const int nbCorners = host->GetNbEdges();
   MoxListPtrMoxSobEdge joined;
-  for (int i = 1; i <= host->GetNbEdges(); ++i) {
-    if (host->GetVertex(i) == corner)
-      return MoxSobDiagOk;
-    MoxSobEdge* edge = host->GetEdge(i);
-    if (edge != longest) {
-      joined.Append(edge);
-    } else {
-      joined.Append(toCorner);
-      joined.Append(fromCorner);
+  std::vector<MoxMathVector> corners;
+  std::vector<const MoxSobVertex*> hostCorners;
+  for (int i = 1; i <= nbCorners; ++i)
+    hostCorners.push_back(host->GetVertex(i));
+  for (int i = 1; i <= nbCorners; ++i) {
+    corners.push_back(MoxMathVector(host->GetVertex(i)->GetCoords()));
+    if (host->GetEdge(i) != edge) {
+      joined.Append(host->GetEdge(i));
+      continue;
+    }
+    for (int step = 1; step <= n - 1; ++step) {
+      MoxSobEdge* along = back(step);
+      joined.Append(along);
+      if (step == n - 1)
+        break;
+      const MoxSobVertex* corner = along->GetStartVertex(nullptr);
+      for (const MoxSobVertex* other : hostCorners)
+        if (other == corner)
+          return MoxSobDiagOk;
+      corners.push_back(MoxMathVector(corner->GetCoords()));
     }
   }
-
   const MoxMathVector hostNormal = NormalFace(host);
+  MoxMathVector normal;
+  for (size_t i = 0; i < corners.size(); ++i)
+    normal += (corners[i] - corners[0]).Cross(corners[(i + 1) % corners.size()] - corners[0]);
+  if (MoxSmaIsUnsoundFace(corners) || !(normal.Dot(hostNormal) > 0.0))
+    return MoxSobDiagOk;
+
+  MoxSobMesh& mesh = *iOperator._Mesh;
   const bool guide = iOperator._LastRingFaces.Locate(host, 1) != 0;
-  mesh.DeleteFace(triangle);
+  MoxListPtrMoxSobEdge hostEdges;
+  for (int i = 1; i <= nbCorners; ++i)
+    hostEdges.Append(host->GetEdge(i));
   mesh.DeleteFace(host);
-  MoxSobFace* merged = nullptr;
-  iOperator.CreateFace(joined, merged);
-  if (merged != nullptr && NormalFace(merged).Dot(hostNormal) > 0.0) {
-    if (guide)
-      iOperator._LastRingFaces.Append(merged);
-    return mesh.Update() == MoxSobDiagOk ? MoxSobDiagOk : MoxSobDiagBadMesh;
+  MoxSobFace* made = nullptr;
+  iOperator.CreateFace(joined, made);
+  oJoined = made != nullptr;
+  if (made == nullptr) {
+    // The host again, as it was.
+    iOperator.CreateFace(hostEdges, made);
+    if (made == nullptr)
+      return MoxSobDiagFaceNotCreated;
   }
-  // The neighbour and the triangle again, as they were.
-  if (merged != nullptr)
-    mesh.DeleteFace(merged);
-  MoxListPtrMoxSobEdge again = hostEdges;
-  host = nullptr;
-  iOperator.CreateFace(again, host);
-  if (host == nullptr)
-    return MoxSobDiagFaceNotCreated;
   if (guide)
-    iOperator._LastRingFaces.Append(host);
-  triangle = nullptr;
-  iOperator.CreateFace(iLoop, triangle);
-  if (triangle == nullptr)
-    return MoxSobDiagFaceNotCreated;
+    iOperator._LastRingFaces.Append(made);
   return mesh.Update() == MoxSobDiagOk ? MoxSobDiagOk : MoxSobDiagBadMesh;
+}
+
+// A flat hole (its corners within kFlatHoleThickness ring widths of one plane) whose covers would
+// all stand upright among the faces on its edges joins the added face across its longest edge
+// (oJoined); one that cannot, and whose covers would all face against those faces (they overlap
+// it, seen along their normals), is to stay open (oOpen). Otherwise nothing is done. Returns what
+// JoinUprightHole returns.
+MoxSobDiag SettleUprightHole(MoxSmaMeshExtrapoleCx2& iOperator, const MoxListPtrMoxSobEdge& iLoop,
+                             const InputFaces& iInput, bool& oJoined, bool& oOpen)
+{
+  oJoined = false;
+  oOpen = false;
+  const double ringWidth =
+      iOperator._NbRegularRings > 0 ? std::fabs(iOperator._Length) / iOperator._NbRegularRings : 0.0;
+  if (iLoop.Size() < 3 || !(ringWidth > 0.0))
+    return MoxSobDiagOk;
+  const HoleShape shape = ShapeOfHole(iLoop);
+  if (!(shape.thickness <= kFlatHoleThickness * ringWidth) || !(shape.cosine < kUprightCosine))
+    return MoxSobDiagOk;
+  const MoxSobDiag diag = JoinUprightHole(iOperator, iLoop, iInput, oJoined);
+  oOpen = diag == MoxSobDiagOk && !oJoined && shape.cosine < 0.0;
+  return diag;
 }
 
 bool TouchesRegisteredLoop(const MoxListPtrMoxSobEdge& iLoop, const MoxListPtrMoxSobEdge& iRegistry)
@@ -280,13 +320,27 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::FillFaces()
         (RunsAlongInputFacesOnly(loop, input) && !IsClosedInHole(loop))) {
       NoteLeadIn(loopVertices, loop.Size(), leadsToOpenLoop);
     } else {
-      leadsToOpenLoop.clear();
       const int n = loop.Size();
-      if (n == 3) {
-        diag = CloseThreeEdgeHole(*this, loop, input);
-        if (diag != MoxSobDiagOk)
-          return diag;
+      bool joined = false, open = false;
+      diag = SettleUprightHole(*this, loop, input, joined, open);
+      if (diag != MoxSobDiagOk)
+        return diag;
+      if (open) {
+        // The mesh is as it was: walks that lead into this hole end in it again.
+        NoteLeadIn(loopVertices, n, leadsToOpenLoop);
+        ++nbFailures;
+      } else if (joined) {
+        leadsToOpenLoop.clear();
+      } else if (n == 3) {
+        leadsToOpenLoop.clear();
+        MoxSobFace* face = nullptr;
+        CreateFace(loop, face);
+        if (face == nullptr)
+          return MoxSobDiagFaceNotCreated;
+        if (_Mesh->Update() != MoxSobDiagOk)
+          return MoxSobDiagBadMesh;
       } else {
+        leadsToOpenLoop.clear();
         FillOutcome outcome = TryFill(*this, loop);
         if (outcome == FillOutcome::NoOperator)
           return MoxSobDiagFailed;

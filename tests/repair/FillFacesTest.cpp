@@ -63,18 +63,17 @@ TEST(FillFaces, ClosesAThreeEdgeHoleWithOneTriangle)
   EXPECT_EQ(grid->Integrity(), "");
 }
 
-// A 3-edge hole under an added quad whose third corner lies nearly on the quad's edge seen from
-// above but stands 0.3 higher: its triangle would stand upright (its normal some 86 degrees off
-// its neighbours'). The quad takes that corner instead and keeps its side; below an input face the
-// hole gets its triangle.
-std::unique_ptr<TestMesh> UprightSliverHole()
+// A 3-edge hole under a quad whose third corner lies nearly on the quad's edge seen from above but
+// stands iHeight higher (the two faces beside the quad rise to it): its triangle would stand
+// upright, some 80 degrees off its neighbours at a height of 0.1, and face against them at 0.3.
+std::unique_ptr<TestMesh> UprightSliverHole(double iHeight)
 {
   std::unique_ptr<TestMesh> mesh(new TestMesh());
   for (double x : {-1.0, 0.0, 2.0, 3.0})
     mesh->AddVertex(x, 1, 0);  // 0-3
   for (double x : {-1.0, 0.0, 2.0, 3.0})
     mesh->AddVertex(x, 0, 0);  // 4-7: the hole's long edge joins 5 and 6
-  mesh->AddVertex(1, -0.02, 0.3);  // 8: the hole's third corner
+  mesh->AddVertex(1, -0.02, iHeight);  // 8: the hole's third corner
   for (double x : {-1.0, 0.0, 1.0, 2.0, 3.0})
     mesh->AddVertex(x, -1, 0);  // 9-13
   mesh->AddFace({5, 6, 2, 1});  // the quad over the long edge
@@ -87,37 +86,64 @@ std::unique_ptr<TestMesh> UprightSliverHole()
   return mesh;
 }
 
+// Rings of iWidth: holes within a tenth of it of one plane count as flat.
+void SetRingWidth(MoxSmaMeshExtrapoleCx2& ioOperator, double iWidth)
+{
+  ioOperator._NbRegularRings = 5;
+  ioOperator._Length = 5.0 * iWidth;
+}
+
 MoxSobFace* QuadOverTheHole(TestMesh& iMesh)
 {
   return iMesh.FindEdge(iMesh.vertices[1], iMesh.vertices[2])->GetFirstFace();
 }
 
+// On a flat hole (within a tenth of a ring width of one plane), an added quad takes the corner
+// instead and keeps its side. A hole that is not flat gets its triangle.
 TEST(FillFaces, AnUprightTriangleJoinsTheAddedFaceAcrossItsLongestEdge)
 {
-  auto mesh = UprightSliverHole();
+  for (double height : {0.1, 0.3}) {
+    auto mesh = UprightSliverHole(height);
+    RepairOperator op(*mesh);
+    SetRingWidth(op, 4.0);
+    op.RegisterLoop(mesh->FindEdge(mesh->vertices[9], mesh->vertices[10]));
+    EXPECT_EQ(op.FillFaces(), MoxSobDiagOk);
+    EXPECT_EQ(mesh->Integrity(), "");
+    EXPECT_EQ(CountBoundaryLoops(mesh->mesh), 1);
+    EXPECT_EQ(mesh->NbFaces(), 7);
+    EXPECT_EQ(mesh->FindEdge(mesh->vertices[5], mesh->vertices[6]), nullptr);
+    const MoxSobFace* joined = QuadOverTheHole(*mesh);
+    ASSERT_EQ(joined->GetNbVertices(), 5);
+    EXPECT_GT(NormalFace(joined).z, 0.9);
+  }
+  auto mesh = UprightSliverHole(0.3);
   RepairOperator op(*mesh);
+  SetRingWidth(op, 2.0);
   op.RegisterLoop(mesh->FindEdge(mesh->vertices[9], mesh->vertices[10]));
   EXPECT_EQ(op.FillFaces(), MoxSobDiagOk);
-  EXPECT_EQ(mesh->Integrity(), "");
-  EXPECT_EQ(CountBoundaryLoops(mesh->mesh), 1);
-  EXPECT_EQ(mesh->NbFaces(), 7);
-  EXPECT_EQ(mesh->FindEdge(mesh->vertices[5], mesh->vertices[6]), nullptr);
-  const MoxSobFace* joined = QuadOverTheHole(*mesh);
-  ASSERT_EQ(joined->GetNbVertices(), 5);
-  EXPECT_GT(NormalFace(joined).z, 0.9);
-}
-
-TEST(FillFaces, AnUprightTriangleUnderAnInputFaceStays)
-{
-  auto mesh = UprightSliverHole();
-  RepairOperator op(*mesh);
-  op._InitialFaces.Append(QuadOverTheHole(*mesh));
-  op.RegisterLoop(mesh->FindEdge(mesh->vertices[9], mesh->vertices[10]));
-  EXPECT_EQ(op.FillFaces(), MoxSobDiagOk);
-  EXPECT_EQ(mesh->Integrity(), "");
-  EXPECT_EQ(CountBoundaryLoops(mesh->mesh), 1);
   EXPECT_EQ(mesh->NbFaces(), 8);
   EXPECT_EQ(QuadOverTheHole(*mesh)->GetNbVertices(), 4);
+}
+
+// Under an input face the hole gets its triangle, unless the triangle would face against its
+// neighbours: then it stays open, as a failed fill.
+TEST(FillFaces, AnUprightTriangleUnderAnInputFaceStaysUnlessItFacesAgainst)
+{
+  for (double height : {0.1, 0.3}) {
+    auto mesh = UprightSliverHole(height);
+    RepairOperator op(*mesh);
+    SetRingWidth(op, 4.0);
+    op._InitialFaces.Append(QuadOverTheHole(*mesh));
+    op.RegisterLoop(mesh->FindEdge(mesh->vertices[9], mesh->vertices[10]));
+    DebugCapture debug;
+    EXPECT_EQ(op.FillFaces(), MoxSobDiagOk);
+    EXPECT_EQ(mesh->Integrity(), "");
+    EXPECT_EQ(QuadOverTheHole(*mesh)->GetNbVertices(), 4);
+    const bool against = height > 0.2;
+    EXPECT_EQ(mesh->NbFaces(), against ? 7 : 8) << "height " << height;
+    EXPECT_EQ(CountBoundaryLoops(mesh->mesh), against ? 2 : 1) << "height " << height;
+    EXPECT_EQ(debug.Text().find("Erreur") != std::string::npos, against) << "height " << height;
+  }
 }
 
 // Fill attempts on failing fills: an even hole is tried twice on the same loop; a failed odd hole

@@ -306,14 +306,16 @@ bool OutsideDisc(int iI, int iJ)
 // over on a short, steep loop edge at a concave corner, facing against the sheet (noise 1), and
 // two small faces flipped side by side that the twist repair saw as sound (noise 5), and upright
 // fill triangles, facing either way, in 3-edge holes whose corners lay nearly in a line where an
-// input edge at a concave corner was left to the fill (noise 6 and 7).
+// input edge at a concave corner was left to the fill (noise 6 and 7), and flipped fill quads in
+// flat holes that the faces around them overlapped (noise 16).
 INSTANTIATE_TEST_SUITE_P(Sheets, NoisyCutSheets,
                          ::testing::Values(CutSheetCase{"L1", 60, LQuadrant, 1}, CutSheetCase{"L2", 60, LQuadrant, 2},
                                            CutSheetCase{"U1", 120, USlot, 1},
                                            CutSheetCase{"Staircase1", 120, OutsideDisc, 1},
                                            CutSheetCase{"Staircase5", 120, OutsideDisc, 5},
                                            CutSheetCase{"Staircase6", 120, OutsideDisc, 6},
-                                           CutSheetCase{"Staircase7", 120, OutsideDisc, 7}),
+                                           CutSheetCase{"Staircase7", 120, OutsideDisc, 7},
+                                           CutSheetCase{"Staircase16", 120, OutsideDisc, 16}),
                          [](const ::testing::TestParamInfo<CutSheetCase>& iInfo) { return std::string(iInfo.param.name); });
 
 TEST(NoisySheet, SharedNoisyGridGrowsAllItsRings)
