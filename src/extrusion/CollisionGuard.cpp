@@ -218,29 +218,40 @@ int MoxSmaCollisionGuard::TrimRing(const MoxListPtrMoxSobFace& iRing)
   // and both go when they meet. Each face is judged against what the index holds before it goes
   // in itself, so a pair of the ring is met once, by the face that comes later in the list.
   int firstId = -1, lastId = -1;
-  _RingIds.clear();
-  _BadIds.clear();
   for (MoxSobFace* face : iRing)
     if (face != nullptr && face->IsAlive()) {
       firstId = firstId < 0 ? face->GetId() : std::min(firstId, face->GetId());
       lastId = std::max(lastId, face->GetId());
-      _RingIds.push_back(face->GetId());
-      if (FoldedQuad(face) || _Exact.IsDegenerate(face) || HasNoAreaForItsSize(face))
-        _BadIds.push_back(face->GetId());
     }
-  std::sort(_RingIds.begin(), _RingIds.end());
-  std::sort(_BadIds.begin(), _BadIds.end());
-  auto bad = [this](int iId) { return std::binary_search(_BadIds.begin(), _BadIds.end(), iId); };
+  if (firstId < 0)
+    return 0;
+  // One state per id of the ring's range: not of the ring, of the ring (not judged yet), of the
+  // ring and sound, of the ring and going anyway (no area, or folded).
+  enum : char { kOther, kRing, kSound, kBad };
+  _RingState.assign(static_cast<size_t>(lastId - firstId + 1), kOther);
+  auto state = [&](int iId) -> char& { return _RingState[static_cast<size_t>(iId - firstId)]; };
+  for (MoxSobFace* face : iRing)
+    if (face != nullptr && face->IsAlive())
+      state(face->GetId()) = kRing;
+  // Whether a face of the ring goes anyway, judged once; the face being judged is prepared.
+  auto bad = [&](const MoxSobFace* iFace, bool iPrepared) {
+    char& at = state(iFace->GetId());
+    if (at == kRing) {
+      const bool degenerate = iPrepared ? _Exact.IsPreparedDegenerate() : _Other.IsDegenerate(iFace);
+      at = FoldedQuad(iFace) || degenerate || HasNoAreaForItsSize(iFace) ? kBad : kSound;
+    }
+    return at == kBad;
+  };
   std::vector<MoxSobFace*> doomed;
   for (MoxSobFace* face : iRing) {
     if (face == nullptr || !face->IsAlive())
       continue;
     const int id = face->GetId();
-    const bool badFace = bad(id);
+    _Exact.Prepare(face);
+    const bool badFace = bad(face, true);
     if (!badFace)
       RevealNear(MoxGetFaceBox(face));
     _Index.QueryAndInsertFace(face, _Hits);
-    _Exact.Prepare(face);
     bool meets = badFace;
     for (const MoxSobFaceIndex::Hit& hit : _Hits) {
       MoxSobFace* other = hit.face;
@@ -250,8 +261,8 @@ int MoxSmaCollisionGuard::TrimRing(const MoxListPtrMoxSobFace& iRing)
       // A face of the ring met here came earlier in the list: the pair is judged unless the
       // face made first of the two goes anyway. Any other pair is judged from a face that does
       // not go anyway; another face made in the ring's range, only from a face made before it.
-      const bool ofRing = sameRing && std::binary_search(_RingIds.begin(), _RingIds.end(), hit.id);
-      if (ofRing ? bad(std::min(id, hit.id)) : badFace || (sameRing && hit.id < id))
+      const bool ofRing = sameRing && state(hit.id) != kOther;
+      if (ofRing ? (hit.id < id ? bad(other, false) : badFace) : badFace || (sameRing && hit.id < id))
         continue;
       if (_Exact.Intersects(other)) {
         meets = true;

@@ -115,9 +115,9 @@ private:
   MoxSobMesh* _Mesh = nullptr;
   MoxSobFaceGrid _Index;
   MoxMathFaceIntersection _Exact;
+  MoxMathFaceIntersection _Other;  // judges a second face without losing the prepared one
   std::vector<MoxSobFaceIndex::Hit> _Hits;
-  std::vector<int> _RingIds;
-  std::vector<int> _BadIds;
+  std::vector<char> _RingState;
   int _RingsLeft = 1;
   int _NbRails = 0;
   int _NbShortened = 0;
