@@ -1,11 +1,12 @@
-// MoxSobFaceGrid: hashed cells of one size. Cell numbers are floor((x - origin) / size) on each
-// axis; the same rounding for faces and queries keeps it exact: two boxes that meet at a point
-// both reach that point's cell. Tables are open-addressing arrays (a power of two, at most half
+// MoxSobFaceGrid: hashed cells of one size. Cell numbers are floor((x - origin) * (1 / size)) on
+// each axis; the same rounding for faces and queries keeps it exact: two boxes that meet at a
+// point both reach that point's cell (the rounded map is monotone). Tables are open-addressing arrays (a power of two, at most half
 // full), so adding a face allocates only when a table doubles.
 #include "MoxSobFaceGrid.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "MoxSobFace.h"
 #include "MoxSobVertex.h"
@@ -36,6 +37,7 @@ void MoxSobFaceGrid::SetCellSize(double iSize, const double iOrigin[3])
 {
   Clear();
   _Size = iSize > 0.0 && std::isfinite(iSize) ? iSize : 0.0;
+  _Inverse = _Size > 0.0 ? 1.0 / _Size : 0.0;
   for (int i = 0; i < 3; ++i)
     _Origin[i] = iOrigin != nullptr && std::isfinite(iOrigin[i]) ? iOrigin[i] : 0.0;
 }
@@ -52,6 +54,10 @@ void MoxSobFaceGrid::Clear()
   _NbIds = 0;
   _NbLive = 0;
   _Bounds = MoxMathBox::Empty();
+  for (int i = 0; i < 3; ++i) {
+    _BoundsLow[i] = std::numeric_limits<int64_t>::max();
+    _BoundsHigh[i] = std::numeric_limits<int64_t>::min();
+  }
   _Tree.Clear();
   _Seen.clear();
   _Stamp = 0;
@@ -67,8 +73,8 @@ bool MoxSobFaceGrid::CellRange(const MoxMathBox& iBox, int64_t oLow[3], int64_t 
 {
   const double limit = static_cast<double>(kRange);
   for (int i = 0; i < 3; ++i) {
-    const double low = (iBox.low[i] - _Origin[i]) / _Size;
-    const double high = (iBox.high[i] - _Origin[i]) / _Size;
+    const double low = (iBox.low[i] - _Origin[i]) * _Inverse;
+    const double high = (iBox.high[i] - _Origin[i]) * _Inverse;
     if (std::isnan(low) || std::isnan(high))
       return false;
     oLow[i] = static_cast<int64_t>(std::floor(std::clamp(low, -limit, limit - 1.0)));
@@ -198,6 +204,10 @@ bool MoxSobFaceGrid::AddEntry(MoxSobFace* iFace, int64_t oLow[3], int64_t oHigh[
     return false;
   }
   _Bounds.Add(entry.box);
+  for (int i = 0; i < 3; ++i) {
+    _BoundsLow[i] = std::min(_BoundsLow[i], oLow[i]);
+    _BoundsHigh[i] = std::max(_BoundsHigh[i], oHigh[i]);
+  }
   return true;
 }
 
@@ -323,12 +333,10 @@ void MoxSobFaceGrid::CollectBox(const MoxMathBox& iBox, int64_t ioLow[3], int64_
   // Only the cells within the bounds of what the cells hold; a box over more cells than a query
   // may read is answered by a scan of the entries instead (a huge box, or one far wider than the
   // cells, must not cost its number of cells).
-  int64_t boundLow[3], boundHigh[3];
-  CellRange(_Bounds, boundLow, boundHigh);
   int64_t count = 1;
   for (int i = 0; i < 3; ++i) {
-    ioLow[i] = std::max(ioLow[i], boundLow[i]);
-    ioHigh[i] = std::min(ioHigh[i], boundHigh[i]);
+    ioLow[i] = std::max(ioLow[i], _BoundsLow[i]);
+    ioHigh[i] = std::min(ioHigh[i], _BoundsHigh[i]);
     if (ioLow[i] > ioHigh[i])
       return;
     const int64_t span = ioHigh[i] - ioLow[i] + 1;
@@ -417,6 +425,12 @@ bool MoxSobFaceGrid::CheckIntegrity() const
     }
     if (!entry.box.IsFinite() || !_Bounds.Meets(entry.box))
       return false;
+    int64_t boundLow[3], boundHigh[3];
+    if (!CellRange(_Bounds, boundLow, boundHigh))
+      return false;
+    for (int i = 0; i < 3; ++i)
+      if (boundLow[i] != _BoundsLow[i] || boundHigh[i] != _BoundsHigh[i])
+        return false;
     int64_t low[3], high[3];
     if (!CellRange(entry.box, low, high))
       return false;

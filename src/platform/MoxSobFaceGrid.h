@@ -85,6 +85,7 @@ private:
   void Finish(const MoxMathBox* iTreeBox, std::vector<Hit>& oHits) const;
 
   double _Size = 0.0;
+  double _Inverse = 0.0;  // 1 / _Size: cell numbers are read by one product per coordinate
   double _Origin[3] = {0.0, 0.0, 0.0};
   std::vector<Entry> _Entries;
   std::vector<Link> _Links;
@@ -98,6 +99,9 @@ private:
   int _NbLive = 0;
   // The box of every face kept in cells (never shrinks): cells outside it are not read.
   MoxMathBox _Bounds = MoxMathBox::Empty();
+  // Its cell range (the cells' ranges of those faces, joined: the rounding is monotone).
+  int64_t _BoundsLow[3] = {INT64_MAX, INT64_MAX, INT64_MAX};
+  int64_t _BoundsHigh[3] = {INT64_MIN, INT64_MIN, INT64_MIN};
   MoxSobFaceIndex _Tree;
   // Scratch of the queries.
   mutable std::vector<uint32_t> _Seen;
