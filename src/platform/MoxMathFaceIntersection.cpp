@@ -256,10 +256,6 @@ bool FacesApartBesideShared(const FaceCorners& a, const FaceCorners& b)
         scale = std::max(scale, std::fabs(f->point[i][c] - p[c]));
   if (!(scale > 0.0) || !std::isfinite(scale))
     return false;
-  Vec toA, toB;
-  if (!MeanDirection(a, sharedA, p, toA) || !MeanDirection(b, sharedB, p, toB))
-    return false;
-
   // side(x): a linear function that is exactly zero on the shared part; bound: what its
   // rounding cannot reach.
   auto separates = [&](auto iSide, double iBound) {
@@ -283,6 +279,56 @@ bool FacesApartBesideShared(const FaceCorners& a, const FaceCorners& b)
     return signA != 0;
   };
 
+  auto adjacent = [](int i, int j, int n) { return (i + 1) % n == j || (j + 1) % n == i; };
+  // One shared edge: it must be an edge of both faces.
+  if (nbShared == 2 && (!adjacent(first[0], second[0], a.count) || !adjacent(first[1], second[1], b.count)))
+    return false;
+
+  // A first plane from the difference of the faces' centroids (of their other corners), without
+  // roots or divisions: most pairs of neighbours part here. The planes from the unit mean
+  // directions below take the rest (faces of very different sizes folded sharply together).
+  {
+    Vec sumA = {0.0, 0.0, 0.0}, sumB = {0.0, 0.0, 0.0};
+    double countA = 0.0, countB = 0.0;
+    for (int i = 0; i < a.count; ++i)
+      if (!sharedA[i]) {
+        const Vec d = Sub(a.point[i], p);
+        sumA = {sumA.x + d.x, sumA.y + d.y, sumA.z + d.z};
+        countA += 1.0;
+      }
+    for (int j = 0; j < b.count; ++j)
+      if (!sharedB[j]) {
+        const Vec d = Sub(b.point[j], p);
+        sumB = {sumB.x + d.x, sumB.y + d.y, sumB.z + d.z};
+        countB += 1.0;
+      }
+    // The centroids' difference times both counts.
+    const Vec d = {sumA.x * countB - sumB.x * countA, sumA.y * countB - sumB.y * countA,
+                   sumA.z * countB - sumB.z * countA};
+    if (nbShared == 1) {
+      const double size = std::fabs(d.x) + std::fabs(d.y) + std::fabs(d.z);
+      if (size > 0.0 && std::isfinite(size) &&
+          separates([&](const double* x) { return Dot(d, Sub(x, p)); }, 1e-12 * size * scale))
+        return true;
+    } else {
+      // The plane through the edge across the centroids' difference.
+      const double* q = a.point[second[0]];
+      const Vec u = Sub(q, p);
+      const Vec w = Cross(u, d);
+      const double r[3] = {p[0] + w.x, p[1] + w.y, p[2] + w.z};
+      const Vec pr = Sub(r, p);
+      const double bound = 1e-12 * scale * std::max(scale, std::fabs(pr.x) + std::fabs(pr.y) + std::fabs(pr.z)) *
+                           (std::fabs(u.x) + std::fabs(u.y) + std::fabs(u.z));
+      const Vec normal = Cross(u, pr);
+      if (std::isfinite(bound) && separates([&](const double* x) { return Dot(normal, Sub(x, p)); }, bound))
+        return true;
+    }
+  }
+
+  Vec toA, toB;
+  if (!MeanDirection(a, sharedA, p, toA) || !MeanDirection(b, sharedB, p, toB))
+    return false;
+
   if (nbShared == 1) {
     // The plane through the shared corner across the two faces' mean directions from it.
     const Vec n = {toA.x - toB.x, toA.y - toB.y, toA.z - toB.z};
@@ -291,10 +337,6 @@ bool FacesApartBesideShared(const FaceCorners& a, const FaceCorners& b)
       return false;
     return separates([&](const double* x) { return Dot(n, Sub(x, p)); }, 1e-12 * size * scale);
   }
-  // One shared edge: it must be an edge of both faces.
-  auto adjacent = [](int i, int j, int n) { return (i + 1) % n == j || (j + 1) % n == i; };
-  if (!adjacent(first[0], second[0], a.count) || !adjacent(first[1], second[1], b.count))
-    return false;
   const double* q = a.point[second[0]];
   const Vec u = Sub(q, p);
   const double uu = Dot(u, u);

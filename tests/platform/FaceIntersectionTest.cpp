@@ -155,19 +155,23 @@ TEST(FaceIntersection, ScreensNeverChangeAnAnswer)
       return static_cast<int>(mesh.vertices.size()) - 1;
     };
     // Face a: the unit square (or its lower triangle); face b: a neighbour across x = 1 that
-    // shares the edge, the corner (1, 1), or nothing, lying flat, standing, or folded back.
+    // shares the edge, the corner (1, 1), or nothing, lying flat, standing, or folded back, of
+    // a's size or of a twentieth or twenty times it.
     const bool triangleA = round % 5 == 0, triangleB = round % 7 == 0;
     const int a0 = at(0, 0, 0), a1 = at(1, 0, 0), a2 = at(1, 1, 0), a3 = at(0, 1, 0);
     std::vector<int> cornersA = triangleA ? std::vector<int>{a0, a1, a2} : std::vector<int>{a0, a1, a2, a3};
     const int how = kind(random);
-    const double fold = how == 3 ? -0.5 : how == 4 ? 0.3 : 1.0;  // x of b's far side, from 1
-    const double lift = how == 4 ? 0.5 * unit(random) : how == 5 ? 1e-12 : 0.0;
+    // b is as large as a, or far smaller or larger.
+    const double sizes[] = {1.0, 0.05, 1.0, 20.0};
+    const double k = sizes[(round / 6) % 4];
+    const double fold = k * (how == 3 ? -0.5 : how == 4 ? 0.3 : 1.0);  // x of b's far side, from 1
+    const double lift = k * (how == 4 ? 0.5 * unit(random) : how == 5 ? 1e-12 : 0.0);
     std::vector<int> cornersB;
     if (how == 0 || how >= 3) {  // the shared edge (1,0)-(1,1)
       const int b2 = at(1 + fold, 1, lift), b3 = at(1 + fold, 0, lift);
       cornersB = triangleB ? std::vector<int>{a2, a1, b3} : std::vector<int>{a2, a1, b3, b2};
     } else if (how == 1) {  // the shared corner (1,1), diagonal or overlapping
-      const double d = round % 3 == 0 ? -0.5 : 1.0;
+      const double d = k * (round % 3 == 0 ? -0.5 : 1.0);
       cornersB = {a2, at(1 + d, 1, 0), at(1 + d, 1 + d, lift), at(1, 1 + d, 0)};
     } else {  // nothing shared, beside or over
       const double x = round % 2 == 0 ? 1.0 : 0.5;
