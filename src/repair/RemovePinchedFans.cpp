@@ -74,6 +74,45 @@ public:
     }
   }
 
+  // Whether the faces (all of them counting) form a single fan: the answer Find gives as
+  // count == 1, for up to kSmall faces without touching the buffers.
+  static const size_t kSmall = 8;
+  static bool OneFan(const MoxSobVertex* iVertex, const std::vector<MoxSobFace*>& iFaces)
+  {
+    const size_t n = iFaces.size();
+    size_t parent[kSmall];
+    for (size_t i = 0; i < n; ++i)
+      parent[i] = i;
+    auto root = [&](size_t i) {
+      while (parent[i] != i)
+        i = parent[i] = parent[parent[i]];
+      return i;
+    };
+    for (size_t i = 0; i < n; ++i) {
+      const MoxSobFace* face = iFaces[i];
+      const int p = face->GetVertexPosition(iVertex);
+      const int m = face->GetNbEdges();
+      if (p < 1)
+        continue;
+      for (const MoxSobEdge* edge : {face->GetEdge(p), face->GetEdge(p == 1 ? m : p - 1)}) {
+        if (edge == nullptr)
+          continue;
+        const MoxSobFace* other = edge->GetOtherFace(face);
+        if (other == nullptr)
+          continue;
+        for (size_t j = 0; j < n; ++j)
+          if (iFaces[j] == other) {
+            parent[root(i)] = root(j);
+            break;
+          }
+      }
+    }
+    for (size_t i = 1; i < n; ++i)
+      if (root(i) != root(0))
+        return false;
+    return true;
+  }
+
 private:
   size_t Root(size_t i)
   {
@@ -137,6 +176,9 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RemovePinchedFans(int* oNbDeleted)
     for (MoxSobFace* face : *list)
       if (face != nullptr && face->IsAlive())
         around.push_back(face);
+    // Most vertices hold one fan; that is settled without the fans' numbering.
+    if (around.size() <= VertexFans::kSmall && VertexFans::OneFan(vertex, around))
+      continue;
     fans.Find(vertex, around, input, false);
     if (fans.count < 2)
       continue;
