@@ -1,17 +1,86 @@
 // RepairTwists: has the twist analysis look at the faces the run added, deletes the twisted ones
 // with one layer of added faces around their corners (never a face of the input mesh, and the
-// layer never takes a face on the free boundary), and fills the holes again. The current free
+// layer never takes a face on the free boundary), and fills the holes again. A hole that reaches
+// the free boundary stays open, so where the faces going reach it, those among them on the
+// input's boundary that face its way stay: the input's boundary edges stay covered. The current free
 // boundary is registered first, so the fill leaves it open. Both phases are timed on the debug
 // stream. Returns MoxSobDiagBadMesh without a mesh, the diagnostic of a failing boundary
 // collection, MoxSobDiagNullElement without a face list, MoxSobDiagOperatorNotCreated when no twist
 // analysis can be made, otherwise the result of the fill.
 #include <memory>
+#include <unordered_set>
+#include <vector>
 
 #include "InputFaces.h"
 #include "MoxSmaMeshExtrapoleCx2.h"
+#include "MoxSmoNormalFace.h"
 #include "MoxSmoTwistAnalysis.h"
+#include "MoxSobEdge.h"
+#include "MoxSobFace.h"
 #include "MoxSobMesh.h"
 #include "StageTimer.h"
+
+namespace
+{
+// A face on the input's boundary that faces within 60 degrees of the input face beside it is no
+// fold of the surface.
+const double kAlongInputCosine = 0.5;
+
+// Takes out of ioDoomed the faces on the input's boundary (an edge shared with an input face,
+// facing within 60 degrees of that face's way) of every group of faces of ioDoomed joined across
+// edges that holds a face on the free boundary (one of iBoundaryFaces): the hole such a group
+// leaves reaches the free boundary, which the fill leaves open, and the input's boundary edges
+// along it would stay bare.
+void SpareInputRimOfOpenHoles(const InputFaces& iInput, const MoxListPtrMoxSobFace& iBoundaryFaces,
+                              MoxListPtrMoxSobFace& ioDoomed)
+{
+  std::unordered_set<const MoxSobFace*> doomed;
+  for (const MoxSobFace* face : ioDoomed)
+    if (face != nullptr)
+      doomed.insert(face);
+  auto onInputRim = [&](const MoxSobFace* iFace) {
+    const MoxMathVector normal = NormalFace(iFace);
+    for (int i = 1; i <= iFace->GetNbEdges(); ++i)
+      if (const MoxSobEdge* edge = iFace->GetEdge(i))
+        if (const MoxSobFace* other = edge->GetOtherFace(iFace))
+          if (iInput.Has(other) && normal.Dot(NormalFace(other)) > kAlongInputCosine)
+            return true;
+    return false;
+  };
+  std::unordered_set<const MoxSobFace*> seen, spared;
+  std::vector<const MoxSobFace*> group, stack;
+  for (const MoxSobFace* start : ioDoomed) {
+    if (start == nullptr || !seen.insert(start).second)
+      continue;
+    group.clear();
+    stack.assign(1, start);
+    bool open = false;
+    while (!stack.empty()) {
+      const MoxSobFace* face = stack.back();
+      stack.pop_back();
+      group.push_back(face);
+      open = open || iBoundaryFaces.Locate(face, 1) != 0;
+      for (int i = 1; i <= face->GetNbEdges(); ++i)
+        if (const MoxSobEdge* edge = face->GetEdge(i))
+          if (const MoxSobFace* other = edge->GetOtherFace(face))
+            if (doomed.count(other) != 0 && seen.insert(other).second)
+              stack.push_back(other);
+    }
+    if (open)
+      for (const MoxSobFace* face : group)
+        if (onInputRim(face))
+          spared.insert(face);
+  }
+  if (spared.empty())
+    return;
+  for (int i = 1; i <= ioDoomed.Size();) {
+    if (spared.count(ioDoomed[i]) != 0)
+      ioDoomed.RemovePosition(i);
+    else
+      ++i;
+  }
+}
+}  // namespace
 
 
 MoxSobDiag MoxSmaMeshExtrapoleCx2::RepairTwists()
@@ -89,6 +158,7 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RepairTwists()
   }
 
   doomed.RemoveDuplicates(nullptr);
+  SpareInputRimOfOpenHoles(initial, boundaryFaces, doomed);
   for (int i = 1; i <= doomed.Size(); ++i) {
     MoxSobFace* face = doomed[i];
     if (face != nullptr && face->IsAlive())

@@ -67,6 +67,42 @@ TEST(RepairTwists, ATwistedRimFaceLeavesANotchThatStaysOpen)
   EXPECT_TRUE(std::regex_match(debug.Text(), std::regex(kTimingLines))) << debug.Text();
 }
 
+// A twisted rim face beside the input: the hole it leaves would reach the rim and stay open, so it
+// and the other face of its group on the input's boundary stay, and the input's boundary edges
+// stay covered; the rest of the layer goes and is refilled.
+TEST(RepairTwists, FacesOnTheInputsBoundaryStayWhereTheHoleWouldReachTheRim)
+{
+  auto grid = MakeGrid(5, 5);
+  auto cell = [&](int i, int j) { return GridFace(*grid, 5, i, j); };
+  RepairOperator op(*grid);
+  for (int j = 0; j < 5; ++j)
+    op._InitialFaces.Append(cell(0, j));
+  MoxSobFace* twisted = cell(1, 0);
+  MoxSobFace* beside = cell(1, 1);
+  MoxSobFace* layer = cell(2, 1);
+  std::vector<MoxSobFace*> input;
+  for (int j = 0; j < 5; ++j)
+    input.push_back(cell(0, j));
+  op.twisted = {twisted};
+  DebugCapture debug;
+  EXPECT_EQ(op.RepairTwists(), MoxSobDiagOk);
+  EXPECT_TRUE(twisted->IsAlive());
+  EXPECT_TRUE(beside->IsAlive());
+  EXPECT_FALSE(layer->IsAlive());
+  EXPECT_EQ(op.fills.loopSizes, std::vector<int>({4}));
+  // The input column's edges towards the run's faces all stay covered.
+  for (MoxSobFace* face : input)
+    for (int i = 1; i <= 4; ++i) {
+      const MoxSobEdge* edge = face->GetEdge(i);
+      const double x =
+          0.5 * (edge->GetStartVertex(nullptr)->GetCoords()[0] + edge->GetEndVertex(nullptr)->GetCoords()[0]);
+      if (x > 0.9) {
+        EXPECT_EQ(edge->GetNbFaces(), 2) << "input face " << face->GetId() << " edge " << i;
+      }
+    }
+  EXPECT_EQ(grid->Integrity(), "");
+}
+
 class FailingLoopCollection : public RepairOperator
 {
 public:

@@ -127,6 +127,7 @@ struct SheetRun
   int steps = 0;
   double length = 0.0;
   double farthest = 0.0;  // largest distance of an added vertex from the plane z = 0
+  int bare = 0;           // input boundary edges left uncovered
   std::string flipped, intersecting, pinched, degenerate;
 };
 
@@ -143,6 +144,11 @@ SheetRun Grow(MoxSobMesh& iMesh)
   for (MoxSobFace* face : inputFaces)
     side += NormalFace(face);
   const std::unordered_map<const MoxSobVertex*, int> fans = CountFans(iMesh);
+  std::vector<const MoxSobEdge*> rim;
+  for (MoxSobFace* face : inputFaces)
+    for (int i = 1; i <= face->GetNbEdges(); ++i)
+      if (face->GetEdge(i)->GetNbFaces() == 1)
+        rim.push_back(face->GetEdge(i));
 
   std::unique_ptr<MoxSmaMeshExtrapole> op(MoxSmaCreateExtrapole(&iMesh, nullptr));
   SheetRun run;
@@ -156,6 +162,8 @@ SheetRun Grow(MoxSobMesh& iMesh)
   run.steps = op->GetGrowthStepsCompleted();
   run.length = op->GetExtrapolationLength();
   run.added = iMesh.GetNbFaces() - input.nbFaces;
+  for (const MoxSobEdge* edge : rim)
+    run.bare += edge->GetNbFaces() == 1 ? 1 : 0;
   for (MoxSobFace* face : LiveFaces(iMesh))
     for (int i = 1; i <= face->GetNbVertices(); ++i)
       if (inputVertices.count(face->GetVertex(i)) == 0)
@@ -261,6 +269,7 @@ struct CutSheetCase
   int n;
   std::function<bool(int, int)> cut;
   std::uint64_t seed;
+  bool coversInputBoundary = false;  // every input boundary edge stays covered
 };
 
 class NoisyCutSheets : public ::testing::TestWithParam<CutSheetCase>
@@ -281,6 +290,9 @@ TEST_P(NoisyCutSheets, GrowLikeTheCleanSheet)
   EXPECT_EQ(run.degenerate, "");
   EXPECT_LT(run.farthest, 0.1 * run.length) << "rings leave the sheet's plane";
   EXPECT_EQ(run.intersecting, "");
+  if (c.coversInputBoundary) {
+    EXPECT_EQ(run.bare, 0) << "input boundary edges left uncovered";
+  }
 }
 
 bool LQuadrant(int iI, int iJ)
@@ -307,10 +319,12 @@ bool OutsideDisc(int iI, int iJ)
 // two small faces flipped side by side that the twist repair saw as sound (noise 5), and upright
 // fill triangles, facing either way, in 3-edge holes whose corners lay nearly in a line where an
 // input edge at a concave corner was left to the fill (noise 6 and 7), and flipped fill quads in
-// flat holes that the faces around them overlapped (noise 16).
+// flat holes that the faces around them overlapped (noise 16). The twist repair left input
+// boundary edges of the L (noise 2) and the U bare where the faces it took reached the rim.
 INSTANTIATE_TEST_SUITE_P(Sheets, NoisyCutSheets,
-                         ::testing::Values(CutSheetCase{"L1", 60, LQuadrant, 1}, CutSheetCase{"L2", 60, LQuadrant, 2},
-                                           CutSheetCase{"U1", 120, USlot, 1},
+                         ::testing::Values(CutSheetCase{"L1", 60, LQuadrant, 1, true},
+                                           CutSheetCase{"L2", 60, LQuadrant, 2, true},
+                                           CutSheetCase{"U1", 120, USlot, 1, true},
                                            CutSheetCase{"Staircase1", 120, OutsideDisc, 1},
                                            CutSheetCase{"Staircase5", 120, OutsideDisc, 5},
                                            CutSheetCase{"Staircase6", 120, OutsideDisc, 6},
