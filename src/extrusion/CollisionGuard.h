@@ -69,11 +69,13 @@ public:
   // Adds faces made otherwise (caps) to the index, and drops deleted faces from it.
   void AddFaces(const MoxListPtrMoxSobFace& iFaces);
   // Also watches the input's faces away from its rim where a front comes near them (another
-  // piece, a closed one, or a part of the surface that folds back): the input's vertices are
-  // hashed by cell (cells of the step or of the boundary's mean edge, the larger) and the faces
-  // at the vertices of a cell join the index the first time a rail cast passes through that cell
-  // or a judged face's box, grown by the boundary's mean edge, meets it. An input face larger
-  // than that edge whose corners all lie beyond that reach is not seen. iStepLength: the length
+  // piece, a closed one, or a part of the surface that folds back): the faces at the input's
+  // vertices in a cell (cells of the step or of the boundary's mean edge, the larger) join the
+  // index the first time a rail cast passes through that cell or a judged face's box, grown by
+  // the boundary's mean edge, meets it. An input face larger than that edge whose corners all
+  // lie beyond that reach is not seen. The vertices are found from the mesh's vertex block boxes
+  // (a tree over them made here) and hashed by cell a block at a time, the first time a query
+  // comes near the block: a run reads the vertices near its fronts only. iStepLength: the length
   // of one ring.
   void WatchFarFaces(double iStepLength);
   // The guard's judgement of one face: true when it has no area or intersects a face the guard
@@ -82,29 +84,63 @@ public:
   bool Meets(const MoxSobFace* iFace);
 
 private:
-  // The input's vertices by cell hash, in the vertex list's order: bucket b's vertices are
-  // head[b], next[head[b]], ... (-1 ends), each with the upper half of its cell's hash (to tell
-  // the cells of one bucket apart) and whether the faces at it were added to the index.
+  // The input's vertices (those made before WatchFarFaces) by cell, hashed a block of creation
+  // numbers at a time. The blocks' boxes form a tree of levels: level 0 the blocks, each node
+  // above the box of its two children (the last one alone where a level has an odd count); a
+  // node is done when every block under it is hashed, and queries pass done nodes over. Hashed
+  // vertices are chained by bucket (head[b], entries[head[b]].next, ..., -1 ends), each with its
+  // cell's whole hash.
   struct FarVertices
   {
+    struct Entry
+    {
+      uint64_t hash;
+      int vertex;  // creation number
+      int next;
+    };
     double cell = 0.0;
     double margin = 0.0;  // a judged face's box grows by this (the boundary's mean edge)
-    MoxMathBox box;       // of the hashed vertices, grown by the margin: nothing lies outside
+    double slack = 0.0;   // cell boxes grow by this against rounding
+    MoxMathBox box;       // of the watched vertices, grown by the margin: nothing lies outside
+    int nbVertices = 0;   // creation numbers below this are watched
+    int nbLive = 0;       // live vertices when the watch began
+    std::vector<MoxMathBox> nodes;  // the tree's levels one after the other, level 0 first
+    std::vector<size_t> levels;     // where each level starts in nodes, and the end
+    std::vector<char> done;
     uint64_t mask = 0;  // buckets - 1 (a power of two)
     std::vector<int> head;
-    std::vector<int> next;
-    std::vector<MoxSobVertex*> vertices;
-    std::vector<uint32_t> tags;
-    std::vector<char> revealed;
+    std::vector<Entry> entries;
+    std::vector<uint64_t> revealed;  // one bit per vertex: the faces at it were added
     // Cells revealed lately, by hash (slot: the hash's low bits): revealing a cell again changes
     // nothing, so a cell found here is passed over.
     std::vector<uint64_t> recent;
+    // Regions of kRegionCells cells a side whose blocks are all hashed, remembered lately by
+    // hash like the cells: a query inside them needs no tree walk.
+    std::vector<uint64_t> hashedRegions;
+    std::vector<uint64_t> pending;  // cells of the query at hand to reveal
+    std::vector<int64_t> regions;   // regions of the query at hand to hash (x, y, z each)
+    std::vector<MoxMathBox> regionBoxes;
+    std::vector<int> found;         // vertices of the cell at hand
+    std::vector<size_t> stack;      // tree walk
     bool all = false;  // every vertex revealed
   };
   // Adds a live face the index does not hold yet; true when it was added.
   bool Watch(MoxSobFace* iFace);
   uint64_t CellHash(const double iPoint[3]) const;
+  // Hashes the blocks not hashed yet whose box iTest(box) accepts (a tree walk).
+  template <class Test>
+  void HashBlocks(const Test& iTest);
+  void HashBlock(size_t iBlock);
+  // Reveals the vertices of one cell not revealed yet; its blocks must be hashed.
   void RevealCell(uint64_t iHash);
+  // Adds a cell to the pending ones unless it was revealed lately (and marks it so); true when
+  // it was added.
+  bool Pend(int64_t iX, int64_t iY, int64_t iZ);
+  // Adds the regions over the cells iLow to iHigh that are not known to be hashed to the
+  // regions of the query at hand.
+  void AddRegions(const int64_t iLow[3], const int64_t iHigh[3]);
+  // Hashes the blocks of the regions of the query at hand and remembers them as hashed.
+  void HashRegions();
   void RevealAll();
   // Reveals the vertices of the cells that iBox, grown by the margin, meets.
   void RevealNear(const MoxMathBox& iBox);

@@ -1,13 +1,17 @@
 // Collision guard: the input's faces away from its rim. A front meets another surface at its rim
 // first, unless that surface has no rim near it (a closed piece, the middle of another piece, a
 // part of the same surface that folds back, the earlier rings of a second run). Watching every
-// input face would cost a pass over all faces and an index of all of them; instead the input's
-// vertices are hashed by cell once (one pass over the vertex list), and the faces at the vertices
-// of a cell are added to the index the first time a rail cast or a judged face comes near that
-// cell. Cells whose hashes agree are revealed together (more faces watched, never fewer).
+// input face would cost a pass over all faces and an index of all of them; instead the faces at
+// the vertices of a cell are added to the index the first time a rail cast or a judged face comes
+// near that cell. The vertices of a cell are found without reading the others: the mesh keeps a
+// box per block of consecutive vertices, a tree over those boxes is made when the watch begins,
+// and the blocks near a query are hashed by cell the first time one comes near them. A run thus
+// reads the input's vertices near its fronts only, and a mesh whose vertex order has no locality
+// (large blocks) costs at most one hashing of all of them, as a whole hash would.
 // Preconditions: Begin() first. Failure: none; without vertices or a usable cell nothing is hashed.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "CollisionGuard.h"
 #include "MoxSobEdge.h"
@@ -17,12 +21,20 @@
 
 namespace
 {
-// Integer cell coordinate of a coordinate, clamped so that the conversion stays defined.
+// Integer cell coordinates are clamped to this, so that the conversion stays defined.
+constexpr double kCellBound = 4.0e18;
+
+// Integer cell coordinate of a coordinate.
 int64_t CellCoordinate(double iValue, double iCell)
 {
   const double scaled = std::floor(iValue / iCell);
-  const double bound = 4.0e18;
-  return static_cast<int64_t>(std::max(-bound, std::min(bound, scaled)));
+  return static_cast<int64_t>(std::max(-kCellBound, std::min(kCellBound, scaled)));
+}
+
+// A clamped cell coordinate stands for every cell beyond it.
+bool Clamped(int64_t iCoordinate)
+{
+  return std::fabs(static_cast<double>(iCoordinate)) >= kCellBound;
 }
 
 uint64_t HashCell(int64_t iX, int64_t iY, int64_t iZ)
@@ -36,11 +48,20 @@ uint64_t HashCell(int64_t iX, int64_t iY, int64_t iZ)
 // Cells remembered as revealed lately (a power of two).
 constexpr size_t kRecentCells = 4096;
 constexpr uint64_t kNoCell = ~uint64_t(0);
+// Regions remembered as hashed lately (a power of two), and their side in cells.
+constexpr size_t kRecentRegions = 4096;
+constexpr int64_t kRegionCells = 4;
 
-uint32_t TagOf(uint64_t iHash)
+int64_t RegionCoordinate(int64_t iCell)
 {
-  return static_cast<uint32_t>(iHash >> 32);
+  return iCell >= 0 ? iCell / kRegionCells : -((-iCell + kRegionCells - 1) / kRegionCells);
 }
+
+// Hashed vertices per bucket before the buckets double.
+constexpr size_t kPerBucket = 4;
+// A tree node is named by its level (upper bits) and its place in the level.
+constexpr int kLevelShift = 40;
+
 }  // namespace
 
 void MoxSmaCollisionGuard::WatchFarFaces(double iStepLength)
@@ -68,40 +89,48 @@ void MoxSmaCollisionGuard::WatchFarFaces(double iStepLength)
   if (!(cell > 0.0) || !std::isfinite(cell))
     return;
   _Far.margin = std::isfinite(edge) ? edge : 0.0;
-  MoxListPtrMoxSobVertex* vertices = nullptr;
-  const int n = _Mesh->GetVertices(vertices);
-  if (vertices == nullptr || n == 0)
+  const int n = _Mesh->GetNbMadeVertices();
+  if (n == 0 || _Mesh->GetNbVertices() == 0)
     return;
   _Far.cell = cell;
-  // About four vertices a bucket: the bucket heads stay small enough to be read from cache in
-  // the one pass that chains every vertex into its bucket (a bucket's vertices of other cells are
-  // told apart by the hash's upper half).
-  size_t nbBuckets = 64;
-  while (4 * nbBuckets < static_cast<size_t>(n))
-    nbBuckets *= 2;
-  _Far.mask = nbBuckets - 1;
-  _Far.head.assign(nbBuckets, -1);
-  _Far.next.resize(static_cast<size_t>(n));
-  _Far.vertices.assign(vertices->begin(), vertices->end());
-  _Far.tags.resize(static_cast<size_t>(n));
-  _Far.box = MoxMathBox::Empty();
-  for (int i = 0; i < n; ++i) {
-    const double* p = _Far.vertices[static_cast<size_t>(i)]->GetCoords();
-    if (std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]))
-      for (int a = 0; a < 3; ++a) {
-        _Far.box.low[a] = std::min(_Far.box.low[a], p[a]);
-        _Far.box.high[a] = std::max(_Far.box.high[a], p[a]);
-      }
-    const uint64_t h = CellHash(p);
-    int& first = _Far.head[static_cast<size_t>(h & _Far.mask)];
-    _Far.next[static_cast<size_t>(i)] = first;
-    first = i;
-    _Far.tags[static_cast<size_t>(i)] = TagOf(h);
+  _Far.nbVertices = n;
+  _Far.nbLive = _Mesh->GetNbVertices();
+  // The tree: level 0 the blocks' boxes (those of the vertices made so far), then pairs merged
+  // up to one root.
+  const size_t nbBlocks = (static_cast<size_t>(n) + kMoxSobVertexBlock - 1) / kMoxSobVertexBlock;
+  _Far.nodes.reserve(2 * nbBlocks + 64);
+  _Far.levels.push_back(0);
+  for (size_t b = 0; b < nbBlocks; ++b) {
+    const MoxSobVertexBlockBox& box = _Mesh->GetVertexBlockBox(static_cast<int>(b));
+    _Far.nodes.push_back(MoxMathBox(box.low[0], box.low[1], box.low[2], box.high[0], box.high[1], box.high[2]));
   }
-  _Far.revealed.assign(static_cast<size_t>(n), 0);
+  _Far.levels.push_back(_Far.nodes.size());
+  while (_Far.levels.back() - _Far.levels[_Far.levels.size() - 2] > 1) {
+    const size_t from = _Far.levels[_Far.levels.size() - 2];
+    const size_t to = _Far.levels.back();
+    for (size_t k = from; k < to; k += 2) {
+      MoxMathBox box = _Far.nodes[k];
+      if (k + 1 < to)
+        box.Add(_Far.nodes[k + 1]);
+      _Far.nodes.push_back(box);
+    }
+    _Far.levels.push_back(_Far.nodes.size());
+  }
+  _Far.done.assign(_Far.nodes.size(), 0);
+  _Far.box = _Far.nodes.back();
+  double extent = 0.0;
+  for (int a = 0; a < 3; ++a)
+    extent = std::max({extent, std::fabs(_Far.box.low[a]), std::fabs(_Far.box.high[a])});
+  // Far above the rounding of a coordinate (a few hundred units in its last place), and far
+  // below a cell where cells are larger than that rounding.
+  _Far.slack = std::min(0.25 * cell, 1e-13 * extent + 1e-9 * cell);
+  _Far.box.Grow(_Far.margin);
+  _Far.mask = 63;
+  _Far.head.assign(_Far.mask + 1, -1);
+  _Far.revealed.assign(nbBlocks, 0);
   // An empty slot holds a hash no cell is remembered by (that hash is never passed over).
   _Far.recent.assign(kRecentCells, kNoCell);
-  _Far.box.Grow(_Far.margin);
+  _Far.hashedRegions.assign(kRecentRegions, kNoCell);
 }
 
 uint64_t MoxSmaCollisionGuard::CellHash(const double iPoint[3]) const
@@ -112,21 +141,87 @@ uint64_t MoxSmaCollisionGuard::CellHash(const double iPoint[3]) const
                   CellCoordinate(iPoint[2], _Far.cell));
 }
 
+template <class Test>
+void MoxSmaCollisionGuard::HashBlocks(const Test& iTest)
+{
+  const size_t top = _Far.levels.size() - 2;
+  if (_Far.done[_Far.levels[top]] != 0)
+    return;
+  _Far.stack.clear();
+  _Far.stack.push_back(static_cast<size_t>(top) << kLevelShift);
+  while (!_Far.stack.empty()) {
+    const size_t named = _Far.stack.back();
+    _Far.stack.pop_back();
+    const size_t level = named >> kLevelShift;
+    const size_t place = named & ((size_t(1) << kLevelShift) - 1);
+    const size_t node = _Far.levels[level] + place;
+    if (_Far.done[node] != 0 || !iTest(_Far.nodes[node]))
+      continue;
+    if (level == 0) {
+      HashBlock(place);
+      continue;
+    }
+    // The right child first, so that blocks are hashed in their order.
+    const size_t children = _Far.levels[level] - _Far.levels[level - 1];
+    if (2 * place + 1 < children)
+      _Far.stack.push_back(((level - 1) << kLevelShift) | (2 * place + 1));
+    _Far.stack.push_back(((level - 1) << kLevelShift) | (2 * place));
+  }
+}
+
+void MoxSmaCollisionGuard::HashBlock(size_t iBlock)
+{
+  const size_t first = iBlock * kMoxSobVertexBlock;
+  const size_t last = std::min(first + kMoxSobVertexBlock, static_cast<size_t>(_Far.nbVertices));
+  for (size_t id = first; id < last; ++id) {
+    const MoxSobVertex* vertex = _Mesh->GetMadeVertex(static_cast<int>(id));
+    if (!vertex->IsAlive())
+      continue;
+    const uint64_t h = CellHash(vertex->GetCoords());
+    int& head = _Far.head[static_cast<size_t>(h & _Far.mask)];
+    _Far.entries.push_back(FarVertices::Entry{h, static_cast<int>(id), head});
+    head = static_cast<int>(_Far.entries.size() - 1);
+  }
+  if (_Far.entries.size() > kPerBucket * (_Far.mask + 1)) {
+    // Twice the buckets, rechained in the order the vertices were hashed.
+    while (_Far.entries.size() > kPerBucket * (_Far.mask + 1))
+      _Far.mask = 2 * _Far.mask + 1;
+    _Far.head.assign(_Far.mask + 1, -1);
+    for (size_t k = 0; k < _Far.entries.size(); ++k) {
+      int& head = _Far.head[static_cast<size_t>(_Far.entries[k].hash & _Far.mask)];
+      _Far.entries[k].next = head;
+      head = static_cast<int>(k);
+    }
+  }
+  // The block is done, and so is each node above whose children all are.
+  size_t place = iBlock;
+  _Far.done[place] = 1;
+  for (size_t level = 1; level + 1 < _Far.levels.size(); ++level) {
+    const size_t children = _Far.levels[level] - _Far.levels[level - 1];
+    const size_t sibling = place ^ 1;
+    if (sibling < children && _Far.done[_Far.levels[level - 1] + sibling] == 0)
+      break;
+    place /= 2;
+    _Far.done[_Far.levels[level] + place] = 1;
+  }
+}
+
 void MoxSmaCollisionGuard::RevealCell(uint64_t iHash)
 {
-  uint64_t& recent = _Far.recent[static_cast<size_t>(iHash & (kRecentCells - 1))];
-  if (recent == iHash && iHash != kNoCell)
-    return;
-  recent = iHash;
-  const size_t bucket = static_cast<size_t>(iHash & _Far.mask);
-  const uint32_t tag = TagOf(iHash);
+  // In decreasing creation order, whatever order the blocks were hashed in.
+  _Far.found.clear();
+  for (int k = _Far.head[static_cast<size_t>(iHash & _Far.mask)]; k >= 0; k = _Far.entries[static_cast<size_t>(k)].next) {
+    const FarVertices::Entry& entry = _Far.entries[static_cast<size_t>(k)];
+    const size_t id = static_cast<size_t>(entry.vertex);
+    if (entry.hash == iHash && (_Far.revealed[id / 64] & (uint64_t(1) << (id % 64))) == 0)
+      _Far.found.push_back(entry.vertex);
+  }
+  if (_Far.found.size() > 1)
+    std::sort(_Far.found.begin(), _Far.found.end(), [](int a, int b) { return a > b; });
   MoxListPtrMoxSobFace* faces = nullptr;
-  for (int k = _Far.head[bucket]; k >= 0; k = _Far.next[static_cast<size_t>(k)]) {
-    const size_t at = static_cast<size_t>(k);
-    if (_Far.tags[at] != tag || _Far.revealed[at] != 0)
-      continue;
-    _Far.revealed[at] = 1;
-    const MoxSobVertex* vertex = _Far.vertices[at];
+  for (const int id : _Far.found) {
+    _Far.revealed[static_cast<size_t>(id) / 64] |= uint64_t(1) << (id % 64);
+    const MoxSobVertex* vertex = _Mesh->GetMadeVertex(id);
     if (!vertex->IsAlive() || vertex->GetFaces(faces) == 0 || faces == nullptr)
       continue;
     for (MoxSobFace* face : *faces)
@@ -137,9 +232,10 @@ void MoxSmaCollisionGuard::RevealCell(uint64_t iHash)
 void MoxSmaCollisionGuard::RevealAll()
 {
   MoxListPtrMoxSobFace* faces = nullptr;
-  for (size_t at = 0; at < _Far.vertices.size(); ++at) {
-    const MoxSobVertex* vertex = _Far.vertices[at];
-    if (_Far.revealed[at] != 0 || !vertex->IsAlive() || vertex->GetFaces(faces) == 0 || faces == nullptr)
+  for (int id = 0; id < _Far.nbVertices; ++id) {
+    const MoxSobVertex* vertex = _Mesh->GetMadeVertex(id);
+    if ((_Far.revealed[static_cast<size_t>(id) / 64] & (uint64_t(1) << (id % 64))) != 0 || !vertex->IsAlive() ||
+        vertex->GetFaces(faces) == 0 || faces == nullptr)
       continue;
     for (MoxSobFace* face : *faces)
       Watch(face);
@@ -147,9 +243,20 @@ void MoxSmaCollisionGuard::RevealAll()
   _Far.all = true;
 }
 
+bool MoxSmaCollisionGuard::Pend(int64_t iX, int64_t iY, int64_t iZ)
+{
+  const uint64_t h = HashCell(iX, iY, iZ);
+  uint64_t& recent = _Far.recent[static_cast<size_t>(h & (kRecentCells - 1))];
+  if (recent == h && h != kNoCell)
+    return false;
+  recent = h;
+  _Far.pending.push_back(h);
+  return true;
+}
+
 void MoxSmaCollisionGuard::RevealNear(const MoxMathBox& iBox)
 {
-  if (_Far.vertices.empty() || _Far.all)
+  if (_Far.nbVertices == 0 || _Far.all)
     return;
   const double c = _Far.cell;
   int64_t low[3], high[3];
@@ -169,23 +276,80 @@ void MoxSmaCollisionGuard::RevealNear(const MoxMathBox& iBox)
     nbCells *= static_cast<double>(high[a] - low[a] + 1);
   }
   // A box over more cells than there are vertices: every vertex.
-  if (nbCells > static_cast<double>(_Far.vertices.size())) {
+  if (nbCells > static_cast<double>(_Far.nbLive)) {
     RevealAll();
     return;
+  }
+  _Far.pending.clear();
+  for (int64_t x = low[0]; x <= high[0]; ++x)
+    for (int64_t y = low[1]; y <= high[1]; ++y)
+      for (int64_t z = low[2]; z <= high[2]; ++z)
+        Pend(x, y, z);
+  if (_Far.pending.empty())
+    return;
+  _Far.regions.clear();
+  AddRegions(low, high);
+  HashRegions();
+  for (const uint64_t h : _Far.pending)
+    RevealCell(h);
+}
+
+void MoxSmaCollisionGuard::AddRegions(const int64_t iLow[3], const int64_t iHigh[3])
+{
+  int64_t low[3], high[3];
+  for (int a = 0; a < 3; ++a) {
+    low[a] = RegionCoordinate(iLow[a]);
+    high[a] = RegionCoordinate(iHigh[a]);
   }
   for (int64_t x = low[0]; x <= high[0]; ++x)
     for (int64_t y = low[1]; y <= high[1]; ++y)
       for (int64_t z = low[2]; z <= high[2]; ++z) {
         const uint64_t h = HashCell(x, y, z);
-        const size_t bucket = static_cast<size_t>(h & _Far.mask);
-        if (_Far.head[bucket] >= 0)
-          RevealCell(h);
+        if (_Far.hashedRegions[static_cast<size_t>(h & (kRecentRegions - 1))] == h && h != kNoCell)
+          continue;
+        _Far.regions.insert(_Far.regions.end(), {x, y, z});
       }
+}
+
+void MoxSmaCollisionGuard::HashRegions()
+{
+  if (_Far.regions.empty())
+    return;
+  // The blocks that may hold a vertex of these regions (grown against rounding); a region of a
+  // clamped cell reaches without end.
+  const double side = _Far.cell * static_cast<double>(kRegionCells);
+  const double inf = std::numeric_limits<double>::infinity();
+  MoxMathBox all = MoxMathBox::Empty();
+  std::vector<MoxMathBox>& boxes = _Far.regionBoxes;
+  boxes.clear();
+  for (size_t k = 0; k < _Far.regions.size(); k += 3) {
+    MoxMathBox box;
+    for (int a = 0; a < 3; ++a) {
+      const int64_t r = _Far.regions[k + static_cast<size_t>(a)];
+      const bool clamped = Clamped(r * kRegionCells) || Clamped(r * kRegionCells + kRegionCells - 1);
+      box.low[a] = clamped ? -inf : static_cast<double>(r) * side - _Far.slack;
+      box.high[a] = clamped ? inf : static_cast<double>(r + 1) * side + _Far.slack;
+    }
+    all.Add(box);
+    boxes.push_back(box);
+  }
+  HashBlocks([&](const MoxMathBox& iNode) {
+    if (!iNode.Meets(all))
+      return false;
+    for (const MoxMathBox& box : boxes)
+      if (iNode.Meets(box))
+        return true;
+    return false;
+  });
+  for (size_t k = 0; k < _Far.regions.size(); k += 3) {
+    const uint64_t h = HashCell(_Far.regions[k], _Far.regions[k + 1], _Far.regions[k + 2]);
+    _Far.hashedRegions[static_cast<size_t>(h & (kRecentRegions - 1))] = h;
+  }
 }
 
 void MoxSmaCollisionGuard::RevealAlong(const double iFrom[3], const double iTo[3])
 {
-  if (_Far.vertices.empty() || _Far.all)
+  if (_Far.nbVertices == 0 || _Far.all)
     return;
   const double d[3] = {iTo[0] - iFrom[0], iTo[1] - iFrom[1], iTo[2] - iFrom[2]};
   // Only the part of the segment where vertices lie: its share [t0, t1] inside their box.
@@ -208,16 +372,39 @@ void MoxSmaCollisionGuard::RevealAlong(const double iFrom[3], const double iTo[3
   const double length = (t1 - t0) * std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
   if (!std::isfinite(length))
     return;
-  // Samples half a cell apart: every cell the segment crosses holds one or lies beside one.
+  // Samples half a cell apart: two samples in a row lie in the same or in neighbouring cells.
   const double samples = std::ceil(2.0 * length / _Far.cell);
-  if (samples > static_cast<double>(_Far.vertices.size())) {
+  if (samples > static_cast<double>(_Far.nbLive)) {
     RevealAll();
     return;
   }
   const int n = static_cast<int>(samples);
+  const double c = _Far.cell;
+  _Far.pending.clear();
+  _Far.regions.clear();
+  // The cells of the samples in order, and between two samples every cell of the box of theirs:
+  // the piece between them lies in its ends' box, so every cell it crosses is among those.
+  int64_t previous[3] = {0, 0, 0};
   for (int k = 0; k <= n; ++k) {
     const double t = t0 + (n > 0 ? (t1 - t0) * k / n : 0.0);
     const double p[3] = {iFrom[0] + t * d[0], iFrom[1] + t * d[1], iFrom[2] + t * d[2]};
-    RevealCell(CellHash(p));
+    const int64_t cell[3] = {CellCoordinate(p[0], c), CellCoordinate(p[1], c), CellCoordinate(p[2], c)};
+    bool any = Pend(cell[0], cell[1], cell[2]);
+    int64_t low[3], high[3];
+    for (int a = 0; a < 3; ++a) {
+      low[a] = k == 0 ? cell[a] : std::min(cell[a], previous[a]);
+      high[a] = k == 0 ? cell[a] : std::max(cell[a], previous[a]);
+    }
+    if (low[0] != high[0] || low[1] != high[1] || low[2] != high[2])
+      for (int64_t x = low[0]; x <= high[0]; ++x)
+        for (int64_t y = low[1]; y <= high[1]; ++y)
+          for (int64_t z = low[2]; z <= high[2]; ++z)
+            any = Pend(x, y, z) || any;
+    if (any)
+      AddRegions(low, high);
+    std::copy(cell, cell + 3, previous);
   }
+  HashRegions();
+  for (const uint64_t h : _Far.pending)
+    RevealCell(h);
 }

@@ -33,12 +33,21 @@ MoxSobVertex* MoxSobMesh::NewVertex(const double iCoords[3])
   if (iCoords == nullptr || !std::isfinite(iCoords[0]) || !std::isfinite(iCoords[1]) ||
       !std::isfinite(iCoords[2]))
     return nullptr;
-  const bool first = _VertexStore.size() == 0;
+  const size_t id = _VertexStore.size();
+  const bool first = id == 0;
+  // Room for a new block's box first: a failed allocation throws before anything changed.
+  if (id % kMoxSobVertexBlock == 0 && _VertexBlockBoxes.size() == _VertexBlockBoxes.capacity())
+    _VertexBlockBoxes.reserve(std::max<size_t>(16, 2 * _VertexBlockBoxes.capacity()));
+  MoxSobVertex* vertex = _VertexStore.Emplace(MoxSobVertex::Key(), iCoords);
+  if (id % kMoxSobVertexBlock == 0)
+    _VertexBlockBoxes.push_back(MoxSobVertexBlockBox{{iCoords[0], iCoords[1], iCoords[2]}, {iCoords[0], iCoords[1], iCoords[2]}});
+  MoxSobVertexBlockBox& block = _VertexBlockBoxes.back();
   for (int k = 0; k < 3; ++k) {
     _MadeLow[k] = first ? iCoords[k] : std::min(_MadeLow[k], iCoords[k]);
     _MadeHigh[k] = first ? iCoords[k] : std::max(_MadeHigh[k], iCoords[k]);
+    block.low[k] = std::min(block.low[k], iCoords[k]);
+    block.high[k] = std::max(block.high[k], iCoords[k]);
   }
-  MoxSobVertex* vertex = _VertexStore.Emplace(MoxSobVertex::Key(), iCoords);
   _Vertices.Append(vertex);
   ++_NbVerticesOffTwoOrFourFaces;  // no face yet
   return vertex;

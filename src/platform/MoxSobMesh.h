@@ -23,6 +23,9 @@
 //   order is recomputed lazily when the vertex's faces changed.
 // - The mesh counts its live vertices whose number of faces is neither 2 nor 4 (faceless ones
 //   included), as faces come and go, so the regular-grid test need not read every vertex.
+// - A vertex never moves. The mesh keeps, for each block of kMoxSobVertexBlock consecutive
+//   creation numbers, the box of the vertices made in it (dropped ones included): every vertex
+//   lies in its block's box, and there is one box per block begun.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +43,16 @@
 
 class MoxSmoMeshTopoModifOperator;
 class MoxSobFreeBoundaryEdges;
+
+// Vertices per block of creation numbers that the mesh keeps a box of.
+const int kMoxSobVertexBlock = 64;
+
+// The box of the vertices made in one block (low and high corners).
+struct MoxSobVertexBlockBox
+{
+  double low[3];
+  double high[3];
+};
 
 // GetLastEdgeIdBeforeNullEntry of an edge list without a null entry.
 const int kMoxSobNoNullEntry = 0x7fffffff;
@@ -94,6 +107,13 @@ public:
   // The box around every vertex the mesh has made, dropped ones included (a vertex never moves),
   // so it holds the live vertices' box; false when no vertex was made. O(1).
   bool GetBoxOfMadeVertices(double oLow[3], double oHigh[3]) const;
+  // Every vertex the mesh has made, by creation number (0 to GetNbMadeVertices() - 1), dropped
+  // ones included (IsAlive() tells); iId must be in that range.
+  int GetNbMadeVertices() const { return static_cast<int>(_VertexStore.size()); }
+  MoxSobVertex* GetMadeVertex(int iId) const { return &_VertexStore[static_cast<size_t>(iId)]; }
+  // The box of the vertices of creation numbers iBlock * kMoxSobVertexBlock up to the next
+  // block's first (those made so far), for iBlock below (GetNbMadeVertices() + 63) / 64. O(1).
+  const MoxSobVertexBlockBox& GetVertexBlockBox(int iBlock) const { return _VertexBlockBoxes[static_cast<size_t>(iBlock)]; }
 
   // Number of live vertices whose number of faces is neither 2 nor 4, faceless ones included.
   // O(1): kept as faces are made and deleted and vertices made and dropped.
@@ -173,6 +193,7 @@ private:
   // face. Update() looks only at these, so an Update() with nothing to drop is cheap.
   double _MadeLow[3] = {0.0, 0.0, 0.0};
   double _MadeHigh[3] = {0.0, 0.0, 0.0};
+  std::vector<MoxSobVertexBlockBox> _VertexBlockBoxes;
   size_t _FirstNewEdgeId = 0;
   size_t _FirstNewVertexId = 0;
   std::vector<MoxSobEdge*> _UpdateCandidateEdges;

@@ -16,6 +16,7 @@ void MoxSobMesh::ReserveElements(int iNbVertices, int iNbEdges, int iNbFaces)
   MoxAdviseHugePages(_Edges.begin(), static_cast<size_t>(_Edges.Size() + iNbEdges) * sizeof(MoxSobEdge*));
   MoxAdviseHugePages(_Faces.begin(), static_cast<size_t>(_Faces.Size() + iNbFaces) * sizeof(MoxSobFace*));
   _VertexStore.Reserve(_VertexStore.size() + static_cast<size_t>(iNbVertices));
+  _VertexBlockBoxes.reserve((_VertexStore.size() + static_cast<size_t>(iNbVertices) + kMoxSobVertexBlock - 1) / kMoxSobVertexBlock);
   _EdgeStore.Reserve(_EdgeStore.size() + static_cast<size_t>(iNbEdges));
   _FaceStore.Reserve(_FaceStore.size() + static_cast<size_t>(iNbFaces));
   _FreeBoundaryBits.reserve((_EdgeStore.size() + static_cast<size_t>(iNbEdges)) / 64 + 1);

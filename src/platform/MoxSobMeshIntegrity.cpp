@@ -170,6 +170,19 @@ bool MoxSobMesh::CheckIntegrity(std::string* oMessage) const
   if (marks != _NbFreeBoundaryEdges || _FreeBoundaryBits.size() != (_EdgeStore.size() + 63) / 64)
     return Fail(oMessage, "the free-boundary edge index marks edges that are not free-boundary edges");
 
+  // Vertex blocks: one box per block begun, holding every vertex made in the block.
+  if (_VertexBlockBoxes.size() != (_VertexStore.size() + kMoxSobVertexBlock - 1) / kMoxSobVertexBlock)
+    return Fail(oMessage, "the vertex block boxes do not match the blocks begun");
+  for (size_t id = 0; id < _VertexStore.size(); ++id) {
+    const double* p = _VertexStore[id].GetCoords();
+    const MoxSobVertexBlockBox& box = _VertexBlockBoxes[id / kMoxSobVertexBlock];
+    for (int k = 0; k < 3; ++k)
+      if (!(box.low[k] <= p[k] && p[k] <= box.high[k])) {
+        what << "vertex " << id << " lies outside its block's box";
+        return Fail(oMessage, what.str());
+      }
+  }
+
   // Vertices: no null entry, creation order, live faces that contain them, and an edge order
   // that lists each edge of the vertex's faces once, fan by fan; the count of those whose number
   // of faces is neither 2 nor 4.

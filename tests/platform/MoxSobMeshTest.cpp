@@ -2,6 +2,9 @@
 // orientation, deletion with tombstones, Update() compaction, and the vertex fan order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "MeshFixtures.h"
 
 namespace
@@ -348,6 +351,49 @@ TEST(MoxSobMesh, UpdateKeepsCreationOrder)
   EXPECT_FALSE(second->IsAlive());
   EXPECT_EQ((*faces)[3], again);
   EXPECT_EQ(mesh.Integrity(), "");
+}
+
+TEST(MoxSobMesh, VertexBlockBoxesHoldTheirBlocksVertices)
+{
+  // 150 vertices: three blocks (64, 64, 22). Each box is its block's, dropped vertices included;
+  // a refused vertex opens no block.
+  auto grid = MakeGrid(14, 9);
+  TestMesh& mesh = *grid;
+  MoxSobVertex* refused = nullptr;
+  const double nan = std::nan("");
+  EXPECT_NE(mesh.topo->CreateVertex(nan, 0.0, 0.0, refused), MoxSobDiagOk);
+  auto expectTight = [&mesh](int iNbMade) {
+    ASSERT_EQ(mesh.mesh.GetNbMadeVertices(), iNbMade);
+    for (int block = 0; block * kMoxSobVertexBlock < iNbMade; ++block) {
+      const MoxSobVertexBlockBox& box = mesh.mesh.GetVertexBlockBox(block);
+      double low[3] = {1e300, 1e300, 1e300}, high[3] = {-1e300, -1e300, -1e300};
+      for (int id = block * kMoxSobVertexBlock; id < std::min(iNbMade, (block + 1) * kMoxSobVertexBlock); ++id)
+        for (int k = 0; k < 3; ++k) {
+          low[k] = std::min(low[k], mesh.mesh.GetMadeVertex(id)->GetCoords()[k]);
+          high[k] = std::max(high[k], mesh.mesh.GetMadeVertex(id)->GetCoords()[k]);
+        }
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(box.low[k], low[k]) << "block " << block;
+        EXPECT_EQ(box.high[k], high[k]) << "block " << block;
+      }
+    }
+    EXPECT_EQ(mesh.Integrity(), "");
+  };
+  expectTight(150);
+  // The corner face goes and its outer corner is dropped: the boxes keep it.
+  MoxListPtrMoxSobFace* faces = nullptr;
+  mesh.mesh.GetFaces(faces);
+  MoxSobFace* corner = (*faces)[1];
+  mesh.mesh.DeleteFace(corner);
+  mesh.mesh.Update();
+  EXPECT_FALSE(mesh.vertices[0]->IsAlive());
+  expectTight(150);
+  // Vertices made later grow the last block's box, then open a fourth block.
+  mesh.AddVertex(-5.0, 40.0, 2.0);
+  expectTight(151);
+  for (int i = 0; i < 42; ++i)
+    mesh.AddVertex(100.0 + i, -3.0, -1.0 * i);
+  expectTight(193);
 }
 
 TEST(MoxSobMesh, SharpnessIs999ExactlyOnFreeBoundaryEdges)

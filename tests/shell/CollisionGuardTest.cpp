@@ -6,7 +6,12 @@
 // anything the guard changes nothing; the loop outcomes say what happened.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
+#include <numeric>
+#include <random>
 #include <map>
 #include <utility>
 
@@ -265,6 +270,90 @@ TEST(CollisionGuard, PiecesWithoutARimInTheWayAreWatched)
     EXPECT_EQ(outcome.check.lostInputFaces, 0) << c.name;
     EXPECT_GT(outcome.loops.shortened, 0) << c.name;
   }
+}
+
+// The faces of a mesh by the positions of their corners, each from its smallest corner on, in
+// one order: equal for two meshes of the same faces whatever the order of their vertices.
+std::vector<std::vector<std::array<double, 3>>> FacesByPosition(TestMesh& iMesh)
+{
+  std::vector<std::vector<std::array<double, 3>>> faces;
+  for (const MoxSobFace* face : LiveFaces(iMesh)) {
+    std::vector<std::array<double, 3>> corners;
+    for (int i = 1; i <= face->GetNbVertices(); ++i) {
+      const double* p = face->GetVertex(i)->GetCoords();
+      corners.push_back({p[0], p[1], p[2]});
+    }
+    std::rotate(corners.begin(), std::min_element(corners.begin(), corners.end()), corners.end());
+    faces.push_back(corners);
+  }
+  std::sort(faces.begin(), faces.end());
+  return faces;
+}
+
+TEST(CollisionGuard, FarFacesAreWatchedWhateverTheVertexOrder)
+{
+  // A 24 x 24 grid (many blocks of vertices) with three things in the way of its rings that have
+  // no rim near them: a closed box standing across its plane beside its right edge, the middle
+  // of a large upright sheet below its bottom edge, and a flap of the grid's own surface folded
+  // back over its left edge. Built with the vertices in their order and shuffled (every block
+  // then spans the whole mesh): the same faces, none crossing another.
+  std::vector<std::array<double, 3>> points;
+  std::vector<std::vector<int>> faces;
+  auto grid = [&](int iN, int iM, const std::function<std::array<double, 3>(int, int)>& iAt) {
+    const int first = static_cast<int>(points.size());
+    for (int j = 0; j <= iM; ++j)
+      for (int i = 0; i <= iN; ++i)
+        points.push_back(iAt(i, j));
+    for (int j = 0; j < iM; ++j)
+      for (int i = 0; i < iN; ++i) {
+        const int a = first + j * (iN + 1) + i;
+        faces.push_back({a, a + 1, a + iN + 2, a + iN + 1});
+      }
+  };
+  grid(24, 24, [](int i, int j) { return std::array<double, 3>{double(i), double(j), 0.0}; });
+  // The fold: from x = -0.6 at height 0.6, back over the grid to x = 6.
+  grid(6, 24, [](int i, int j) { return std::array<double, 3>{-0.6 + 1.1 * i, double(j), 0.6}; });
+  grid(30, 10, [](int i, int j) { return std::array<double, 3>{-3.0 + i, -2.5, -5.0 + j}; });
+  const int box = static_cast<int>(points.size());
+  for (int k = 0; k < 8; ++k)
+    points.push_back({(k & 1) ? 26.0 : 25.0, (k & 2) ? 13.0 : 11.0, (k & 4) ? 0.5 : -0.5});
+  for (const std::vector<int>& quad : std::vector<std::vector<int>>{
+         {0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}}) {
+    std::vector<int> corners;
+    for (int corner : quad)
+      corners.push_back(box + corner);
+    faces.push_back(corners);
+  }
+  std::vector<int> order(points.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::vector<int> shuffled = order;
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
+
+  std::vector<std::vector<std::array<double, 3>>> results[2];
+  int k = 0;
+  for (const std::vector<int>* place : {&order, &shuffled}) {
+    SCOPED_TRACE(k == 0 ? "vertices in order" : "vertices shuffled");
+    // Vertex v is made place[v]-th.
+    std::vector<int> made(points.size());
+    for (size_t v = 0; v < points.size(); ++v)
+      made[static_cast<size_t>((*place)[v])] = static_cast<int>(v);
+    TestMesh mesh;
+    for (const int v : made)
+      mesh.AddVertex(points[static_cast<size_t>(v)][0], points[static_cast<size_t>(v)][1], points[static_cast<size_t>(v)][2]);
+    for (const std::vector<int>& face : faces) {
+      std::vector<int> corners;
+      for (const int v : face)
+        corners.push_back((*place)[static_cast<size_t>(v)]);
+      mesh.AddFace(corners);
+    }
+    const Outcome outcome = RunOn(mesh, 3.0);
+    EXPECT_EQ(outcome.check.intersectingPairs, 0) << outcome.check.Describe();
+    EXPECT_EQ(outcome.check.lostInputFaces, 0);
+    EXPECT_GT(outcome.loops.shortened, 0);
+    results[k++] = FacesByPosition(mesh);
+  }
+  EXPECT_EQ(results[0].size(), results[1].size());
+  EXPECT_TRUE(results[0] == results[1]);
 }
 
 TEST(CollisionGuard, OffLetsRingsGrowThroughEachOther)
