@@ -116,7 +116,7 @@ void MoxSobFaceGrid::GrowIds()
   _IdEntries.swap(entries);
 }
 
-void MoxSobFaceGrid::SetIdSlot(int iId, int iEntry)
+int MoxSobFaceGrid::SetIdSlot(int iId, int iEntry)
 {
   if (2 * (_NbIds + 1) > static_cast<int>(_IdKeys.size()))
     GrowIds();
@@ -126,9 +126,12 @@ void MoxSobFaceGrid::SetIdSlot(int iId, int iEntry)
     slot = (slot + 1) & mask;
   if (_IdKeys[slot] == -1) {
     _IdKeys[slot] = iId;
+    _IdEntries[slot] = -1;
     ++_NbIds;
   }
+  const int previous = _IdEntries[slot];
   _IdEntries[slot] = iEntry;
+  return previous;
 }
 
 int MoxSobFaceGrid::CellHead(uint64_t iKey) const
@@ -189,7 +192,15 @@ bool MoxSobFaceGrid::AddEntry(MoxSobFace* iFace, int64_t oLow[3], int64_t oHigh[
   entry.id = iFace->GetId();
   entry.live = true;
   ++_NbLive;
-  SetIdSlot(entry.id, index);
+  // The face's earlier entry, if it is held already, goes (one look-up of the id for both).
+  const int previous = SetIdSlot(entry.id, index);
+  if (previous >= 0 && _Entries[static_cast<size_t>(previous)].live) {
+    Entry& old = _Entries[static_cast<size_t>(previous)];
+    old.live = false;
+    --_NbLive;
+    if (old.inTree)
+      _Tree.Remove(old.id);
+  }
 
   bool inCells = _Size > 0.0 && entry.box.IsFinite() && CellRange(entry.box, oLow, oHigh);
   int64_t count = 1;
@@ -215,7 +226,6 @@ bool MoxSobFaceGrid::InsertFace(MoxSobFace* iFace)
 {
   if (iFace == nullptr || !iFace->IsAlive())
     return false;
-  RemoveFace(iFace);
   int64_t low[3], high[3];
   if (!AddEntry(iFace, low, high))
     return true;
@@ -235,7 +245,6 @@ bool MoxSobFaceGrid::QueryAndInsertFace(MoxSobFace* iFace, std::vector<Hit>& oHi
   oHits.clear();
   if (iFace == nullptr || !iFace->IsAlive())
     return false;
-  RemoveFace(iFace);
   int64_t low[3], high[3];
   if (!AddEntry(iFace, low, high)) {
     // In the tree: an ordinary query, without the face itself.
