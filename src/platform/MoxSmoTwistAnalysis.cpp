@@ -172,11 +172,55 @@ private:
   std::unordered_map<const MoxSobFace*, Entry> _Large;
 };
 
+// The angle between the normals of each analysed face and of its neighbour across each of its
+// edges, kept from the first pass for the faces whose creation number lies in the analysed
+// set's range (the group test asks again about the same pairs); others are not kept.
+class AcrossAngles
+{
+public:
+  AcrossAngles(const MoxSobMesh* iMesh, int iFirstId, int iLastId) : _Mesh(iMesh), _FirstId(iFirstId)
+  {
+    if (iMesh != nullptr && iLastId >= iFirstId)
+      _Start.assign(static_cast<size_t>(iLastId - iFirstId + 1), -1);
+  }
+  // Room for iFace's angles, one per edge (null when the face is not kept); filled by the caller.
+  double* Make(const MoxSobFace* iFace)
+  {
+    const size_t at = Slot(iFace);
+    if (at == kNone)
+      return nullptr;
+    _Start[at] = static_cast<long>(_Angles.size());
+    _Angles.resize(_Angles.size() + static_cast<size_t>(iFace->GetNbEdges()));
+    return &_Angles[static_cast<size_t>(_Start[at])];
+  }
+  // iFace's angles, or null when they were not kept.
+  const double* Find(const MoxSobFace* iFace) const
+  {
+    const size_t at = Slot(iFace);
+    return at == kNone || _Start[at] < 0 ? nullptr : &_Angles[static_cast<size_t>(_Start[at])];
+  }
+
+private:
+  static const size_t kNone = static_cast<size_t>(-1);
+  size_t Slot(const MoxSobFace* iFace) const
+  {
+    const int id = iFace->GetId();
+    if (id < _FirstId || static_cast<size_t>(id - _FirstId) >= _Start.size() || iFace->GetMesh() != _Mesh)
+      return kNone;
+    return static_cast<size_t>(id - _FirstId);
+  }
+  const MoxSobMesh* _Mesh;
+  int _FirstId;
+  std::vector<long> _Start;
+  std::vector<double> _Angles;
+};
+
 // Folded back: the face has at least one edge neighbour with a normal, and its normal points
 // more than 90 degrees away from all of them. oCurvature: the largest normal angle to an edge
 // neighbour (angles below iAngularEpsilon count as 0) over the distance between the centroids.
+// oAngles (when not null): the angle to the neighbour across each edge that has a live one.
 bool FoldedBack(const MoxSobFace* iFace, const MoxMathVector& iNormal, const MoxMathVector& iCentre,
-                FaceGeometry& ioGeometry, double iAngularEpsilon, double& oCurvature)
+                FaceGeometry& ioGeometry, double iAngularEpsilon, double& oCurvature, double* oAngles)
 {
   oCurvature = 0.0;
   int judged = 0, opposed = 0;
@@ -186,6 +230,8 @@ bool FoldedBack(const MoxSobFace* iFace, const MoxMathVector& iNormal, const Mox
       continue;
     const FaceGeometry::Entry& across = ioGeometry.Get(other);
     const double angle = iNormal.GetAngleTo(across.normal);
+    if (oAngles != nullptr)
+      oAngles[i - 1] = angle;
     if (!std::isfinite(angle))
       continue;
     ++judged;
@@ -231,21 +277,24 @@ bool AgreeingRegionExceeds(MoxSobFace* iFace, size_t iLimit, FaceGeometry& ioGeo
 // (so that of two small groups folded against each other, as at the end of a strip, neither is
 // reported). Two or three small faces flipped side by side shield each other from the test of
 // each face alone. oGroup: the group's faces when it is folded.
+// The angles of the analysed faces to their neighbours come from iAngles where kept (the same
+// normals, so the same values; the angle between two normals does not depend on their order).
 template <class IsAnalysed>
 bool FoldedBackTogether(MoxSobFace* iFace, const IsAnalysed& iAnalysed, FaceGeometry& ioGeometry,
-                        std::vector<MoxSobFace*>& oGroup)
+                        const AcrossAngles& iAngles, std::vector<MoxSobFace*>& oGroup)
 {
   oGroup.assign(1, iFace);
   int opposed = 0;
   for (size_t g = 0; g < oGroup.size(); ++g) {
     const MoxSobFace* face = oGroup[g];
-    const MoxMathVector normal = ioGeometry.Get(face).normal;
+    const double* kept = iAngles.Find(face);
+    const MoxMathVector normal = kept != nullptr ? MoxMathVector() : ioGeometry.Get(face).normal;
     for (int i = 1; i <= face->GetNbEdges(); ++i) {
       MoxSobFace* other = face->GetEdge(i)->GetOtherFace(face);
       if (other == nullptr || !other->IsAlive() ||
           std::find(oGroup.begin(), oGroup.end(), other) != oGroup.end())
         continue;
-      const double angle = normal.GetAngleTo(ioGeometry.Get(other).normal);
+      const double angle = kept != nullptr ? kept[i - 1] : normal.GetAngleTo(ioGeometry.Get(other).normal);
       if (!std::isfinite(angle))
         continue;
       if (angle > 0.5 * MoxPI) {
@@ -328,6 +377,7 @@ MoxSobDiag MoxSmoTwistAnalysis::Run()
       }
     }
   FaceGeometry geometry(_Mesh, firstId, lastId);
+  AcrossAngles angles(_Mesh, firstId, lastId);
   for (MoxSobFace* face : *faces) {
     if (face == nullptr || !face->IsAlive() || face->GetNbVertices() < 3)
       continue;
@@ -337,8 +387,8 @@ MoxSobDiag MoxSmoTwistAnalysis::Run()
       continue;
     const FaceGeometry::Entry own = geometry.Get(face);
     double curvature = 0.0;
-    const bool folded =
-        FoldedBack(face, own.normal, own.centre, geometry, _Tolerance.GetAngularEpsilon(), curvature);
+    const bool folded = FoldedBack(face, own.normal, own.centre, geometry, _Tolerance.GetAngularEpsilon(),
+                                   curvature, angles.Make(face));
     const Corners corners(face);
     const bool twisted = HasNoArea(corners, _Tolerance.GetEpsilon()) ||
                          FoldsOverItself(corners, own.normal) || folded;
@@ -361,7 +411,7 @@ MoxSobDiag MoxSmoTwistAnalysis::Run()
     for (Analysed& a : analysed) {
       if (a.twisted || folded.count(a.face) != 0)
         continue;
-      if (FoldedBackTogether(a.face, isAnalysed, geometry, group))
+      if (FoldedBackTogether(a.face, isAnalysed, geometry, angles, group))
         folded.insert(group.begin(), group.end());
     }
     for (Analysed& a : analysed)
