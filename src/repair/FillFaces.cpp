@@ -8,7 +8,8 @@
 // hole's other corners; one that cannot join so and whose every cover would face against those
 // faces stays open (a failed fill). Otherwise a 3-edge hole gets one triangle; any other hole goes
 // to the fill operator, and when that fails an odd hole first has its longest edge split, then
-// every failed hole is tried once more.
+// every failed hole is tried once more. A flat hole's cover with a face against the faces around
+// the hole goes again, and the hole joins its neighbour as above or stays open.
 // Failed fills are counted and reported in one message; they do not fail the routine.
 // Returns MoxSobDiagBadMesh without a mesh, MoxSobDiagNoEdgeList without an edge list,
 // MoxSobDiagNullElement on a null edge, the tracer's diagnostic when a loop cannot be traced,
@@ -39,9 +40,11 @@ enum class FillOutcome
   NoOperator
 };
 
-// One fill attempt on a loop with a fresh fill operator, deleted afterwards.
-FillOutcome TryFill(MoxSmaMeshExtrapoleCx2& iOperator, MoxListPtrMoxSobEdge& iLoop)
+// One fill attempt on a loop with a fresh fill operator, deleted afterwards; oMade gets the faces
+// it made.
+FillOutcome TryFill(MoxSmaMeshExtrapoleCx2& iOperator, MoxListPtrMoxSobEdge& iLoop, MoxListPtrMoxSobFace& oMade)
 {
+  oMade.RemoveAll(1);
   MoxSmaFillSubdivisionMeshOperator* fill = iOperator.NewFillOperator();
   if (fill == nullptr)
     return FillOutcome::NoOperator;
@@ -49,6 +52,8 @@ FillOutcome TryFill(MoxSmaMeshExtrapoleCx2& iOperator, MoxListPtrMoxSobEdge& iLo
   fill->SetMode(1);
   fill->SetParameters(1000, 100);
   const MoxSobDiag diag = fill->Run();
+  if (diag == MoxSobDiagOk)
+    fill->GetCreatedFaces(oMade);
   delete fill;
   return diag == MoxSobDiagOk ? FillOutcome::Filled : FillOutcome::Failed;
 }
@@ -116,6 +121,8 @@ struct HoleShape
   double cosine = 1.0;
   // The spread of the hole's corners along the faces' mean normal (0 when it gives none).
   double thickness = 0.0;
+  // The faces' mean normal, unit (zero when they give none).
+  MoxMathVector side;
 };
 
 // The shape of the hole iLoop (in chain order: each edge runs in its one face's direction). A
@@ -137,6 +144,7 @@ HoleShape ShapeOfHole(const MoxListPtrMoxSobEdge& iLoop)
     return shape;
   shape.cosine = norms > 0.0 ? twiceArea.Dot(around) / norms : -1.0;
   around.Normalize();
+  shape.side = around;
   double low = 0.0, high = 0.0;
   for (const MoxSobEdge* edge : iLoop) {
     const double height = (MoxMathVector(edge->GetStartVertex(nullptr)->GetCoords()) - origin).Dot(around);
@@ -226,6 +234,15 @@ MoxSobDiag JoinUprightHole(MoxSmaMeshExtrapoleCx2& iOperator, const MoxListPtrMo
   return mesh.Update() == MoxSobDiagOk ? MoxSobDiagOk : MoxSobDiagBadMesh;
 }
 
+// Whether a hole of this shape lies within kFlatHoleThickness ring widths of iOperator's rings of
+// one plane.
+bool IsFlatHole(const MoxSmaMeshExtrapoleCx2& iOperator, const HoleShape& iShape)
+{
+  const double ringWidth =
+      iOperator._NbRegularRings > 0 ? std::fabs(iOperator._Length) / iOperator._NbRegularRings : 0.0;
+  return ringWidth > 0.0 && iShape.thickness <= kFlatHoleThickness * ringWidth;
+}
+
 // A flat hole (its corners within kFlatHoleThickness ring widths of one plane) whose covers would
 // all stand upright among the faces on its edges joins the added face across its longest edge
 // (oJoined); one that cannot, and whose covers would all face against those faces (they overlap
@@ -236,15 +253,41 @@ MoxSobDiag SettleUprightHole(MoxSmaMeshExtrapoleCx2& iOperator, const MoxListPtr
 {
   oJoined = false;
   oOpen = false;
-  const double ringWidth =
-      iOperator._NbRegularRings > 0 ? std::fabs(iOperator._Length) / iOperator._NbRegularRings : 0.0;
-  if (iLoop.Size() < 3 || !(ringWidth > 0.0))
+  if (iLoop.Size() < 3)
     return MoxSobDiagOk;
   const HoleShape shape = ShapeOfHole(iLoop);
-  if (!(shape.thickness <= kFlatHoleThickness * ringWidth) || !(shape.cosine < kUprightCosine))
+  if (!IsFlatHole(iOperator, shape) || !(shape.cosine < kUprightCosine))
     return MoxSobDiagOk;
   const MoxSobDiag diag = JoinUprightHole(iOperator, iLoop, iInput, oJoined);
   oOpen = diag == MoxSobDiagOk && !oJoined && shape.cosine < 0.0;
+  return diag;
+}
+
+// After the fill operator covered a flat hole (iLoop, of the shape iShape read before): where a
+// face of the cover (iMade) faces against the faces around the hole (more than a right angle off
+// their mean normal), the whole cover goes again, and the hole joins the added face across its
+// longest edge (JoinUprightHole) or is to stay open (oOpen). Returns MoxSobDiagBadMesh when the
+// mesh cannot be settled, otherwise what JoinUprightHole returns.
+MoxSobDiag TakeBackCoverAgainst(MoxSmaMeshExtrapoleCx2& iOperator, const MoxListPtrMoxSobEdge& iLoop,
+                                const HoleShape& iShape, const MoxListPtrMoxSobFace& iMade, const InputFaces& iInput,
+                                bool& oOpen)
+{
+  oOpen = false;
+  if (!IsFlatHole(iOperator, iShape))
+    return MoxSobDiagOk;
+  bool against = false;
+  for (const MoxSobFace* face : iMade)
+    against = against || (face != nullptr && face->IsAlive() && !(NormalFace(face).Dot(iShape.side) > 0.0));
+  if (!against)
+    return MoxSobDiagOk;
+  for (MoxSobFace* face : iMade)
+    if (face != nullptr && face->IsAlive())
+      iOperator._Mesh->DeleteFace(face);
+  if (iOperator._Mesh->Update() != MoxSobDiagOk)
+    return MoxSobDiagBadMesh;
+  bool joined = false;
+  const MoxSobDiag diag = JoinUprightHole(iOperator, iLoop, iInput, joined);
+  oOpen = diag == MoxSobDiagOk && !joined;
   return diag;
 }
 
@@ -341,7 +384,9 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::FillFaces()
           return MoxSobDiagBadMesh;
       } else {
         leadsToOpenLoop.clear();
-        FillOutcome outcome = TryFill(*this, loop);
+        const HoleShape shape = ShapeOfHole(loop);
+        MoxListPtrMoxSobFace made;
+        FillOutcome outcome = TryFill(*this, loop, made);
         if (outcome == FillOutcome::NoOperator)
           return MoxSobDiagFailed;
         if (outcome == FillOutcome::Failed) {
@@ -356,11 +401,17 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::FillFaces()
               return diag;
             handled.Append(start);
           }
-          outcome = TryFill(*this, loop);
+          outcome = TryFill(*this, loop, made);
           if (outcome == FillOutcome::NoOperator)
             return MoxSobDiagFailed;
           if (outcome == FillOutcome::Failed)
             ++nbFailures;
+        }
+        if (outcome == FillOutcome::Filled) {
+          diag = TakeBackCoverAgainst(*this, loop, shape, made, input, open);
+          if (diag != MoxSobDiagOk)
+            return diag;
+          nbFailures += open ? 1 : 0;
         }
       }
     }

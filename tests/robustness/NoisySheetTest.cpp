@@ -319,7 +319,8 @@ bool OutsideDisc(int iI, int iJ)
 // two small faces flipped side by side that the twist repair saw as sound (noise 5), and upright
 // fill triangles, facing either way, in 3-edge holes whose corners lay nearly in a line where an
 // input edge at a concave corner was left to the fill (noise 6 and 7), and flipped fill quads in
-// flat holes that the faces around them overlapped (noise 16). The twist repair left input
+// flat holes that the faces around them overlapped (noise 16) and a refill quad of the twist
+// repair facing down in a flat hole (noise 11). The twist repair left input
 // boundary edges of the L (noise 2) and the U bare where the faces it took reached the rim.
 INSTANTIATE_TEST_SUITE_P(Sheets, NoisyCutSheets,
                          ::testing::Values(CutSheetCase{"L1", 60, LQuadrant, 1, true},
@@ -329,6 +330,7 @@ INSTANTIATE_TEST_SUITE_P(Sheets, NoisyCutSheets,
                                            CutSheetCase{"Staircase5", 120, OutsideDisc, 5},
                                            CutSheetCase{"Staircase6", 120, OutsideDisc, 6},
                                            CutSheetCase{"Staircase7", 120, OutsideDisc, 7},
+                                           CutSheetCase{"Staircase11", 120, OutsideDisc, 11},
                                            CutSheetCase{"Staircase16", 120, OutsideDisc, 16}),
                          [](const ::testing::TestParamInfo<CutSheetCase>& iInfo) { return std::string(iInfo.param.name); });
 
