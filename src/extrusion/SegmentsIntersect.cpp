@@ -134,11 +134,14 @@ bool MoxSmaMeshExtrapoleCx2::PolylinesIntersect(int iNb1, const MoxMathPoint* iP
   // The test works on the outlines measured in their longest edge, from the first corner of the
   // first: its tolerance and corner distance are shares of the faces' size, so the answer does
   // not depend on the mesh's scale. (At a longest edge of 1 the points are used as they are.)
-  double longest = 0.0;
+  // The root of the largest squared length is the largest length (the root is monotone and
+  // correctly rounded), with one root instead of one per edge.
+  double longestSquare = 0.0;
   for (int i = 0; i < iNb1; ++i)
-    longest = std::max(longest, iPts1[i].DistanceTo(iPts1[i + 1 < iNb1 ? i + 1 : 0]));
+    longestSquare = std::max(longestSquare, iPts1[i].SquareDistanceTo(iPts1[i + 1 < iNb1 ? i + 1 : 0]));
   for (int j = 0; j < iNb2; ++j)
-    longest = std::max(longest, iPts2[j].DistanceTo(iPts2[j + 1 < iNb2 ? j + 1 : 0]));
+    longestSquare = std::max(longestSquare, iPts2[j].SquareDistanceTo(iPts2[j + 1 < iNb2 ? j + 1 : 0]));
+  const double longest = std::sqrt(longestSquare);
   if (!(longest > 0.0) || !std::isfinite(longest))
     return false;
   if (ApartAcrossSharedEdge(iNb1, iPts1, iNb2, iPts2, longest))
