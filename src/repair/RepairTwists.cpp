@@ -7,6 +7,8 @@
 // stream. Returns MoxSobDiagBadMesh without a mesh, the diagnostic of a failing boundary
 // collection, MoxSobDiagNullElement without a face list, MoxSobDiagOperatorNotCreated when no twist
 // analysis can be made, otherwise the result of the fill.
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "MoxSobEdge.h"
 #include "MoxSobFace.h"
 #include "MoxSobMesh.h"
+#include "MoxSobVertex.h"
 #include "StageTimer.h"
 
 namespace
@@ -25,6 +28,8 @@ namespace
 // A face on the input's boundary that faces within 60 degrees of the input face beside it is no
 // fold of the surface.
 const double kAlongInputCosine = 0.5;
+// A group of faces is flat when its corners lie within this many ring widths of one plane.
+const double kFlatGroupThickness = 0.1;
 
 // Takes out of ioDoomed the faces on the input's boundary (an edge shared with an input face,
 // facing within 60 degrees of that face's way) of every group of faces of ioDoomed joined across
@@ -32,8 +37,28 @@ const double kAlongInputCosine = 0.5;
 // leaves reaches the free boundary, which the fill leaves open, and the input's boundary edges
 // along it would stay bare.
 void SpareInputRimOfOpenHoles(const InputFaces& iInput, const MoxListPtrMoxSobFace& iBoundaryFaces,
-                              MoxListPtrMoxSobFace& ioDoomed)
+                              double iFlatThickness, MoxListPtrMoxSobFace& ioDoomed)
 {
+  // Whether the corners of a group's faces lie within iFlatThickness of one plane across their
+  // mean normal.
+  auto flat = [&](const std::vector<const MoxSobFace*>& iGroup) {
+    if (!(iFlatThickness > 0.0))
+      return false;
+    MoxMathVector normal;
+    for (const MoxSobFace* face : iGroup)
+      normal += NormalFace(face);
+    if (normal.Normalize() == 0)
+      return false;
+    const MoxMathVector origin(iGroup.front()->GetVertex(1)->GetCoords());
+    double low = 0.0, high = 0.0;
+    for (const MoxSobFace* face : iGroup)
+      for (int i = 1; i <= face->GetNbVertices(); ++i) {
+        const double height = (MoxMathVector(face->GetVertex(i)->GetCoords()) - origin).Dot(normal);
+        low = std::min(low, height);
+        high = std::max(high, height);
+      }
+    return high - low <= iFlatThickness;
+  };
   std::unordered_set<const MoxSobFace*> doomed;
   for (const MoxSobFace* face : ioDoomed)
     if (face != nullptr)
@@ -66,7 +91,7 @@ void SpareInputRimOfOpenHoles(const InputFaces& iInput, const MoxListPtrMoxSobFa
             if (doomed.count(other) != 0 && seen.insert(other).second)
               stack.push_back(other);
     }
-    if (open)
+    if (open || flat(group))
       for (const MoxSobFace* face : group)
         if (onInputRim(face))
           spared.insert(face);
@@ -158,7 +183,8 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RepairTwists()
   }
 
   doomed.RemoveDuplicates(nullptr);
-  SpareInputRimOfOpenHoles(initial, boundaryFaces, doomed);
+  const double ringWidth = _NbRegularRings > 0 ? std::fabs(_Length) / _NbRegularRings : 0.0;
+  SpareInputRimOfOpenHoles(initial, boundaryFaces, kFlatGroupThickness * ringWidth, doomed);
   for (int i = 1; i <= doomed.Size(); ++i) {
     MoxSobFace* face = doomed[i];
     if (face != nullptr && face->IsAlive())

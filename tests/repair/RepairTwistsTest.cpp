@@ -103,6 +103,33 @@ TEST(RepairTwists, FacesOnTheInputsBoundaryStayWhereTheHoleWouldReachTheRim)
   EXPECT_EQ(grid->Integrity(), "");
 }
 
+// An inner group of twisted faces beside the input: on a flat piece (its corners within a tenth of a
+// ring width of one plane) its faces on the input's boundary stay, and the refill covers the rest;
+// where the ring width is not known, nothing counts as flat and the whole group is refilled.
+TEST(RepairTwists, FacesOnTheInputsBoundaryOfAFlatGroupStay)
+{
+  for (double width : {0.0, 1.0}) {
+    auto grid = MakeGrid(5, 5);
+    auto cell = [&](int i, int j) { return GridFace(*grid, 5, i, j); };
+    RepairOperator op(*grid);
+    op._NbRegularRings = 5;
+    op._Length = 5.0 * width;
+    for (int j = 0; j < 5; ++j)
+      op._InitialFaces.Append(cell(0, j));
+    MoxSobFace* twisted = cell(1, 2);
+    MoxSobFace* above = cell(1, 3);
+    MoxSobFace* layer = cell(2, 2);
+    op.twisted = {twisted};
+    DebugCapture debug;
+    EXPECT_EQ(op.RepairTwists(), MoxSobDiagOk);
+    EXPECT_EQ(twisted->IsAlive(), width > 0.0) << "ring width " << width;
+    EXPECT_EQ(above->IsAlive(), width > 0.0) << "ring width " << width;
+    EXPECT_FALSE(layer->IsAlive()) << "ring width " << width;
+    EXPECT_EQ(CountBoundaryLoops(grid->mesh), 1);
+    EXPECT_EQ(grid->Integrity(), "");
+  }
+}
+
 class FailingLoopCollection : public RepairOperator
 {
 public:

@@ -131,7 +131,7 @@ struct SheetRun
   std::string flipped, intersecting, pinched, degenerate;
 };
 
-SheetRun Grow(MoxSobMesh& iMesh)
+SheetRun Grow(MoxSobMesh& iMesh, bool iTwistRepair = true)
 {
   const InputRecord input = RecordInput(iMesh);
   const std::vector<MoxSobFace*> inputFaces = LiveFaces(iMesh);
@@ -154,7 +154,7 @@ SheetRun Grow(MoxSobMesh& iMesh)
   SheetRun run;
   if (!op)
     return run;
-  op->SetExtrapolationLength(0.0, 1);
+  op->SetExtrapolationLength(0.0, iTwistRepair ? 1 : 0);
   {
     DebugCapture debug;
     op->Run();
@@ -300,6 +300,11 @@ bool LQuadrant(int iI, int iJ)
   return iI >= 30 && iJ >= 30;
 }
 
+bool LQuadrant120(int iI, int iJ)
+{
+  return iI >= 60 && iJ >= 60;
+}
+
 bool USlot(int iI, int iJ)
 {
   return iI >= 40 && iI < 80 && iJ >= 50;
@@ -333,6 +338,22 @@ INSTANTIATE_TEST_SUITE_P(Sheets, NoisyCutSheets,
                                            CutSheetCase{"Staircase11", 120, OutsideDisc, 11},
                                            CutSheetCase{"Staircase16", 120, OutsideDisc, 16}),
                          [](const ::testing::TestParamInfo<CutSheetCase>& iInfo) { return std::string(iInfo.param.name); });
+
+// The twist repair flagged first-ring faces along the sides of the L's concave corner; the holes
+// it left there reached the rim and stayed open, or their refills failed or were cut by the
+// collision guard: 120 and 44 input boundary edges stayed bare (1 without the repair, where the
+// growth had no room).
+TEST(NoisySheet, TwistRepairKeepsTheInputBoundaryCovered)
+{
+  for (std::uint64_t seed : {2, 7}) {
+    std::unique_ptr<TestMesh> repaired = MakeNoisyCutGrid(120, LQuadrant120, 0.2, 0.1, seed);
+    std::unique_ptr<TestMesh> unrepaired = MakeNoisyCutGrid(120, LQuadrant120, 0.2, 0.1, seed);
+    const SheetRun run = Grow(repaired->mesh);
+    EXPECT_LE(run.bare, Grow(unrepaired->mesh, false).bare) << "noise " << seed;
+    EXPECT_EQ(run.flipped, "") << "noise " << seed;
+    EXPECT_EQ(run.intersecting, "") << "noise " << seed;
+  }
+}
 
 TEST(NoisySheet, SharedNoisyGridGrowsAllItsRings)
 {
