@@ -127,17 +127,21 @@ struct HoleShape
 
 // The shape of the hole iLoop (in chain order: each edge runs in its one face's direction). A
 // cover runs against those faces, so its area vector is the loop's, reversed, whatever faces it
-// is made of.
-HoleShape ShapeOfHole(const MoxListPtrMoxSobEdge& iLoop)
+// is made of. Faces of the guide ring (iGuide), which goes after the fill, count only when no
+// other face is on the hole: the cover stays beside the others.
+HoleShape ShapeOfHole(const MoxListPtrMoxSobEdge& iLoop, const MoxListPtrMoxSobFace& iGuide)
 {
-  MoxMathVector twiceArea, around;
+  MoxMathVector twiceArea, around, guide;
   const MoxMathVector origin(iLoop[1]->GetStartVertex(nullptr)->GetCoords());
   for (const MoxSobEdge* edge : iLoop) {
     const MoxMathVector from = MoxMathVector(edge->GetStartVertex(nullptr)->GetCoords()) - origin;
     const MoxMathVector to = MoxMathVector(edge->GetEndVertex(nullptr)->GetCoords()) - origin;
     twiceArea += to.Cross(from);
-    around += NormalFace(edge->GetFirstFace());
+    const MoxSobFace* face = edge->GetFirstFace();
+    (iGuide.Size() > 0 && iGuide.Locate(face, 1) != 0 ? guide : around) += NormalFace(face);
   }
+  if (!(around.Norm() > 0.0))
+    around = guide;
   HoleShape shape;
   const double norms = twiceArea.Norm() * around.Norm();
   if (!(around.Norm() > 0.0))
@@ -255,7 +259,7 @@ MoxSobDiag SettleUprightHole(MoxSmaMeshExtrapoleCx2& iOperator, const MoxListPtr
   oOpen = false;
   if (iLoop.Size() < 3)
     return MoxSobDiagOk;
-  const HoleShape shape = ShapeOfHole(iLoop);
+  const HoleShape shape = ShapeOfHole(iLoop, iOperator._LastRingFaces);
   if (!IsFlatHole(iOperator, shape) || !(shape.cosine < kUprightCosine))
     return MoxSobDiagOk;
   const MoxSobDiag diag = JoinUprightHole(iOperator, iLoop, iInput, oJoined);
@@ -384,7 +388,7 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::FillFaces()
           return MoxSobDiagBadMesh;
       } else {
         leadsToOpenLoop.clear();
-        const HoleShape shape = ShapeOfHole(loop);
+        const HoleShape shape = ShapeOfHole(loop, _LastRingFaces);
         MoxListPtrMoxSobFace made;
         FillOutcome outcome = TryFill(*this, loop, made);
         if (outcome == FillOutcome::NoOperator)

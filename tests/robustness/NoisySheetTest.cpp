@@ -325,13 +325,16 @@ bool OutsideDisc(int iI, int iJ)
 // fill triangles, facing either way, in 3-edge holes whose corners lay nearly in a line where an
 // input edge at a concave corner was left to the fill (noise 6 and 7), and flipped fill quads in
 // flat holes that the faces around them overlapped (noise 16) and a refill quad of the twist
-// repair facing down in a flat hole (noise 11). The twist repair left input
+// repair facing down in a flat hole (noise 11), and tiny fill triangles judged against a tipped
+// face of the guide ring, which goes after the fill (noise 2 and 4). The twist repair left input
 // boundary edges of the L (noise 2) and the U bare where the faces it took reached the rim.
 INSTANTIATE_TEST_SUITE_P(Sheets, NoisyCutSheets,
                          ::testing::Values(CutSheetCase{"L1", 60, LQuadrant, 1, true},
                                            CutSheetCase{"L2", 60, LQuadrant, 2, true},
                                            CutSheetCase{"U1", 120, USlot, 1, true},
                                            CutSheetCase{"Staircase1", 120, OutsideDisc, 1},
+                                           CutSheetCase{"Staircase2", 120, OutsideDisc, 2},
+                                           CutSheetCase{"Staircase4", 120, OutsideDisc, 4},
                                            CutSheetCase{"Staircase5", 120, OutsideDisc, 5},
                                            CutSheetCase{"Staircase6", 120, OutsideDisc, 6},
                                            CutSheetCase{"Staircase7", 120, OutsideDisc, 7},
