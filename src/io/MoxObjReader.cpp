@@ -3,17 +3,22 @@
 // `v/vt/vn`, negative indices relative to the vertices read so far) and `t crease` tags (0-based
 // vertex pairs or chains and their value); other lines are ignored. Lines end at a line feed, a
 // carriage return and line feed, or a lone carriage return (as older files have them). Vertices
-// are made in the mesh as they are read; faces and creases are parsed into flat arrays, which
-// MoxSobBuildMeshFromArrays checks (every edge on two faces or fewer, each shared edge run
-// opposite by its neighbour) and builds on that mesh. On any error the message
-// names the file and the line, with control bytes of the input escaped, and the half-built mesh is
-// dropped: the caller gets a mesh only when the whole file was read.
+// are made in the mesh as they are read, and so is each face whose corners are all read already
+// (MoxSobMeshFaceBuilder checks it: corners distinct, every edge on two faces or fewer, each
+// shared edge run opposite by its neighbour), so no face arrays are kept. A face that the
+// builder refuses, or that names a vertex further down the file, sends the read back to the start
+// in the second form: faces and creases parsed into flat arrays, which MoxSobBuildMeshFromArrays
+// checks as a whole and builds on the mesh, naming the first fault in its order exactly. Either
+// way, on any error the message names the file and the line, with control bytes of the input
+// escaped, and the half-built mesh is dropped: the caller gets a mesh only when the whole file
+// was read.
 //
 // The parser is our own rather than a library's: the packaged OBJ loader reads a malformed
 // number or "nan" as 0, warns only (without failing) on an index out of range and keeps no line
 // numbers per face, so none of the strict errors could be reported with their line.
 #include "MoxObjReader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -249,8 +254,11 @@ std::string Quoted(std::string_view iWord)
 class ObjReader
 {
 public:
-  ObjReader(const std::string& iName, MoxObjError* oError)
-    : _Name(iName), _Error(oError), _Mesh(new MoxSobMesh()), _Topo(new MoxSmoMeshTopoModifOperator(_Mesh.get()))
+  // iStream: faces are made as they are read (see the file comment), iTextBytes the size of the
+  // whole text (to reserve the mesh's room from); otherwise they are parsed into arrays.
+  ObjReader(const std::string& iName, MoxObjError* oError, bool iStream = false, size_t iTextBytes = 0)
+    : _Name(iName), _Error(oError), _Stream(iStream), _TextBytes(iTextBytes), _Mesh(new MoxSobMesh()),
+      _Topo(new MoxSmoMeshTopoModifOperator(_Mesh.get()))
   {
   }
   ~ObjReader() { _Topo->Release(); }
@@ -260,7 +268,8 @@ public:
   // Parses the lines of iData[0, iSize) that are complete: all of them when iAtEnd, otherwise
   // those ended before the last byte (a carriage return there may be the first half of a CR LF).
   // iData[iSize] must be readable and not a line feed (a NUL): the common lines are scanned up
-  // to the first byte they cannot hold. Returns the bytes consumed, or SIZE_MAX after an error.
+  // to the first byte they cannot hold. Returns the bytes consumed, or SIZE_MAX after an error
+  // or when the text must be read again with face arrays (NeedsArrays()).
   size_t ParseLines(const char* iData, size_t iSize, bool iAtEnd)
   {
     const char* p = iData;
@@ -278,6 +287,8 @@ public:
     while (p < end) {
       if (const char* common = ParseCommonLine(p)) {
         p = common;
+        if (_NeedsArrays)
+          return SIZE_MAX;
         continue;
       }
       _Words.clear();
@@ -313,13 +324,25 @@ public:
     return static_cast<size_t>(p - iData);
   }
 
+  // True when a streaming read met a face it cannot make yet (see the file comment): the text
+  // must be read again by a reader of face arrays. Nothing is reported then.
+  bool NeedsArrays() const { return _NeedsArrays; }
+
   // Builds the mesh from what was parsed.
   std::unique_ptr<MoxSobMesh> Finish()
   {
     if (!_HasContent)
       return Fail(0, "file is empty"), nullptr;
-    if (_FaceSizes.empty())
+    if (_FaceSizes.empty() && (!_Builder || _Builder->GetNbFaces() == 0))
       return Fail(0, "file holds no faces"), nullptr;
+    if (_Stream) {
+      MoxSobMeshArraysError error;
+      if (!_Builder->Finish(_CreaseEnds.data(), _CreaseValues.data(), static_cast<int>(_CreaseValues.size()), &error)) {
+        Fail(error.crease >= 0 ? _CreaseLines[static_cast<size_t>(error.crease)] : 0, error.message);
+        return nullptr;
+      }
+      return std::move(_Mesh);
+    }
     MoxSobMeshArrays arrays;
     arrays.nbVertices = _NbVertices;  // made in the mesh as they were read
     arrays.faceSizes = _FaceSizes.data();
@@ -357,6 +380,33 @@ public:
       return nullptr;
     return Finish();
   }
+
+  // Ends the face whose corners _Corners holds from iFirst, read on line iLine: kept in the
+  // arrays, or made in the mesh when streaming. False when it cannot be made (NeedsArrays()).
+  bool EndFace(size_t iFirst, int iLine)
+  {
+    const size_t size = _Corners.size() - iFirst;
+    if (!_Stream) {
+      _FaceSizes.push_back(static_cast<int>(size));
+      _FaceLines.push_back(iLine);
+      return true;
+    }
+    if (!_Builder) {
+      // Room for about the edges and faces these vertices take in a mesh of triangles (quads
+      // take fewer), and never more than the text could hold: the room not used is address space.
+      _Builder.reset(new MoxSobMeshFaceBuilder(*_Mesh));
+      const long long bytes = static_cast<long long>(_TextBytes);
+      _Builder->Reserve(std::min(3LL * _NbVertices + 16, bytes / 2 + 16), std::min(2LL * _NbVertices + 16, bytes / 8 + 16));
+    }
+    if (_Builder->AddFace(_Corners.data() + iFirst, static_cast<int>(size)) != MoxSobMeshFaceBuilder::kAdded)
+      return _NeedsArrays = true, false;
+    _NbStreamedCorners += static_cast<long long>(size);
+    _Corners.Truncate(iFirst);
+    return true;
+  }
+
+  // Corners of all faces read so far and of the face being read.
+  long long NbCorners() const { return _NbStreamedCorners + static_cast<long long>(_Corners.size()); }
 
   bool Fail(int iLine, const std::string& iMessage)
   {
@@ -466,14 +516,13 @@ private:
     }
     const char* next = LineEnd(q);
     const size_t size = _Corners.size() - first;
-    if (next == nullptr || size < 3 || _Corners.size() > 2147483647u) {
+    if (next == nullptr || size < 3 || NbCorners() > 2147483647LL) {
       _Corners.Truncate(first);
       return nullptr;
     }
     ++_LineNumber;
     _HasContent = true;
-    _FaceSizes.push_back(static_cast<int>(size));
-    _FaceLines.push_back(_LineNumber);
+    EndFace(first, _LineNumber);
     return next;
   }
 
@@ -581,11 +630,9 @@ private:
     const size_t size = _Corners.size() - first;
     if (size < 3)
       return Fail(line, "face has fewer than three vertices");
-    if (_Corners.size() > 2147483647u)
+    if (NbCorners() > 2147483647LL)
       return Fail(line, "too many face corners");
-    _FaceSizes.push_back(static_cast<int>(size));
-    _FaceLines.push_back(line);
-    return true;
+    return EndFace(first, line);
   }
 
   // "t crease I/F/S i1 i2 ... f1 ... s1 ...": I vertex indices (a chain of I - 1 edges), F values
@@ -640,6 +687,9 @@ private:
 
   std::string _Name;
   MoxObjError* _Error;
+  const bool _Stream;
+  const size_t _TextBytes;
+  bool _NeedsArrays = false;
   bool _StartSeen = false;
   bool _HasContent = false;
   int _LineNumber = 0;
@@ -652,6 +702,9 @@ private:
   MoxPageArray<int> _FaceSizes;
   MoxPageArray<int> _FaceLines;
   MoxPageArray<int> _Corners;            // 0-based, checked against the vertex count when built
+  // Streaming: the faces are made here as they are read; _Corners holds the current face only.
+  std::unique_ptr<MoxSobMeshFaceBuilder> _Builder;
+  long long _NbStreamedCorners = 0;
   std::vector<int64_t> _CreaseEnds;      // two 0-based vertex indices per creased edge
   std::vector<double> _CreaseValues;
   std::vector<int> _CreaseLines;
@@ -664,11 +717,56 @@ struct FileGuard
   ~FileGuard() { close(fd); }
 };
 
+
+// Reads the open file fd from its start, block by block, so that the text is never held whole.
+// A line longer than the block grows it. The block has a byte more than it reads, for the NUL
+// the parser wants after the text.
+std::unique_ptr<MoxSobMesh> ReadBlocks(int iFd, ObjReader& ioReader)
+{
+  if (lseek(iFd, 0, SEEK_SET) != 0)
+    return ioReader.Fail(0, "cannot read file"), nullptr;
+  size_t capacity = size_t(1) << 20;
+  std::unique_ptr<char[]> block(new char[capacity + 1]);
+  size_t held = 0;  // bytes of a line not parsed yet at the block's start
+  for (;;) {
+    if (held == capacity) {
+      std::unique_ptr<char[]> larger(new char[capacity * 2 + 1]);
+      std::memcpy(larger.get(), block.get(), held);
+      block.swap(larger);
+      capacity *= 2;
+    }
+    const ssize_t got = read(iFd, block.get() + held, capacity - held);
+    if (got < 0) {
+      if (errno == EINTR)
+        continue;
+      return ioReader.Fail(0, "cannot read file"), nullptr;
+    }
+    const bool atEnd = got == 0;
+    held += static_cast<size_t>(got);
+    block[held] = '\0';
+    const size_t used = ioReader.ParseLines(block.get(), held, atEnd);
+    if (used == SIZE_MAX)
+      return nullptr;
+    std::memmove(block.get(), block.get() + used, held - used);
+    held -= used;
+    if (atEnd)
+      break;
+  }
+  block.reset();
+  return ioReader.Finish();
+}
+
 }  // namespace
 
 std::unique_ptr<MoxSobMesh> MoxReadObjText(const std::string& iText, const std::string& iName,
                                            MoxObjError* oError)
 {
+  {
+    ObjReader reader(iName, oError, true, iText.size());
+    std::unique_ptr<MoxSobMesh> mesh = reader.Read(iText);
+    if (!reader.NeedsArrays())
+      return mesh;
+  }
   ObjReader reader(iName, oError);
   return reader.Read(iText);
 }
@@ -688,37 +786,12 @@ std::unique_ptr<MoxSobMesh> MoxReadObjFile(const std::string& iPath, MoxObjError
   FileGuard guard{fd};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
     return reader.Fail(0, "not a regular file"), nullptr;
-
-  // The text is read and parsed block by block, so it is never held whole: the mesh is built
-  // from the parsed arrays once the file is closed. A line longer than the block grows it. The
-  // block has a byte more than it reads, for the NUL the parser wants after the text.
-  size_t capacity = size_t(1) << 20;
-  std::unique_ptr<char[]> block(new char[capacity + 1]);
-  size_t held = 0;  // bytes of a line not parsed yet at the block's start
-  for (;;) {
-    if (held == capacity) {
-      std::unique_ptr<char[]> larger(new char[capacity * 2 + 1]);
-      std::memcpy(larger.get(), block.get(), held);
-      block.swap(larger);
-      capacity *= 2;
-    }
-    const ssize_t got = read(fd, block.get() + held, capacity - held);
-    if (got < 0) {
-      if (errno == EINTR)
-        continue;
-      return reader.Fail(0, "cannot read file"), nullptr;
-    }
-    const bool atEnd = got == 0;
-    held += static_cast<size_t>(got);
-    block[held] = '\0';
-    const size_t used = reader.ParseLines(block.get(), held, atEnd);
-    if (used == SIZE_MAX)
-      return nullptr;
-    std::memmove(block.get(), block.get() + used, held - used);
-    held -= used;
-    if (atEnd)
-      break;
+  {
+    // The mesh of a streaming read that must start again is dropped before the second read.
+    ObjReader streaming(iPath, oError, true, static_cast<size_t>(info.st_size));
+    std::unique_ptr<MoxSobMesh> mesh = ReadBlocks(fd, streaming);
+    if (!streaming.NeedsArrays())
+      return mesh;
   }
-  block.reset();
-  return reader.Finish();
+  return ReadBlocks(fd, reader);
 }

@@ -349,14 +349,13 @@ private:
 
     // At most one edge per corner: the room not used stays address space only.
     long long nbCorners = 0;
-    int longest = 0;
     for (int f = 0; f < _In.nbFaces; ++f) {
       nbCorners += std::max(_In.faceSizes[f], 0);
-      longest = std::max(longest, _In.faceSizes[f]);
       if (nbCorners > INT_MAX)
         return _Amiss = true, nullptr;  // named by the checks
     }
-    MoxSobMeshBulkBuild::Reserve(*mesh, madeVertices ? 0 : _In.nbVertices, static_cast<int>(nbCorners), _In.nbFaces);
+    if (!madeVertices)
+      MoxSobMeshBulkBuild::Reserve(*mesh, _In.nbVertices, 0, 0);
 
     const double* p = _In.coords;
     for (int v = 0; v < (madeVertices ? 0 : _In.nbVertices); ++v, p += 3) {
@@ -367,119 +366,22 @@ private:
     }
     if (!madeVertices)
       Release(_In.coords);
-    MoxListPtrMoxSobVertex* vertexList = nullptr;
-    mesh->GetVertices(vertexList);
-    MoxSobVertex* const* vertices = vertexList->begin();
-    MoxListPtrMoxSobEdge* edgeList = nullptr;
-    mesh->GetEdges(edgeList);
 
-    // lastEdge[v]: the creation number of the last edge made whose smaller end is v, or -1;
-    // earlierEdge[e]: the one made before edge e with the same smaller end, or -1.
-    MoxPageArray<int> lastEdge(static_cast<size_t>(_In.nbVertices), -1);
-    MoxPageArray<int> earlierEdge;
-    MoxPageArray<int> stamp;  // face that last used each vertex, for long faces only
-    std::vector<uint64_t> used(static_cast<size_t>(_In.nbVertices) / 64 + 1, 0);
-    std::vector<MoxSobVertex*> faceCorners(static_cast<size_t>(std::max(longest, 0)));
-    std::vector<MoxSobEdge*> faceEdges(faceCorners.size());
-    std::vector<char> isNew(faceCorners.size());
+    MoxSobMeshFaceBuilder builder(*mesh);
+    builder.Reserve(nbCorners, _In.nbFaces);
     const int* corners = _In.faceCorners;
     int offset = 0;
     for (int f = 0; f < _In.nbFaces; ++f) {
       const int n = _In.faceSizes[f];
-      if (n < 3)
+      if (builder.AddFace(corners + offset, n) != MoxSobMeshFaceBuilder::kAdded)
         return _Amiss = true, nullptr;
-      const int* face = corners + offset;
-      if (n > kSmallFace && stamp.empty())
-        stamp.Assign(static_cast<size_t>(_In.nbVertices), -1);
-      for (int i = 0; i < n; ++i) {
-        const int v = face[i];
-        if (v < 0 || v >= _In.nbVertices)
-          return _Amiss = true, nullptr;
-        if (n <= kSmallFace) {
-          for (int j = 0; j < i; ++j)
-            if (face[j] == v)
-              return _Amiss = true, nullptr;
-        } else {
-          if (stamp[static_cast<size_t>(v)] == f)
-            return _Amiss = true, nullptr;
-          stamp[static_cast<size_t>(v)] = f;
-        }
-        faceCorners[static_cast<size_t>(i)] = vertices[v];
-        used[static_cast<size_t>(v) / 64] |= uint64_t(1) << (v % 64);
-      }
-      // Each edge is new, or was made by one face before, which runs it the other way.
-      MoxSobEdge* const* edges = edgeList->begin();
-      for (int i = 0; i < n; ++i) {
-        const int a = face[i];
-        const int b = face[i + 1 == n ? 0 : i + 1];
-        MoxSobVertex* start = faceCorners[static_cast<size_t>(i)];
-        MoxSobVertex* end = faceCorners[static_cast<size_t>(i + 1 == n ? 0 : i + 1)];
-        MoxSobEdge* edge = nullptr;
-        for (int e = lastEdge[static_cast<size_t>(std::min(a, b))]; e >= 0; e = earlierEdge[static_cast<size_t>(e)]) {
-          const int runs = MoxSobMeshBulkBuild::Runs(edges[e], start, end);
-          if (runs == 0)
-            continue;
-          if (runs > 0 || edges[e]->GetNbFaces() != 1)
-            return _Amiss = true, nullptr;  // run the same way, or a third face
-          edge = edges[e];
-          break;
-        }
-        faceEdges[static_cast<size_t>(i)] = edge;
-      }
-      int newEdge = edgeList->Size();
-      for (int i = 0; i < n; ++i)
-        isNew[static_cast<size_t>(i)] = faceEdges[static_cast<size_t>(i)] == nullptr;
-      if (MoxSobMeshBulkBuild::Face(*mesh, faceCorners.data(), faceEdges.data(), n) == nullptr)
-        return Fail(f, "face refused by the mesh"), nullptr;
-      // The edges the face made (in corner order), in the chains of their smaller ends.
-      for (int i = 0; i < n; ++i) {
-        if (!isNew[static_cast<size_t>(i)])
-          continue;
-        const size_t low = static_cast<size_t>(std::min(face[i], face[i + 1 == n ? 0 : i + 1]));
-        earlierEdge.push_back(lastEdge[low]);
-        lastEdge[low] = newEdge++;
-      }
       offset += n;
     }
-    lastEdge.Release();
-    earlierEdge.Release();
-    stamp.Release();
     // The checks are done: the face lines only served to name faces.
     Release(_In.faceLines);
-    // The vertices no face uses are the only ones the next Update() has to look at.
-    std::vector<MoxSobVertex*> unused;
-    for (int v = 0; v < _In.nbVertices; ++v)
-      if (!((used[static_cast<size_t>(v) / 64] >> (v % 64)) & 1))
-        unused.push_back(vertices[v]);
-    MoxSobMeshBulkBuild::End(*mesh, unused.data(), unused.size());
-
-    for (int k = 0; k < _In.nbCreases; ++k) {
-      const int64_t a = _In.creaseEnds[2 * k];
-      const int64_t b = _In.creaseEnds[2 * k + 1];
-      const int64_t nbVertices = _In.nbVertices;
-      if (a < 0 || b < 0 || a >= nbVertices || b >= nbVertices)
-        return FailCrease(k, "crease vertex index " + std::to_string(a < 0 || a >= nbVertices ? a : b) +
-                               " out of range (0-based, " + std::to_string(nbVertices) + " vertices)"),
-               nullptr;
-      MoxSobEdge* edge = mesh->FindEdge(vertices[a], vertices[b]);
-      if (edge == nullptr)
-        return FailCrease(k, "crease on " + std::to_string(a) + "-" + std::to_string(b) +
-                               ", which is no edge of a face (0-based indices)"),
-               nullptr;
-      const double value = _In.creaseValues[k];
-      if (!std::isfinite(value))
-        return FailCrease(k, "non-finite crease value"), nullptr;
-      edge->SetCrease(value);
-    }
+    if (!builder.Finish(_In.creaseEnds, _In.creaseValues, _In.nbCreases, _Error))
+      return nullptr;
     return mesh;
-  }
-
-  bool FailCrease(int iCrease, const std::string& iMessage)
-  {
-    Fail(-1, iMessage);
-    if (_Error)
-      _Error->crease = iCrease;
-    return false;
   }
 
   const MoxSobMeshArrays& _In;
@@ -492,6 +394,156 @@ private:
   std::unique_ptr<MoxSobMesh> _Vertices;
 };
 }  // namespace
+
+MoxSobMeshFaceBuilder::MoxSobMeshFaceBuilder(MoxSobMesh& ioMesh) : _Mesh(ioMesh) {}
+
+void MoxSobMeshFaceBuilder::Reserve(long long iNbEdges, long long iNbFaces)
+{
+  const long long edges = std::min<long long>(std::max<long long>(iNbEdges, 0), INT_MAX);
+  const long long faces = std::min<long long>(std::max<long long>(iNbFaces, 0), INT_MAX);
+  MoxSobMeshBulkBuild::Reserve(_Mesh, 0, static_cast<int>(edges), static_cast<int>(faces));
+  _EarlierEdge.Reserve(static_cast<size_t>(edges));
+}
+
+// Takes the per-vertex records to iNbVertices vertices.
+void MoxSobMeshFaceBuilder::Grow(size_t iNbVertices)
+{
+  if (_LastEdge.size() < iNbVertices) {
+    _LastEdge.Reserve(iNbVertices);
+    while (_LastEdge.size() < iNbVertices)
+      _LastEdge.push_back(-1);
+  }
+  if (_Used.size() < iNbVertices / 64 + 1)
+    _Used.resize(iNbVertices / 64 + 1, 0);
+  if (!_Stamp.empty() && _Stamp.size() < iNbVertices) {
+    _Stamp.Reserve(iNbVertices);
+    while (_Stamp.size() < iNbVertices)
+      _Stamp.push_back(-1);
+  }
+}
+
+MoxSobMeshFaceBuilder::Outcome MoxSobMeshFaceBuilder::AddFace(const int* iCorners, int iCount)
+{
+  const int n = iCount;
+  if (_Refused || n < 3)
+    return _Refused = true, kRefused;
+  MoxListPtrMoxSobVertex* vertexList = nullptr;
+  _Mesh.GetVertices(vertexList);
+  MoxSobVertex* const* vertices = vertexList->begin();
+  const int nbVertices = vertexList->Size();
+  if (_LastEdge.size() < static_cast<size_t>(nbVertices))
+    Grow(static_cast<size_t>(nbVertices));
+  if (_FaceCorners.size() < static_cast<size_t>(n)) {
+    _FaceCorners.resize(static_cast<size_t>(n));
+    _FaceEdges.resize(static_cast<size_t>(n));
+    _IsNew.resize(static_cast<size_t>(n));
+  }
+  if (n > kSmallFace && _Stamp.empty())
+    _Stamp.Assign(static_cast<size_t>(nbVertices), -1);
+  const int* face = iCorners;
+  const int f = _NbFaces;
+  for (int i = 0; i < n; ++i) {
+    const int v = face[i];
+    if (v < 0 || v >= nbVertices)
+      return _Refused = true, kRefused;
+    if (n <= kSmallFace) {
+      for (int j = 0; j < i; ++j)
+        if (face[j] == v)
+          return _Refused = true, kRefused;
+    } else {
+      if (_Stamp[static_cast<size_t>(v)] == f)
+        return _Refused = true, kRefused;
+      _Stamp[static_cast<size_t>(v)] = f;
+    }
+    _FaceCorners[static_cast<size_t>(i)] = vertices[v];
+  }
+  // Each edge is new, or was made by one face before, which runs it the other way.
+  MoxListPtrMoxSobEdge* edgeList = nullptr;
+  _Mesh.GetEdges(edgeList);
+  MoxSobEdge* const* edges = edgeList->begin();
+  for (int i = 0; i < n; ++i) {
+    const int a = face[i];
+    const int b = face[i + 1 == n ? 0 : i + 1];
+    MoxSobVertex* start = _FaceCorners[static_cast<size_t>(i)];
+    MoxSobVertex* end = _FaceCorners[static_cast<size_t>(i + 1 == n ? 0 : i + 1)];
+    MoxSobEdge* edge = nullptr;
+    for (int e = _LastEdge[static_cast<size_t>(std::min(a, b))]; e >= 0; e = _EarlierEdge[static_cast<size_t>(e)]) {
+      const int runs = MoxSobMeshBulkBuild::Runs(edges[e], start, end);
+      if (runs == 0)
+        continue;
+      if (runs > 0 || edges[e]->GetNbFaces() != 1)
+        return _Refused = true, kRefused;  // run the same way, or a third face
+      edge = edges[e];
+      break;
+    }
+    _FaceEdges[static_cast<size_t>(i)] = edge;
+  }
+  // Accepted: nothing above changed the mesh or the edge records.
+  for (int i = 0; i < n; ++i) {
+    const int v = face[i];
+    _Used[static_cast<size_t>(v) / 64] |= uint64_t(1) << (v % 64);
+    _IsNew[static_cast<size_t>(i)] = _FaceEdges[static_cast<size_t>(i)] == nullptr;
+  }
+  int newEdge = edgeList->Size();
+  if (MoxSobMeshBulkBuild::Face(_Mesh, _FaceCorners.data(), _FaceEdges.data(), n) == nullptr)
+    return _Refused = true, kRefused;
+  // The edges the face made (in corner order), in the chains of their smaller ends.
+  for (int i = 0; i < n; ++i) {
+    if (!_IsNew[static_cast<size_t>(i)])
+      continue;
+    const size_t low = static_cast<size_t>(std::min(face[i], face[i + 1 == n ? 0 : i + 1]));
+    _EarlierEdge.push_back(_LastEdge[low]);
+    _LastEdge[low] = newEdge++;
+  }
+  ++_NbFaces;
+  return kAdded;
+}
+
+bool MoxSobMeshFaceBuilder::Finish(const int64_t* iCreaseEnds, const double* iCreaseValues, int iNbCreases,
+                                   MoxSobMeshArraysError* oError)
+{
+  _LastEdge.Release();
+  _EarlierEdge.Release();
+  _Stamp.Release();
+  MoxListPtrMoxSobVertex* vertexList = nullptr;
+  _Mesh.GetVertices(vertexList);
+  MoxSobVertex* const* vertices = vertexList->begin();
+  const int nbVertices = vertexList->Size();
+  Grow(static_cast<size_t>(nbVertices));
+  // The vertices no face uses are the only ones the next Update() has to look at.
+  std::vector<MoxSobVertex*> unused;
+  for (int v = 0; v < nbVertices; ++v)
+    if (!((_Used[static_cast<size_t>(v) / 64] >> (v % 64)) & 1))
+      unused.push_back(vertices[v]);
+  _Used = std::vector<uint64_t>();
+  MoxSobMeshBulkBuild::End(_Mesh, unused.data(), unused.size());
+
+  const auto failCrease = [&](int iCrease, const std::string& iMessage) {
+    if (oError) {
+      *oError = MoxSobMeshArraysError();
+      oError->crease = iCrease;
+      oError->message = iMessage;
+    }
+    return false;
+  };
+  for (int k = 0; k < iNbCreases; ++k) {
+    const int64_t a = iCreaseEnds[2 * k];
+    const int64_t b = iCreaseEnds[2 * k + 1];
+    const int64_t count = nbVertices;
+    if (a < 0 || b < 0 || a >= count || b >= count)
+      return failCrease(k, "crease vertex index " + std::to_string(a < 0 || a >= count ? a : b) +
+                             " out of range (0-based, " + std::to_string(count) + " vertices)");
+    MoxSobEdge* edge = _Mesh.FindEdge(vertices[a], vertices[b]);
+    if (edge == nullptr)
+      return failCrease(k, "crease on " + std::to_string(a) + "-" + std::to_string(b) +
+                             ", which is no edge of a face (0-based indices)");
+    const double value = iCreaseValues[k];
+    if (!std::isfinite(value))
+      return failCrease(k, "non-finite crease value");
+    edge->SetCrease(value);
+  }
+  return true;
+}
 
 std::unique_ptr<MoxSobMesh> MoxSobBuildMeshFromArrays(const MoxSobMeshArrays& iArrays,
                                                       MoxSobMeshArraysError* oError)

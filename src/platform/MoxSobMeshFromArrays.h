@@ -10,8 +10,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "MoxPageArray.h"
+
+class MoxSobEdge;
 class MoxSobMesh;
+class MoxSobVertex;
 
 // The arrays of one mesh. Vertex indices are 0-based positions in coords.
 struct MoxSobMeshArrays
@@ -68,3 +73,52 @@ std::unique_ptr<MoxSobMesh> MoxSobBuildMeshFromArrays(const MoxSobMeshArrays& iA
 std::unique_ptr<MoxSobMesh> MoxSobBuildMeshFromArrays(std::unique_ptr<MoxSobMesh> iVertices,
                                                       const MoxSobMeshArrays& iArrays,
                                                       MoxSobMeshArraysError* oError);
+
+// Builds faces one at a time on a mesh that holds vertices only (more vertices may be made between
+// faces), checking each face as it comes, as MoxSobBuildMeshFromArrays does: corners in range
+// and distinct, each edge new or met once before and run the other way by that face. A face that
+// breaks a rule is refused with nothing changed, and the builder takes no more faces: the mesh
+// must then be dropped, and MoxSobBuildMeshFromArrays on the same arrays names the fault (it
+// checks them as a whole). A reader that streams its faces here keeps no face arrays.
+class MoxSobMeshFaceBuilder
+{
+public:
+  enum Outcome
+  {
+    kAdded,
+    kRefused  // the face breaks a rule (the arrays' checks name it)
+  };
+
+  explicit MoxSobMeshFaceBuilder(MoxSobMesh& ioMesh);
+  MoxSobMeshFaceBuilder(const MoxSobMeshFaceBuilder&) = delete;
+  MoxSobMeshFaceBuilder& operator=(const MoxSobMeshFaceBuilder&) = delete;
+
+  // Room for about this many more edges and faces in the mesh: a hint (room not used stays
+  // address space only; more grows as needed).
+  void Reserve(long long iNbEdges, long long iNbFaces);
+  // Makes the face on iCount 0-based indices of the mesh's vertices, in order.
+  Outcome AddFace(const int* iCorners, int iCount);
+  bool Refused() const { return _Refused; }
+  int GetNbFaces() const { return _NbFaces; }
+  // Ends the build (the next Update() reads only the vertices no face uses) and sets the
+  // creases (as MoxSobMeshArrays holds them). False with oError (crease and message) at the
+  // first crease at fault; the mesh must then be dropped.
+  bool Finish(const int64_t* iCreaseEnds, const double* iCreaseValues, int iNbCreases,
+              MoxSobMeshArraysError* oError);
+
+private:
+  void Grow(size_t iNbVertices);
+
+  MoxSobMesh& _Mesh;
+  bool _Refused = false;
+  int _NbFaces = 0;
+  // _LastEdge[v]: the creation number of the last edge made whose smaller end is v, or -1;
+  // _EarlierEdge[e]: the one made before edge e with the same smaller end, or -1.
+  MoxPageArray<int> _LastEdge;
+  MoxPageArray<int> _EarlierEdge;
+  MoxPageArray<int> _Stamp;  // face that last used each vertex, for long faces only
+  std::vector<uint64_t> _Used;  // a bit per vertex that a face uses
+  std::vector<MoxSobVertex*> _FaceCorners;
+  std::vector<MoxSobEdge*> _FaceEdges;
+  std::vector<char> _IsNew;
+};
