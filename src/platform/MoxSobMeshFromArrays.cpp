@@ -395,7 +395,11 @@ private:
 };
 }  // namespace
 
-MoxSobMeshFaceBuilder::MoxSobMeshFaceBuilder(MoxSobMesh& ioMesh) : _Mesh(ioMesh) {}
+MoxSobMeshFaceBuilder::MoxSobMeshFaceBuilder(MoxSobMesh& ioMesh) : _Mesh(ioMesh)
+{
+  _Mesh.GetVertices(_VertexList);
+  _Mesh.GetEdges(_EdgeList);
+}
 
 void MoxSobMeshFaceBuilder::Reserve(long long iNbEdges, long long iNbFaces)
 {
@@ -427,10 +431,8 @@ MoxSobMeshFaceBuilder::Outcome MoxSobMeshFaceBuilder::AddFace(const int* iCorner
   const int n = iCount;
   if (_Refused || n < 3)
     return _Refused = true, kRefused;
-  MoxListPtrMoxSobVertex* vertexList = nullptr;
-  _Mesh.GetVertices(vertexList);
-  MoxSobVertex* const* vertices = vertexList->begin();
-  const int nbVertices = vertexList->Size();
+  MoxSobVertex* const* vertices = _VertexList->begin();
+  const int nbVertices = _VertexList->Size();
   if (_LastEdge.size() < static_cast<size_t>(nbVertices))
     Grow(static_cast<size_t>(nbVertices));
   if (_FaceCorners.size() < static_cast<size_t>(n)) {
@@ -458,9 +460,7 @@ MoxSobMeshFaceBuilder::Outcome MoxSobMeshFaceBuilder::AddFace(const int* iCorner
     _FaceCorners[static_cast<size_t>(i)] = vertices[v];
   }
   // Each edge is new, or was made by one face before, which runs it the other way.
-  MoxListPtrMoxSobEdge* edgeList = nullptr;
-  _Mesh.GetEdges(edgeList);
-  MoxSobEdge* const* edges = edgeList->begin();
+  MoxSobEdge* const* edges = _EdgeList->begin();
   for (int i = 0; i < n; ++i) {
     const int a = face[i];
     const int b = face[i + 1 == n ? 0 : i + 1];
@@ -484,7 +484,7 @@ MoxSobMeshFaceBuilder::Outcome MoxSobMeshFaceBuilder::AddFace(const int* iCorner
     _Used[static_cast<size_t>(v) / 64] |= uint64_t(1) << (v % 64);
     _IsNew[static_cast<size_t>(i)] = _FaceEdges[static_cast<size_t>(i)] == nullptr;
   }
-  int newEdge = edgeList->Size();
+  int newEdge = _EdgeList->Size();
   if (MoxSobMeshBulkBuild::Face(_Mesh, _FaceCorners.data(), _FaceEdges.data(), n) == nullptr)
     return _Refused = true, kRefused;
   // The edges the face made (in corner order), in the chains of their smaller ends.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "MoxListPtr.h"
 #include "MoxPageArray.h"
 
 class MoxSobEdge;
@@ -110,6 +111,8 @@ private:
   void Grow(size_t iNbVertices);
 
   MoxSobMesh& _Mesh;
+  MoxListPtrMoxSobVertex* _VertexList = nullptr;  // the mesh's lists (their entries may move)
+  MoxListPtrMoxSobEdge* _EdgeList = nullptr;
   bool _Refused = false;
   int _NbFaces = 0;
   // _LastEdge[v]: the creation number of the last edge made whose smaller end is v, or -1;

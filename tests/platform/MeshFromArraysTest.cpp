@@ -237,3 +237,108 @@ TEST(MeshFromArrays, NumbersMessagesFromTheBaseAskedFor)
   EXPECT_NE(error.message.find("missing"), std::string::npos);
   EXPECT_FALSE(MoxSobBuildMeshFromArrays(missing, nullptr));
 }
+
+// The face builder takes faces as their vertices come, checks each as the arrays' build does, and
+// refuses a face at fault with nothing changed, taking no face after it.
+TEST(MeshFaceBuilder, MakesFacesAsVerticesComeAndRefusesAFaultWithNothingChanged)
+{
+  struct Case
+  {
+    const char* name;
+    std::vector<int> face;  // tried after {0, 1, 4, 3} and {1, 2, 5, 4} on the 3 x 2 lattice
+  };
+  const std::vector<Case> cases = {
+    {"vertex not made yet", {2, 6, 5}},
+    {"negative index", {2, -1, 5}},
+    {"repeated corner", {2, 5, 2}},
+    {"repeated corner of a long face", {0, 1, 2, 5, 4, 3, 0, 1, 2, 5, 4, 3, 0, 1, 2, 5, 4, 3}},
+    {"edge run the same way", {0, 1, 5}},
+    {"third face", {4, 1, 2}},
+    {"two corners", {0, 1}},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<MoxSobMesh> mesh(new MoxSobMesh());
+    MoxSmoMeshTopoModifOperator* topo = new MoxSmoMeshTopoModifOperator(mesh.get());
+    const std::vector<double> coords = Lattice();
+    MoxSobVertex* vertex = nullptr;
+    for (size_t k = 0; k < 9; k += 3)
+      topo->CreateVertex(coords[k], coords[k + 1], coords[k + 2], vertex);
+    MoxSobMeshFaceBuilder builder(*mesh);
+    const int first[] = {0, 1, 4, 3};
+    EXPECT_EQ(builder.AddFace(first, 4), MoxSobMeshFaceBuilder::kRefused) << "vertex 4 is not made yet";
+    EXPECT_TRUE(builder.Refused());
+    EXPECT_EQ(mesh->GetNbFaces(), 0);
+
+    // A builder of its own for the rest: the vertices made between faces are taken.
+    MoxSobMeshFaceBuilder fresh(*mesh);
+    for (size_t k = 9; k < coords.size(); k += 3)
+      topo->CreateVertex(coords[k], coords[k + 1], coords[k + 2], vertex);
+    ASSERT_EQ(fresh.AddFace(first, 4), MoxSobMeshFaceBuilder::kAdded);
+    const int second[] = {1, 2, 5, 4};
+    ASSERT_EQ(fresh.AddFace(second, 4), MoxSobMeshFaceBuilder::kAdded);
+    EXPECT_EQ(fresh.AddFace(c.face.data(), static_cast<int>(c.face.size())), MoxSobMeshFaceBuilder::kRefused)
+      << c.name;
+    EXPECT_EQ(mesh->GetNbFaces(), 2) << c.name;
+    EXPECT_EQ(mesh->GetNbEdges(), 7) << c.name;
+    const int sound[] = {2, 6, 5};
+    topo->CreateVertex(3.0, 1.0, 0.0, vertex);
+    EXPECT_EQ(fresh.AddFace(sound, 3), MoxSobMeshFaceBuilder::kRefused) << c.name << ": taken after a refusal";
+    EXPECT_EQ(fresh.GetNbFaces(), 2) << c.name;
+    topo->Release();
+    std::string breach;
+    EXPECT_TRUE(mesh->CheckIntegrity(&breach)) << c.name << ": " << breach;
+  }
+}
+
+// Faces made through the builder as vertices come give the mesh the arrays' build gives, and its
+// end sets the creases or names the one at fault.
+TEST(MeshFaceBuilder, EndsLikeTheArraysBuild)
+{
+  Arrays in;
+  in.coords = Lattice();
+  in.faces = {{0, 1, 4, 3}, {1, 2, 5, 4}};
+  MoxSobMeshArraysError error;
+  std::unique_ptr<MoxSobMesh> plain = in.Build(&error);
+  ASSERT_TRUE(plain) << error.ToString();
+  for (int bad = 0; bad < 2; ++bad) {
+    std::unique_ptr<MoxSobMesh> mesh(new MoxSobMesh());
+    MoxSmoMeshTopoModifOperator* topo = new MoxSmoMeshTopoModifOperator(mesh.get());
+    MoxSobMeshFaceBuilder builder(*mesh);
+    builder.Reserve(8, 2);
+    MoxSobVertex* vertex = nullptr;
+    for (size_t k = 0; k < in.coords.size(); k += 3) {
+      topo->CreateVertex(in.coords[k], in.coords[k + 1], in.coords[k + 2], vertex);
+      if (k == 12) {  // vertex 4 made: the first face's corners are all there
+        ASSERT_EQ(builder.AddFace(in.faces[0].data(), 4), MoxSobMeshFaceBuilder::kAdded);
+      }
+    }
+    topo->CreateVertex(9.0, 9.0, 9.0, vertex);  // used by no face
+    topo->Release();
+    ASSERT_EQ(builder.AddFace(in.faces[1].data(), 4), MoxSobMeshFaceBuilder::kAdded);
+    const int64_t ends[] = {1, 4, 0, bad ? 5 : 3};
+    const double values[] = {2.0, 1.5};
+    const bool done = builder.Finish(ends, values, 2, &error);
+    if (bad) {
+      EXPECT_FALSE(done);
+      EXPECT_EQ(error.crease, 1);
+      EXPECT_EQ(error.message, "crease on 0-5, which is no edge of a face (0-based indices)");
+      continue;
+    }
+    ASSERT_TRUE(done) << error.ToString();
+    ASSERT_EQ(mesh->GetNbEdges(), plain->GetNbEdges());
+    MoxListPtrMoxSobEdge* edges = nullptr;
+    MoxListPtrMoxSobEdge* plainEdges = nullptr;
+    mesh->GetEdges(edges);
+    plain->GetEdges(plainEdges);
+    for (int i = 1; i <= edges->Size(); ++i) {
+      EXPECT_EQ((*edges)[i]->GetStartVertex()->GetId(), (*plainEdges)[i]->GetStartVertex()->GetId());
+      EXPECT_EQ((*edges)[i]->GetEndVertex()->GetId(), (*plainEdges)[i]->GetEndVertex()->GetId());
+    }
+    MoxListPtrMoxSobVertex* vertices = nullptr;
+    mesh->GetVertices(vertices);
+    EXPECT_EQ(mesh->FindEdge((*vertices)[2], (*vertices)[5])->GetCrease(), 2.0);
+    EXPECT_EQ(mesh->FindEdge((*vertices)[1], (*vertices)[4])->GetCrease(), 1.5);
+    std::string breach;
+    EXPECT_TRUE(mesh->CheckIntegrity(&breach)) << breach;
+  }
+}

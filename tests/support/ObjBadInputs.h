@@ -48,6 +48,13 @@ inline const std::vector<ObjBadInput>& ObjBadInputs()
      "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\nt crease 2/1/0 0 2 1.0\n", 6, "no edge"},
     {"crease_malformed_value", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nt crease 2/1/0 0 1 x\n", 5, "malformed number 'x'"},
     {"crease_wrong_count", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nt crease 2/1/0 0 1\n", 5, "counted"},
+    // A fault of the faces is named only once the whole file is read: a malformed line after it
+    // comes first, and of two face faults the third face comes before an earlier orientation.
+    {"malformed_line_after_a_face_fault", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 -1 0\nf 1 2 3\nf 1 2 4\nv 1 zz 0\n", 7,
+     "malformed number 'zz'"},
+    {"third_face_after_an_orientation_fault",
+     "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 -1 0\nv 0 0 1\nv 1 1 1\nf 1 2 3\nf 3 1 4\nf 4 1 6\nf 2 1 5\nf 1 2 6\n", 11,
+     "edge 1-2 would get a third face (it bounds the faces on lines 7 and 10)"},
   };
   return cases;
 }
