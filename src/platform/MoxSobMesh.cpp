@@ -258,16 +258,6 @@ MoxSobFace* MoxSobMesh::NewFace(const MoxListPtrMoxSobEdge& iEdges)
   return face;
 }
 
-void MoxSobMesh::SetFreeBoundaryBit(const MoxSobEdge* iEdge, bool iFree)
-{
-  const size_t id = static_cast<size_t>(iEdge->GetId());
-  const uint64_t bit = uint64_t(1) << (id % 64);
-  if (iFree)
-    _FreeBoundaryBits[id / 64] |= bit;
-  else
-    _FreeBoundaryBits[id / 64] &= ~bit;
-}
-
 MoxSobEdge* MoxSobMesh::GetFirstFreeBoundaryEdge(int iFromId)
 {
   if (iFromId < 0)
@@ -293,24 +283,6 @@ int MoxSobMesh::GetLastEdgeIdBeforeNullEntry()
   return null == 1 ? -1 : _Edges[null - 1]->GetId();
 }
 
-void MoxSobMesh::AttachFace(MoxSobEdge* iEdge, MoxSobFace* iFace, MoxSobVertex* iStartInFace)
-{
-  const int before = iEdge->GetNbFaces();
-  const bool startIsEnd1 = iStartInFace == iEdge->End(1);
-  iEdge->_Faces[before] = iFace;
-  iEdge->SetFlag(1, before == 0 ? MoxSobEdge::kFace0StartIsEnd1 : MoxSobEdge::kFace1StartIsEnd1,
-                 startIsEnd1);
-  SetFreeBoundaryBit(iEdge, before == 0);
-  if (before == 0) {
-    FacelessErase(iEdge);
-    ++_NbFreeBoundaryEdges;
-    // Left with one face: the edge takes that face's direction.
-    iEdge->SetFlag(0, MoxSobEdge::kOwnStartIsEnd1, startIsEnd1);
-  } else {
-    --_NbFreeBoundaryEdges;
-  }
-}
-
 void MoxSobMesh::DetachFace(MoxSobEdge* iEdge, MoxSobFace* iFace)
 {
   int slot = iEdge->_Faces[0] == iFace ? 0 : (iEdge->_Faces[1] == iFace ? 1 : -1);
@@ -332,14 +304,6 @@ void MoxSobMesh::DetachFace(MoxSobEdge* iEdge, MoxSobFace* iFace)
     --_NbFreeBoundaryEdges;
     FacelessInsert(iEdge);
   }
-}
-
-void MoxSobMesh::AddVertexFace(MoxSobVertex* iVertex, MoxSobFace* iFace)
-{
-  const int before = iVertex->_Faces.Size();
-  _NbVerticesOffTwoOrFourFaces += OffTwoOrFour(before + 1) - OffTwoOrFour(before);
-  iVertex->_Faces.Append(iFace);
-  iVertex->MarkOrderDirty();
 }
 
 void MoxSobMesh::RemoveVertexFace(MoxSobVertex* iVertex, MoxSobFace* iFace)

@@ -282,3 +282,41 @@ inline MoxSobFreeBoundaryEdges MoxSobMesh::GetFreeBoundaryEdges()
 {
   return MoxSobFreeBoundaryEdges(*this);
 }
+
+// Inline: the bulk build calls these for every corner.
+inline void MoxSobMesh::SetFreeBoundaryBit(const MoxSobEdge* iEdge, bool iFree)
+{
+  const size_t id = static_cast<size_t>(iEdge->GetId());
+  const uint64_t bit = uint64_t(1) << (id % 64);
+  if (iFree)
+    _FreeBoundaryBits[id / 64] |= bit;
+  else
+    _FreeBoundaryBits[id / 64] &= ~bit;
+}
+
+inline void MoxSobMesh::AttachFace(MoxSobEdge* iEdge, MoxSobFace* iFace, MoxSobVertex* iStartInFace)
+{
+  // The edge has no face or one (in slot 0).
+  const int before = iEdge->GetNbFaces();
+  const bool startIsEnd1 = iStartInFace == iEdge->End(1);
+  iEdge->_Faces[before == 0 ? 0 : 1] = iFace;
+  iEdge->SetFlag(1, before == 0 ? MoxSobEdge::kFace0StartIsEnd1 : MoxSobEdge::kFace1StartIsEnd1,
+                 startIsEnd1);
+  SetFreeBoundaryBit(iEdge, before == 0);
+  if (before == 0) {
+    FacelessErase(iEdge);
+    ++_NbFreeBoundaryEdges;
+    // Left with one face: the edge takes that face's direction.
+    iEdge->SetFlag(0, MoxSobEdge::kOwnStartIsEnd1, startIsEnd1);
+  } else {
+    --_NbFreeBoundaryEdges;
+  }
+}
+
+inline void MoxSobMesh::AddVertexFace(MoxSobVertex* iVertex, MoxSobFace* iFace)
+{
+  const int before = iVertex->_Faces.Size();
+  _NbVerticesOffTwoOrFourFaces += OffTwoOrFour(before + 1) - OffTwoOrFour(before);
+  iVertex->_Faces.Append(iFace);
+  iVertex->MarkOrderDirty();
+}

@@ -51,20 +51,11 @@ MoxSobFace* MoxSobMesh::NewFaceOnCheckedCorners(MoxSobVertex* const* iCorners, M
       ++newId;
       ++_NbFreeBoundaryEdges;
     } else {
-      // Made by an earlier face, its only one, which runs it the other way: AttachFace's work
-      // for an edge taking its second face (it is in no faceless table and stays bound).
-      const size_t id = static_cast<size_t>(edge->GetId());
-      edge->_Faces[1] = face;
-      edge->SetFlag(1, MoxSobEdge::kFace1StartIsEnd1, iCorners[i] == edge->End(1));
-      _FreeBoundaryBits[id / 64] &= ~(uint64_t(1) << (id % 64));
-      --_NbFreeBoundaryEdges;
+      AttachFace(edge, face, iCorners[i]);
     }
   }
-  for (int i = 0; i < iCount; ++i) {
-    // AddVertexFace's work.
-    iCorners[i]->_Faces.Append(face);
-    iCorners[i]->MarkOrderDirty();
-  }
+  for (int i = 0; i < iCount; ++i)
+    AddVertexFace(iCorners[i], face);
   face->SetListPosition(_Faces.Append(face));
   ++_NbAliveFaces;
   return face;
