@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <unordered_set>
 #include <unordered_map>
 #include <vector>
@@ -172,32 +173,47 @@ private:
   std::unordered_map<const MoxSobFace*, Entry> _Large;
 };
 
-// The angle between the normals of each analysed face and of its neighbour across each of its
-// edges, kept from the first pass for the faces whose creation number lies in the analysed
-// set's range (the group test asks again about the same pairs); others are not kept.
-class AcrossAngles
+// How the normals of two faces across an edge stand, all the group test asks of their angle:
+// no angle (a normal is zero), more than a right angle apart, or at most that.
+enum Turn : unsigned char
+{
+  kNoTurn = 0,
+  kOpposed = 1,
+  kAgreeing = 2
+};
+Turn TurnOf(double iAngle)
+{
+  if (!std::isfinite(iAngle))
+    return kNoTurn;
+  return iAngle > 0.5 * MoxPI ? kOpposed : kAgreeing;
+}
+
+// The turn to the neighbour across each edge of each analysed face, kept from the first pass for
+// the faces whose creation number lies in the analysed set's range (the group test asks again
+// about the same pairs); others are not kept. One byte per edge.
+class AcrossTurns
 {
 public:
-  AcrossAngles(const MoxSobMesh* iMesh, int iFirstId, int iLastId) : _Mesh(iMesh), _FirstId(iFirstId)
+  AcrossTurns(const MoxSobMesh* iMesh, int iFirstId, int iLastId) : _Mesh(iMesh), _FirstId(iFirstId)
   {
     if (iMesh != nullptr && iLastId >= iFirstId)
       _Start.assign(static_cast<size_t>(iLastId - iFirstId + 1), -1);
   }
-  // Room for iFace's angles, one per edge (null when the face is not kept); filled by the caller.
-  double* Make(const MoxSobFace* iFace)
+  // Room for iFace's turns, one per edge (null when the face is not kept); filled by the caller.
+  Turn* Make(const MoxSobFace* iFace)
   {
     const size_t at = Slot(iFace);
     if (at == kNone)
       return nullptr;
-    _Start[at] = static_cast<long>(_Angles.size());
-    _Angles.resize(_Angles.size() + static_cast<size_t>(iFace->GetNbEdges()));
-    return &_Angles[static_cast<size_t>(_Start[at])];
+    _Start[at] = static_cast<int64_t>(_Turns.size());
+    _Turns.resize(_Turns.size() + static_cast<size_t>(iFace->GetNbEdges()), kNoTurn);
+    return &_Turns[static_cast<size_t>(_Start[at])];
   }
-  // iFace's angles, or null when they were not kept.
-  const double* Find(const MoxSobFace* iFace) const
+  // iFace's turns, or null when they were not kept.
+  const Turn* Find(const MoxSobFace* iFace) const
   {
     const size_t at = Slot(iFace);
-    return at == kNone || _Start[at] < 0 ? nullptr : &_Angles[static_cast<size_t>(_Start[at])];
+    return at == kNone || _Start[at] < 0 ? nullptr : &_Turns[static_cast<size_t>(_Start[at])];
   }
 
 private:
@@ -211,16 +227,16 @@ private:
   }
   const MoxSobMesh* _Mesh;
   int _FirstId;
-  std::vector<long> _Start;
-  std::vector<double> _Angles;
+  std::vector<int64_t> _Start;
+  std::vector<Turn> _Turns;
 };
 
 // Folded back: the face has at least one edge neighbour with a normal, and its normal points
 // more than 90 degrees away from all of them. oCurvature: the largest normal angle to an edge
 // neighbour (angles below iAngularEpsilon count as 0) over the distance between the centroids.
-// oAngles (when not null): the angle to the neighbour across each edge that has a live one.
+// oTurns (when not null): the turn to the neighbour across each edge that has a live one.
 bool FoldedBack(const MoxSobFace* iFace, const MoxMathVector& iNormal, const MoxMathVector& iCentre,
-                FaceGeometry& ioGeometry, double iAngularEpsilon, double& oCurvature, double* oAngles)
+                FaceGeometry& ioGeometry, double iAngularEpsilon, double& oCurvature, Turn* oTurns)
 {
   oCurvature = 0.0;
   int judged = 0, opposed = 0;
@@ -230,8 +246,8 @@ bool FoldedBack(const MoxSobFace* iFace, const MoxMathVector& iNormal, const Mox
       continue;
     const FaceGeometry::Entry& across = ioGeometry.Get(other);
     const double angle = iNormal.GetAngleTo(across.normal);
-    if (oAngles != nullptr)
-      oAngles[i - 1] = angle;
+    if (oTurns != nullptr)
+      oTurns[i - 1] = TurnOf(angle);
     if (!std::isfinite(angle))
       continue;
     ++judged;
@@ -277,27 +293,27 @@ bool AgreeingRegionExceeds(MoxSobFace* iFace, size_t iLimit, FaceGeometry& ioGeo
 // (so that of two small groups folded against each other, as at the end of a strip, neither is
 // reported). Two or three small faces flipped side by side shield each other from the test of
 // each face alone. oGroup: the group's faces when it is folded.
-// The angles of the analysed faces to their neighbours come from iAngles where kept (the same
-// normals, so the same values; the angle between two normals does not depend on their order).
+// The turns of the analysed faces to their neighbours come from iTurns where kept (from the
+// same normals in the same order, so the same angles).
 template <class IsAnalysed>
 bool FoldedBackTogether(MoxSobFace* iFace, const IsAnalysed& iAnalysed, FaceGeometry& ioGeometry,
-                        const AcrossAngles& iAngles, std::vector<MoxSobFace*>& oGroup)
+                        const AcrossTurns& iTurns, std::vector<MoxSobFace*>& oGroup)
 {
   oGroup.assign(1, iFace);
   int opposed = 0;
   for (size_t g = 0; g < oGroup.size(); ++g) {
     const MoxSobFace* face = oGroup[g];
-    const double* kept = iAngles.Find(face);
+    const Turn* kept = iTurns.Find(face);
     const MoxMathVector normal = kept != nullptr ? MoxMathVector() : ioGeometry.Get(face).normal;
     for (int i = 1; i <= face->GetNbEdges(); ++i) {
       MoxSobFace* other = face->GetEdge(i)->GetOtherFace(face);
       if (other == nullptr || !other->IsAlive() ||
           std::find(oGroup.begin(), oGroup.end(), other) != oGroup.end())
         continue;
-      const double angle = kept != nullptr ? kept[i - 1] : normal.GetAngleTo(ioGeometry.Get(other).normal);
-      if (!std::isfinite(angle))
+      const Turn turn = kept != nullptr ? kept[i - 1] : TurnOf(normal.GetAngleTo(ioGeometry.Get(other).normal));
+      if (turn == kNoTurn)
         continue;
-      if (angle > 0.5 * MoxPI) {
+      if (turn == kOpposed) {
         if (!AgreeingRegionExceeds(other, kMaxFoldedGroup, ioGeometry))
           return false;
         ++opposed;
@@ -377,7 +393,7 @@ MoxSobDiag MoxSmoTwistAnalysis::Run()
       }
     }
   FaceGeometry geometry(_Mesh, firstId, lastId);
-  AcrossAngles angles(_Mesh, firstId, lastId);
+  AcrossTurns turns(_Mesh, firstId, lastId);
   for (MoxSobFace* face : *faces) {
     if (face == nullptr || !face->IsAlive() || face->GetNbVertices() < 3)
       continue;
@@ -388,7 +404,7 @@ MoxSobDiag MoxSmoTwistAnalysis::Run()
     const FaceGeometry::Entry own = geometry.Get(face);
     double curvature = 0.0;
     const bool folded = FoldedBack(face, own.normal, own.centre, geometry, _Tolerance.GetAngularEpsilon(),
-                                   curvature, angles.Make(face));
+                                   curvature, turns.Make(face));
     const Corners corners(face);
     const bool twisted = HasNoArea(corners, _Tolerance.GetEpsilon()) ||
                          FoldsOverItself(corners, own.normal) || folded;
@@ -411,7 +427,7 @@ MoxSobDiag MoxSmoTwistAnalysis::Run()
     for (Analysed& a : analysed) {
       if (a.twisted || folded.count(a.face) != 0)
         continue;
-      if (FoldedBackTogether(a.face, isAnalysed, geometry, angles, group))
+      if (FoldedBackTogether(a.face, isAnalysed, geometry, turns, group))
         folded.insert(group.begin(), group.end());
     }
     for (Analysed& a : analysed)
