@@ -49,9 +49,9 @@ void MoxSobFaceGrid::Clear()
   _CellKeys.clear();
   _CellHeads.clear();
   _NbCells = 0;
-  _IdKeys.clear();
-  _IdEntries.clear();
-  _NbIds = 0;
+  _IdPageOf.clear();
+  _IdPages.clear();
+
   _NbLive = 0;
   _Bounds = MoxMathBox::Empty();
   for (int i = 0; i < 3; ++i) {
@@ -85,52 +85,25 @@ bool MoxSobFaceGrid::CellRange(const MoxMathBox& iBox, int64_t oLow[3], int64_t 
 
 int MoxSobFaceGrid::Find(int iId) const
 {
-  if (_IdKeys.empty())
+  const size_t page = static_cast<size_t>(iId) >> kIdPageBits;
+  if (iId < 0 || page >= _IdPageOf.size() || _IdPageOf[page] < 0)
     return -1;
-  const size_t mask = _IdKeys.size() - 1;
-  for (size_t slot = HashInt(static_cast<uint32_t>(iId), mask);; slot = (slot + 1) & mask) {
-    if (_IdKeys[slot] == iId) {
-      const int entry = _IdEntries[slot];
-      return entry >= 0 && _Entries[static_cast<size_t>(entry)].live ? entry : -1;
-    }
-    if (_IdKeys[slot] == -1)
-      return -1;
-  }
-}
-
-void MoxSobFaceGrid::GrowIds()
-{
-  const size_t size = std::max<size_t>(64, 2 * _IdKeys.size());
-  std::vector<int> keys(size, -1), entries(size, -1);
-  const size_t mask = size - 1;
-  for (size_t old = 0; old < _IdKeys.size(); ++old) {
-    if (_IdKeys[old] == -1)
-      continue;
-    size_t slot = HashInt(static_cast<uint32_t>(_IdKeys[old]), mask);
-    while (keys[slot] != -1)
-      slot = (slot + 1) & mask;
-    keys[slot] = _IdKeys[old];
-    entries[slot] = _IdEntries[old];
-  }
-  _IdKeys.swap(keys);
-  _IdEntries.swap(entries);
+  const int entry = _IdPages[static_cast<size_t>(_IdPageOf[page]) + (static_cast<size_t>(iId) & (kIdPage - 1))];
+  return entry >= 0 && _Entries[static_cast<size_t>(entry)].live ? entry : -1;
 }
 
 int MoxSobFaceGrid::SetIdSlot(int iId, int iEntry)
 {
-  if (2 * (_NbIds + 1) > static_cast<int>(_IdKeys.size()))
-    GrowIds();
-  const size_t mask = _IdKeys.size() - 1;
-  size_t slot = HashInt(static_cast<uint32_t>(iId), mask);
-  while (_IdKeys[slot] != -1 && _IdKeys[slot] != iId)
-    slot = (slot + 1) & mask;
-  if (_IdKeys[slot] == -1) {
-    _IdKeys[slot] = iId;
-    _IdEntries[slot] = -1;
-    ++_NbIds;
+  const size_t page = static_cast<size_t>(iId) >> kIdPageBits;
+  if (page >= _IdPageOf.size())
+    _IdPageOf.resize(std::max(page + 1, 2 * _IdPageOf.size()), -1);
+  if (_IdPageOf[page] < 0) {
+    _IdPageOf[page] = static_cast<int>(_IdPages.size());
+    _IdPages.resize(_IdPages.size() + kIdPage, -1);
   }
-  const int previous = _IdEntries[slot];
-  _IdEntries[slot] = iEntry;
+  int& slot = _IdPages[static_cast<size_t>(_IdPageOf[page]) + (static_cast<size_t>(iId) & (kIdPage - 1))];
+  const int previous = slot;
+  slot = iEntry;
   return previous;
 }
 
@@ -224,7 +197,7 @@ bool MoxSobFaceGrid::AddEntry(MoxSobFace* iFace, int64_t oLow[3], int64_t oHigh[
 
 bool MoxSobFaceGrid::InsertFace(MoxSobFace* iFace)
 {
-  if (iFace == nullptr || !iFace->IsAlive())
+  if (iFace == nullptr || !iFace->IsAlive() || iFace->GetId() < 0)
     return false;
   int64_t low[3], high[3];
   if (!AddEntry(iFace, low, high))
@@ -243,7 +216,7 @@ bool MoxSobFaceGrid::InsertFace(MoxSobFace* iFace)
 bool MoxSobFaceGrid::QueryAndInsertFace(MoxSobFace* iFace, std::vector<Hit>& oHits)
 {
   oHits.clear();
-  if (iFace == nullptr || !iFace->IsAlive())
+  if (iFace == nullptr || !iFace->IsAlive() || iFace->GetId() < 0)
     return false;
   int64_t low[3], high[3];
   if (!AddEntry(iFace, low, high)) {

@@ -29,7 +29,7 @@ public:
   void Clear();
 
   // Adds a face under its id with the box of its corners (or moves it there). Refuses a null or
-  // deleted face (false).
+  // deleted face, or one without a creation number (a negative id) (false).
   bool InsertFace(MoxSobFace* iFace);
   // Query(box of iFace) without iFace itself, then InsertFace(iFace), in one pass over its cells.
   // False (oHits empty, nothing added) for a null or deleted face.
@@ -77,7 +77,6 @@ private:
   int CellHead(uint64_t iKey) const;
   int& CellHeadSlot(uint64_t iKey);
   void GrowCells();
-  void GrowIds();
   // Adds the live faces of the cells in the range that meet iBox to _Found (each once).
   void CollectCells(const int64_t iLow[3], const int64_t iHigh[3], const MoxMathBox& iBox) const;
   // The same for the cell range of iBox (ioLow, ioHigh; clamped here to the grid's bounds), or a
@@ -90,13 +89,17 @@ private:
   double _Origin[3] = {0.0, 0.0, 0.0};
   std::vector<Entry> _Entries;
   std::vector<Link> _Links;
-  // Open-addressing tables: cell key -> first link (-1: none), face id -> entry.
+  // Open-addressing table: cell key -> first link (-1: none).
   std::vector<uint64_t> _CellKeys;
   std::vector<int> _CellHeads;
   int _NbCells = 0;
-  std::vector<int> _IdKeys;
-  std::vector<int> _IdEntries;
-  int _NbIds = 0;
+  // Face ids (the mesh's creation numbers, dense from 0) -> entry, in pages of kIdPage ids
+  // made where ids are met: consecutive faces of a ring share a page, and the page table is
+  // 4 bytes per kIdPage ids the mesh has made.
+  static constexpr int kIdPageBits = 6;
+  static constexpr int kIdPage = 1 << kIdPageBits;
+  std::vector<int> _IdPageOf;  // page -> its first slot in _IdPages, -1: none yet
+  std::vector<int> _IdPages;   // -1: no entry
   int _NbLive = 0;
   // The box of every face kept in cells (never shrinks): cells outside it are not read.
   MoxMathBox _Bounds = MoxMathBox::Empty();
