@@ -8,8 +8,8 @@
 // hole's other corners; one that cannot join so and whose every cover would face against those
 // faces stays open (a failed fill). Otherwise a 3-edge hole gets one triangle; any other hole goes
 // to the fill operator, and when that fails an odd hole first has its longest edge split, then
-// every failed hole is tried once more. A flat hole's cover with a face against the faces around
-// the hole goes again, and the hole joins its neighbour as above or stays open.
+// every failed hole is tried once more. A flat hole's cover with a face upright or against the
+// faces around the hole goes again, and the hole joins its neighbour as above or stays open.
 // Failed fills are counted and reported in one message; they do not fail the routine.
 // Returns MoxSobDiagBadMesh without a mesh, MoxSobDiagNoEdgeList without an edge list,
 // MoxSobDiagNullElement on a null edge, the tracer's diagnostic when a loop cannot be traced,
@@ -268,8 +268,8 @@ MoxSobDiag SettleUprightHole(MoxSmaMeshExtrapoleCx2& iOperator, const MoxListPtr
 }
 
 // After the fill operator covered a flat hole (iLoop, of the shape iShape read before): where a
-// face of the cover (iMade) faces against the faces around the hole (more than a right angle off
-// their mean normal), the whole cover goes again, and the hole joins the added face across its
+// face of the cover (iMade) stands upright or faces against the faces around the hole (more than
+// 60 degrees off their mean normal), the whole cover goes again, and the hole joins the added face across its
 // longest edge (JoinUprightHole) or is to stay open (oOpen). Returns MoxSobDiagBadMesh when the
 // mesh cannot be settled, otherwise what JoinUprightHole returns.
 MoxSobDiag TakeBackCoverAgainst(MoxSmaMeshExtrapoleCx2& iOperator, const MoxListPtrMoxSobEdge& iLoop,
@@ -281,7 +281,7 @@ MoxSobDiag TakeBackCoverAgainst(MoxSmaMeshExtrapoleCx2& iOperator, const MoxList
     return MoxSobDiagOk;
   bool against = false;
   for (const MoxSobFace* face : iMade)
-    against = against || (face != nullptr && face->IsAlive() && !(NormalFace(face).Dot(iShape.side) > 0.0));
+    against = against || (face != nullptr && face->IsAlive() && !(NormalFace(face).Dot(iShape.side) > kUprightCosine));
   if (!against)
     return MoxSobDiagOk;
   for (MoxSobFace* face : iMade)

@@ -326,7 +326,8 @@ bool OutsideDisc(int iI, int iJ)
 // input edge at a concave corner was left to the fill (noise 6 and 7), and flipped fill quads in
 // flat holes that the faces around them overlapped (noise 16) and a refill quad of the twist
 // repair facing down in a flat hole (noise 11), and tiny fill triangles judged against a tipped
-// face of the guide ring, which goes after the fill (noise 2 and 4). The twist repair left input
+// face of the guide ring, which goes after the fill (noise 2 and 4), and a tiny fill quad standing
+// upright in a flat hole (noise 23). The twist repair left input
 // boundary edges of the L (noise 2) and the U bare where the faces it took reached the rim.
 INSTANTIATE_TEST_SUITE_P(Sheets, NoisyCutSheets,
                          ::testing::Values(CutSheetCase{"L1", 60, LQuadrant, 1, true},
@@ -339,7 +340,8 @@ INSTANTIATE_TEST_SUITE_P(Sheets, NoisyCutSheets,
                                            CutSheetCase{"Staircase6", 120, OutsideDisc, 6},
                                            CutSheetCase{"Staircase7", 120, OutsideDisc, 7},
                                            CutSheetCase{"Staircase11", 120, OutsideDisc, 11},
-                                           CutSheetCase{"Staircase16", 120, OutsideDisc, 16}),
+                                           CutSheetCase{"Staircase16", 120, OutsideDisc, 16},
+                                           CutSheetCase{"Staircase23", 120, OutsideDisc, 23}),
                          [](const ::testing::TestParamInfo<CutSheetCase>& iInfo) { return std::string(iInfo.param.name); });
 
 // The twist repair flagged first-ring faces along the sides of the L's concave corner; the holes
