@@ -117,7 +117,10 @@ void MoxSmaCollisionGuard::WatchFarFaces(double iStepLength)
     _Far.levels.push_back(_Far.nodes.size());
   }
   _Far.done.assign(_Far.nodes.size(), 0);
-  _Far.box = _Far.nodes.back();
+  // Clipped by the box of every vertex made (the live ones' box for a mesh that dropped none).
+  double low[3], high[3];
+  _Mesh->GetBoxOfMadeVertices(low, high);
+  _Far.box = MoxMathBox(low[0], low[1], low[2], high[0], high[1], high[2]);
   double extent = 0.0;
   for (int a = 0; a < 3; ++a)
     extent = std::max({extent, std::fabs(_Far.box.low[a]), std::fabs(_Far.box.high[a])});

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unordered_set>
 
 MoxSobMesh::MoxSobMesh() = default;
@@ -39,14 +40,16 @@ MoxSobVertex* MoxSobMesh::NewVertex(const double iCoords[3])
   if (id % kMoxSobVertexBlock == 0 && _VertexBlockBoxes.size() == _VertexBlockBoxes.capacity())
     _VertexBlockBoxes.reserve(std::max<size_t>(16, 2 * _VertexBlockBoxes.capacity()));
   MoxSobVertex* vertex = _VertexStore.Emplace(MoxSobVertex::Key(), iCoords);
-  if (id % kMoxSobVertexBlock == 0)
-    _VertexBlockBoxes.push_back(MoxSobVertexBlockBox{{iCoords[0], iCoords[1], iCoords[2]}, {iCoords[0], iCoords[1], iCoords[2]}});
+  if (id % kMoxSobVertexBlock == 0) {
+    const float inf = std::numeric_limits<float>::infinity();
+    _VertexBlockBoxes.push_back(MoxSobVertexBlockBox{{inf, inf, inf}, {-inf, -inf, -inf}});
+  }
   MoxSobVertexBlockBox& block = _VertexBlockBoxes.back();
   for (int k = 0; k < 3; ++k) {
     _MadeLow[k] = first ? iCoords[k] : std::min(_MadeLow[k], iCoords[k]);
     _MadeHigh[k] = first ? iCoords[k] : std::max(_MadeHigh[k], iCoords[k]);
-    block.low[k] = std::min(block.low[k], iCoords[k]);
-    block.high[k] = std::max(block.high[k], iCoords[k]);
+    block.low[k] = std::min(block.low[k], MoxSobFloatBelow(iCoords[k]));
+    block.high[k] = std::max(block.high[k], MoxSobFloatAbove(iCoords[k]));
   }
   _Vertices.Append(vertex);
   ++_NbVerticesOffTwoOrFourFaces;  // no face yet

@@ -24,12 +24,15 @@
 // - The mesh counts its live vertices whose number of faces is neither 2 nor 4 (faceless ones
 //   included), as faces come and go, so the regular-grid test need not read every vertex.
 // - A vertex never moves. The mesh keeps, for each block of kMoxSobVertexBlock consecutive
-//   creation numbers, the box of the vertices made in it (dropped ones included): every vertex
-//   lies in its block's box, and there is one box per block begun.
+//   creation numbers, the box of the vertices made in it (dropped ones included, in floats
+//   rounded outwards): every vertex lies in its block's box, and there is one box per block
+//   begun.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -47,12 +50,30 @@ class MoxSobFreeBoundaryEdges;
 // Vertices per block of creation numbers that the mesh keeps a box of.
 const int kMoxSobVertexBlock = 64;
 
-// The box of the vertices made in one block (low and high corners).
+// The box of the vertices made in one block (low and high corners), in floats rounded outwards
+// (every coordinate of the block lies within, compared as doubles).
 struct MoxSobVertexBlockBox
 {
-  double low[3];
-  double high[3];
+  float low[3];
+  float high[3];
 };
+
+// The largest float at most iValue and the smallest at least it (an infinity beyond the floats'
+// range), for a finite iValue.
+inline float MoxSobFloatBelow(double iValue)
+{
+  const float largest = std::numeric_limits<float>::max();
+  if (iValue < -static_cast<double>(largest))
+    return -std::numeric_limits<float>::infinity();
+  if (iValue > static_cast<double>(largest))
+    return largest;
+  const float f = static_cast<float>(iValue);
+  return static_cast<double>(f) > iValue ? std::nextafter(f, -largest) : f;
+}
+inline float MoxSobFloatAbove(double iValue)
+{
+  return -MoxSobFloatBelow(-iValue);
+}
 
 // GetLastEdgeIdBeforeNullEntry of an edge list without a null entry.
 const int kMoxSobNoNullEntry = 0x7fffffff;

@@ -177,7 +177,7 @@ bool MoxSobMesh::CheckIntegrity(std::string* oMessage) const
     const double* p = _VertexStore[id].GetCoords();
     const MoxSobVertexBlockBox& box = _VertexBlockBoxes[id / kMoxSobVertexBlock];
     for (int k = 0; k < 3; ++k)
-      if (!(box.low[k] <= p[k] && p[k] <= box.high[k])) {
+      if (!(static_cast<double>(box.low[k]) <= p[k] && p[k] <= static_cast<double>(box.high[k]))) {
         what << "vertex " << id << " lies outside its block's box";
         return Fail(oMessage, what.str());
       }

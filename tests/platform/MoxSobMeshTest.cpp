@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "MeshFixtures.h"
 
@@ -373,8 +374,8 @@ TEST(MoxSobMesh, VertexBlockBoxesHoldTheirBlocksVertices)
           high[k] = std::max(high[k], mesh.mesh.GetMadeVertex(id)->GetCoords()[k]);
         }
       for (int k = 0; k < 3; ++k) {
-        EXPECT_EQ(box.low[k], low[k]) << "block " << block;
-        EXPECT_EQ(box.high[k], high[k]) << "block " << block;
+        EXPECT_EQ(box.low[k], MoxSobFloatBelow(low[k])) << "block " << block;
+        EXPECT_EQ(box.high[k], MoxSobFloatAbove(high[k])) << "block " << block;
       }
     }
     EXPECT_EQ(mesh.Integrity(), "");
@@ -388,12 +389,18 @@ TEST(MoxSobMesh, VertexBlockBoxesHoldTheirBlocksVertices)
   mesh.mesh.Update();
   EXPECT_FALSE(mesh.vertices[0]->IsAlive());
   expectTight(150);
-  // Vertices made later grow the last block's box, then open a fourth block.
-  mesh.AddVertex(-5.0, 40.0, 2.0);
+  // Vertices made later grow the last block's box, then open a fourth block; coordinates that
+  // no float holds are rounded outwards.
+  mesh.AddVertex(-5.1, 40.1, 1e300);
   expectTight(151);
   for (int i = 0; i < 42; ++i)
     mesh.AddVertex(100.0 + i, -3.0, -1.0 * i);
   expectTight(193);
+  EXPECT_LT(static_cast<double>(mesh.mesh.GetVertexBlockBox(2).low[0]), -5.1);
+  EXPECT_GT(static_cast<double>(mesh.mesh.GetVertexBlockBox(2).high[1]), 40.1);
+  EXPECT_EQ(mesh.mesh.GetVertexBlockBox(2).high[2], std::numeric_limits<float>::infinity());
+  EXPECT_EQ(MoxSobFloatBelow(-1e300), -std::numeric_limits<float>::infinity());
+  EXPECT_EQ(MoxSobFloatBelow(1e300), std::numeric_limits<float>::max());
 }
 
 TEST(MoxSobMesh, SharpnessIs999ExactlyOnFreeBoundaryEdges)
