@@ -256,6 +256,7 @@ MoxSobFace* MoxSobMesh::NewFace(const MoxListPtrMoxSobEdge& iEdges)
     AttachFace(faceEdges[i], face, cycle[i]);
   for (int i = 0; i < n; ++i)
     AddVertexFace(cycle[i], face);
+  NoteTwoFaceFans(face, cycle);
   face->SetListPosition(_Faces.Append(face));
   ++_NbAliveFaces;
   return face;
@@ -437,5 +438,9 @@ MoxSobDiag MoxSobMesh::Update()
     _Vertices.KeepFrom(static_cast<int>(first - _Vertices.begin()) + 1,
                        [](MoxSobVertex* iVertex, int) { return iVertex->IsAlive(); });
   }
+  // Vertices noted for two-face fans that no longer have one are let go once they outnumber the
+  // rest, so the list stays in proportion to the fans there are.
+  if (_TwoFaceFanVertices.size() > 2 * _NbTwoFaceFansKept + 64)
+    DropStaleTwoFaceFans();
   return MoxSobDiagOk;
 }

@@ -27,6 +27,9 @@
 //   creation numbers, the box of the vertices made in it (dropped ones included, in floats
 //   rounded outwards): every vertex lies in its block's box, and there is one box per block
 //   begun.
+// - Every live vertex at which two live faces share both their edges there (a fan of its own
+//   closed by two faces) is in the mesh's list of such vertices; the list may also hold vertices
+//   where that no longer holds, until it is read (MoxSobMeshTwoFaceFans.cpp).
 #pragma once
 
 #include <cmath>
@@ -140,6 +143,11 @@ public:
   // O(1): kept as faces are made and deleted and vertices made and dropped.
   int GetNbVerticesOffTwoOrFourFaces() const { return _NbVerticesOffTwoOrFourFaces; }
 
+  // The live vertices at which two faces share both their edges there (an interior vertex of
+  // valence 2, or a fan of two faces at a pinched vertex), each once, by creation number. Costs
+  // in proportion to the vertices noted since the last call, not to the mesh.
+  const std::vector<MoxSobVertex*>& GetTwoFaceFanVertices();
+
   // Counts of live elements (the face count excludes null entries awaiting Update()).
   int GetNbFaces() const { return _NbAliveFaces; }
   int GetNbEdges() const { return _Edges.Size(); }
@@ -189,6 +197,13 @@ private:
   void DetachFace(MoxSobEdge* iEdge, MoxSobFace* iFace);
   void AddVertexFace(MoxSobVertex* iVertex, MoxSobFace* iFace);
   void RemoveVertexFace(MoxSobVertex* iVertex, MoxSobFace* iFace);
+  // Two-face fans (MoxSobMeshTwoFaceFans.cpp): the corners of a face just made (iCorners, in
+  // the order of its edges, corner i starting edge i) where it closes a fan with one other face
+  // are noted; HasTwoFaceFan tells whether that holds at a vertex now; DropStaleTwoFaceFans keeps
+  // the noted vertices where it does, once each.
+  void NoteTwoFaceFans(MoxSobFace* iFace, MoxSobVertex* const* iCorners);
+  bool HasTwoFaceFan(const MoxSobVertex* iVertex) const;
+  void DropStaleTwoFaceFans();
   // 1 when a vertex of iNbFaces faces counts in _NbVerticesOffTwoOrFourFaces, else 0.
   static int OffTwoOrFour(int iNbFaces) { return iNbFaces == 2 || iNbFaces == 4 ? 0 : 1; }
 
@@ -205,6 +220,9 @@ private:
   std::vector<uint64_t> _FreeBoundaryBits;
   int _NbAliveFaces = 0;
   int _NbVerticesOffTwoOrFourFaces = 0;
+  // Noted two-face-fan vertices, and how many were left by the last drop of stale ones.
+  std::vector<MoxSobVertex*> _TwoFaceFanVertices;
+  size_t _NbTwoFaceFansKept = 0;
   int _NonRegular = 0;
   int _NbNullFaceEntries = 0;
   // Smallest position of a null face entry while there is one: Update() compacts from there.

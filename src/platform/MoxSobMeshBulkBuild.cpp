@@ -56,6 +56,7 @@ MoxSobFace* MoxSobMesh::NewFaceOnCheckedCorners(MoxSobVertex* const* iCorners, M
   }
   for (int i = 0; i < iCount; ++i)
     AddVertexFace(iCorners[i], face);
+  NoteTwoFaceFans(face, iCorners);
   face->SetListPosition(_Faces.Append(face));
   ++_NbAliveFaces;
   return face;

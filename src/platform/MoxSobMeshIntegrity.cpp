@@ -185,13 +185,18 @@ bool MoxSobMesh::CheckIntegrity(std::string* oMessage) const
 
   // Vertices: no null entry, creation order, live faces that contain them, and an edge order
   // that lists each edge of the vertex's faces once, fan by fan; the count of those whose number
-  // of faces is neither 2 nor 4.
+  // of faces is neither 2 nor 4, and the note of each where two faces close a fan of their own.
   previousId = -1;
   int offTwoOrFour = 0;
+  const std::unordered_set<const MoxSobVertex*> twoFaceFans(_TwoFaceFanVertices.begin(), _TwoFaceFanVertices.end());
   for (const MoxSobVertex* vertex : _Vertices) {
     if (vertex == nullptr || !vertex->IsAlive() || vertex->GetMesh() != this)
       return Fail(oMessage, "vertex list holds a null, dead or foreign entry");
     offTwoOrFour += OffTwoOrFour(vertex->_Faces.Size());
+    if (HasTwoFaceFan(vertex) && twoFaceFans.count(vertex) == 0) {
+      what << "vertex " << vertex->GetId() << " has a fan closed by two faces but is not noted as such";
+      return Fail(oMessage, what.str());
+    }
     if (vertex->GetId() <= previousId)
       return Fail(oMessage, "vertex list is not in creation order");
     previousId = vertex->GetId();

@@ -4,7 +4,12 @@
 // valence-2 end of the edge is reported on the debug stream. Faces of the input mesh
 // (the run's input faces) are reported but never deleted. Returns MoxSobDiagBadMesh without a mesh,
 // MoxSobDiagNoEdgeList without an edge list, otherwise the result of the final Update().
+// Such an edge and the next one meet at a vertex where the two faces close a fan of their own,
+// and the mesh keeps those vertices: only their edges are judged, in edge-list (creation) order,
+// so the findings are those of a scan of the whole edge list at the cost of the pairs there are.
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "InputFaces.h"
 #include "MoxLnoOutput.h"
@@ -26,6 +31,44 @@ const MoxSobEdge* NextEdge(const MoxSobFace& iFace, const MoxSobEdge* iEdge)
     if (cycle[i] == iEdge)
       return cycle[i + 1 < n ? i + 1 : 0];
   return nullptr;
+}
+
+// An interior edge that, with the next edge of its first face, lies between the same two faces.
+bool Qualifies(const MoxSobEdge* iEdge)
+{
+  if (iEdge == nullptr)
+    return false;
+  const MoxSobFace* first = iEdge->GetFirstFace();
+  const MoxSobFace* second = iEdge->GetSecondFace();
+  if (first == nullptr || second == nullptr)
+    return false;
+  const MoxSobEdge* next = NextEdge(*first, iEdge);
+  if (next == nullptr || next->GetFirstFace() == nullptr)
+    return false;
+  return (next->GetFirstFace() == first && next->GetSecondFace() == second) ||
+         (next->GetSecondFace() == first && next->GetFirstFace() == second);
+}
+
+// The qualifying edges, in edge-list order: those at the vertices where two faces close a fan of
+// their own (a qualifying edge and its next edge meet at such a vertex). The edge list is in
+// creation order and holds every edge of a live face.
+std::vector<MoxSobEdge*> QualifyingEdges(MoxSobMesh& iMesh)
+{
+  std::vector<MoxSobEdge*> found;
+  for (const MoxSobVertex* vertex : iMesh.GetTwoFaceFanVertices()) {
+    MoxListPtrMoxSobFace* faces = nullptr;
+    vertex->GetFaces(faces);
+    for (const MoxSobFace* face : *faces) {
+      const int p = face->GetVertexPosition(vertex);
+      for (MoxSobEdge* edge : {face->GetEdge(p), face->GetEdge(p == 1 ? face->GetNbEdges() : p - 1)})
+        if (Qualifies(edge))
+          found.push_back(edge);
+    }
+  }
+  std::sort(found.begin(), found.end(),
+            [](const MoxSobEdge* iA, const MoxSobEdge* iB) { return iA->GetId() < iB->GetId(); });
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  return found;
 }
 
 void ReportValence2(const MoxSobVertex* iVertex)
@@ -51,23 +94,22 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RemoveValence2Faces()
   _Mesh->GetFaces(faces);
   const MoxListPtrMoxSobFace noFaces;
 
+  // An edge list a caller put a null entry in is read whole: the edges it no longer names are
+  // passed over.
+  std::vector<MoxSobEdge*> qualifying;
+  if (edges->FirstNull() == 0) {
+    qualifying = QualifyingEdges(*_Mesh);
+  } else {
+    for (MoxSobEdge* edge : *edges)
+      if (Qualifies(edge))
+        qualifying.push_back(edge);
+  }
+
   MoxListPtrMoxSobFace doomed;
-  // Made at the first qualifying edge: most meshes have none, and the input list is long.
+  // Made at the first qualifying edge: most meshes have none.
   std::optional<InputFaces> input;
-  for (MoxSobEdge* edge : *edges) {
-    if (edge == nullptr)
-      continue;
-    MoxSobFace* first = edge->GetFirstFace();
+  for (MoxSobEdge* edge : qualifying) {
     MoxSobFace* second = edge->GetSecondFace();
-    if (first == nullptr || second == nullptr)
-      continue;
-    const MoxSobEdge* next = NextEdge(*first, edge);
-    if (next == nullptr || next->GetFirstFace() == nullptr)
-      continue;
-    const bool samePair = (next->GetFirstFace() == first && next->GetSecondFace() == second) ||
-                          (next->GetSecondFace() == first && next->GetFirstFace() == second);
-    if (!samePair)
-      continue;
     // The user's own surface keeps its faces: an input face is reported, not deleted.
     if (!input)
       input.emplace(GetInputFaces(faces != nullptr ? *faces : noFaces));

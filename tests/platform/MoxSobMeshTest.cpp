@@ -5,8 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "MeshFixtures.h"
+#include "MoxSobMeshFromArrays.h"
 
 namespace
 {
@@ -496,4 +501,91 @@ TEST(MoxSobVertexFanOrder, OrderFollowsDeletionsBeforeUpdate)
   EXPECT_EQ((*edges)[4]->GetSharpness(), MoxSobFreeBoundarySharpness);
   EXPECT_EQ(grid->Integrity(), "");
   EXPECT_EQ(CountBoundaryLoops(grid->mesh), 1);
+}
+
+namespace
+{
+// The live vertices where two faces share both their edges there, found by reading every
+// vertex's faces pairwise, by creation number.
+std::vector<MoxSobVertex*> ScannedTwoFaceFans(MoxSobMesh& iMesh)
+{
+  MoxListPtrMoxSobVertex* vertices = nullptr;
+  iMesh.GetVertices(vertices);
+  std::vector<MoxSobVertex*> found;
+  for (MoxSobVertex* vertex : *vertices) {
+    MoxListPtrMoxSobFace* faces = nullptr;
+    const int n = vertex->GetFaces(faces);
+    auto edgesAt = [&](const MoxSobFace* iFace) {
+      const int p = iFace->GetVertexPosition(vertex);
+      return std::make_pair(iFace->GetEdge(p), iFace->GetEdge(p == 1 ? iFace->GetNbEdges() : p - 1));
+    };
+    bool closes = false;
+    for (int i = 1; i <= n && !closes; ++i)
+      for (int j = i + 1; j <= n && !closes; ++j) {
+        const auto a = edgesAt((*faces)[i]);
+        const auto b = edgesAt((*faces)[j]);
+        closes = (a.first == b.first && a.second == b.second) || (a.first == b.second && a.second == b.first);
+      }
+    if (closes)
+      found.push_back(vertex);
+  }
+  return found;
+}
+}  // namespace
+
+// The mesh's list of vertices where two faces close a fan of their own follows faces made in
+// either direction, on a pinched vertex, deleted, made again, and meshes built from arrays.
+TEST(MoxSobMesh, TwoFaceFanVerticesAgreeWithAScan)
+{
+  // A = (a, v, b, c) and B over a-v and v-b; a triangle at v alone makes v pinched.
+  TestMesh mesh;
+  const double corners[][3] = {{1, 0, 0}, {0.5, 0.25, 0}, {0, 1, 0}, {1, 1, 0}, {-1, -1, 0},
+                               {0.5, -1, 0}, {0, -1, 0}};
+  for (const auto& c : corners)
+    mesh.AddVertex(c[0], c[1], c[2]);
+  auto check = [&](const char* iWhen) {
+    EXPECT_EQ(mesh.mesh.GetTwoFaceFanVertices(), ScannedTwoFaceFans(mesh.mesh)) << iWhen;
+    EXPECT_EQ(mesh.Integrity(), "") << iWhen;
+  };
+  MoxSobFace* a = mesh.AddFace({0, 1, 2, 3});
+  check("one face");
+  MoxSobFace* b = mesh.AddFace({2, 1, 0, 4});
+  check("the pair");
+  mesh.AddFace({1, 5, 6});
+  check("a triangle at the middle vertex");
+  mesh.mesh.DeleteFace(b);
+  check("the second face deleted");
+  // Given in the first face's own direction, the face is turned against it. (The fixture keeps
+  // its edges by their ends, so faces are made again before Update() drops their edges.)
+  b = mesh.AddFace({0, 1, 2, 4});
+  check("the second face made again, turned");
+  mesh.mesh.Update();
+  check("after Update");
+  mesh.mesh.DeleteFace(a);
+  check("the first face deleted");
+  mesh.AddFace({3, 2, 1, 0});
+  check("the first face made again, given turned");
+  mesh.mesh.Update();
+  check("after a second Update");
+  mesh.AddVertex(3, 0, 0);  // made now: Update() drops a vertex without a face
+  mesh.AddVertex(3, 1, 0);
+  mesh.AddFace({3, 2, 8, 7});
+  check("a face beside the pair");
+
+  // A mesh built from arrays notes its pairs as it is made.
+  const double coords[] = {1, 0, 0, 0.5, 0.25, 0, 0, 1, 0, 1, 1, 0, -1, -1, 0, 2, 0, 0, 2, 1, 0};
+  const int sizes[] = {4, 4, 4};
+  const int cornersOf[] = {0, 1, 2, 3, 2, 1, 0, 4, 0, 3, 6, 5};
+  MoxSobMeshArrays arrays;
+  arrays.coords = coords;
+  arrays.nbVertices = 7;
+  arrays.faceSizes = sizes;
+  arrays.nbFaces = 3;
+  arrays.faceCorners = cornersOf;
+  std::unique_ptr<MoxSobMesh> built = MoxSobBuildMeshFromArrays(arrays, nullptr);
+  ASSERT_TRUE(built);
+  EXPECT_EQ(built->GetTwoFaceFanVertices(), ScannedTwoFaceFans(*built));
+  EXPECT_EQ(built->GetTwoFaceFanVertices().size(), 1u);
+  std::string why;
+  EXPECT_TRUE(built->CheckIntegrity(&why)) << why;
 }

@@ -2,6 +2,11 @@
 // input faces that stay.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "RepairFakes.h"
 #include "RepairMeshes.h"
 
@@ -59,4 +64,117 @@ TEST(RemoveValence2Faces, LeavesOrdinaryMeshesAlone)
   EXPECT_EQ(op.RemoveValence2Faces(), MoxSobDiagOk);
   EXPECT_EQ(debug.Text(), "");
   EXPECT_EQ(grid->NbFaces(), 9);
+}
+
+namespace
+{
+// The routine's rule read literally: every entry of the edge list judged in turn, the second
+// faces of the qualifying edges deleted afterwards (no input faces here).
+void RemoveValence2ByEveryEdge(TestMesh& ioMesh)
+{
+  MoxListPtrMoxSobEdge* edges = nullptr;
+  ioMesh.mesh.GetEdges(edges);
+  MoxListPtrMoxSobFace doomed;
+  for (MoxSobEdge* e : *edges) {
+    if (e == nullptr || e->GetFirstFace() == nullptr || e->GetSecondFace() == nullptr)
+      continue;
+    MoxSobFace* a = e->GetFirstFace();
+    MoxSobFace* b = e->GetSecondFace();
+    const MoxSobEdge* x = a->GetNextEdge(e);
+    if (x == nullptr || x->GetFirstFace() == nullptr)
+      continue;
+    if (!((x->GetFirstFace() == a && x->GetSecondFace() == b) || (x->GetSecondFace() == a && x->GetFirstFace() == b)))
+      continue;
+    doomed.Append(b);
+    for (const MoxSobVertex* end : {e->GetStartVertex(nullptr), e->GetEndVertex(nullptr)})
+      if (end->GetValence() == 2)
+        MoxLnoOutput::GetOut() << " Valence 2 Interne " << end->GetCoords()[0] << " " << end->GetCoords()[1] << " "
+                               << end->GetCoords()[2] << "\n";
+  }
+  doomed.RemoveDuplicates(nullptr);
+  for (MoxSobFace* face : doomed) {
+    MoxSobFace* gone = face;
+    ioMesh.mesh.DeleteFace(gone);
+  }
+  ioMesh.mesh.Update();
+}
+
+std::vector<int> LiveFaceIds(TestMesh& iMesh)
+{
+  std::vector<int> ids;
+  for (MoxSobFace* face : LiveFaces(iMesh))
+    ids.push_back(face->GetId());
+  return ids;
+}
+}  // namespace
+
+// The routine reads only the vertices where two faces close a fan of their own, yet finds what
+// a reading of every edge finds, in the same order.
+TEST(RemoveValence2Faces, FindsWhatAReadingOfEveryEdgeFinds)
+{
+  struct Case
+  {
+    const char* name;
+    std::function<std::unique_ptr<TestMesh>()> make;
+  };
+  const std::vector<Case> cases = {
+    {"the pair", [] { return MakeValence2Pair(); }},
+    {"the pair, the second face given turned",
+     [] {
+       std::unique_ptr<TestMesh> pair(new TestMesh());
+       pair->AddVertex(1, 0, 0);
+       pair->AddVertex(0.5, 0.25, 0);
+       pair->AddVertex(0, 1, 0);
+       pair->AddVertex(1, 1, 0);
+       pair->AddVertex(-1, -1, 0);
+       pair->AddFace({0, 1, 2, 3});
+       pair->AddFace({0, 1, 2, 4});
+       return pair;
+     }},
+    // A triangle at the middle vertex alone: valence 4 there, so no line, but the pair still goes.
+    {"the pair at a pinched vertex",
+     [] {
+       auto pair = MakeValence2Pair();
+       pair->AddVertex(0.5, -1, 0);
+       pair->AddVertex(0, -1, 0);
+       pair->AddFace({1, 5, 6});
+       return pair;
+     }},
+    {"two pairs",
+     [] {
+       auto pair = MakeValence2Pair();
+       pair->AddVertex(11, 0, 0);
+       pair->AddVertex(10.5, 0.25, 0);
+       pair->AddVertex(10, 1, 0);
+       pair->AddVertex(11, 1, 0);
+       pair->AddVertex(9, -1, 0);
+       pair->AddFace({7, 6, 5, 9});
+       pair->AddFace({5, 6, 7, 8});
+       return pair;
+     }},
+    {"a null entry in the edge list",
+     [] {
+       auto pair = MakeValence2Pair();
+       MoxListPtrMoxSobEdge* edges = nullptr;
+       pair->mesh.GetEdges(edges);
+       edges->Set(1, nullptr);
+       return pair;
+     }},
+    {"a grid", [] { return MakeGrid(3, 3); }},
+  };
+  for (const Case& c : cases) {
+    auto literal = c.make();
+    auto routine = c.make();
+    std::string expected;
+    {
+      DebugCapture debug;
+      RemoveValence2ByEveryEdge(*literal);
+      expected = debug.Text();
+    }
+    RepairOperator op(*routine);
+    DebugCapture debug;
+    EXPECT_EQ(op.RemoveValence2Faces(), MoxSobDiagOk) << c.name;
+    EXPECT_EQ(debug.Text(), expected) << c.name;
+    EXPECT_EQ(LiveFaceIds(*routine), LiveFaceIds(*literal)) << c.name;
+  }
 }
