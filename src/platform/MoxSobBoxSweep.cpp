@@ -1,5 +1,6 @@
-// MoxSobBoxSweep: sorted boxes along one axis, with the few long ones in a box tree; queries
-// scan the sorted run whose low ends can reach the query and merge the tree's answer.
+// MoxSobBoxSweep: sorted boxes along one axis, with the few long ones in a box tree (all of them
+// when they crowd on that axis); queries scan the sorted run whose low ends can reach the query
+// and merge the tree's answer.
 #include "MoxSobBoxSweep.h"
 
 #include <algorithm>
@@ -76,6 +77,28 @@ void MoxSobBoxSweep::Assign(const std::vector<int>& iIds, const std::vector<MoxM
   std::sort(order.begin(), order.end(), [](const Order& iA, const Order& iB) {
     return iA.low < iB.low || (iA.low == iB.low && iA.id < iB.id);
   });
+  // A set whose boxes crowd on the sweep axis (the sides of a square ring that run across it
+  // all lie at about one place on it) would make each query read a run as long as the side:
+  // when the runs the boxes themselves would read hold more than kCrowded boxes each on
+  // average, every box goes to the tree instead, which answers the same.
+  const double window = 2.0 * _Reach;
+  size_t read = 0;
+  for (size_t i = 0, first = 0, last = 0; i < order.size(); ++i) {
+    while (order[first].low < order[i].low - window)
+      ++first;
+    while (last < order.size() && order[last].low <= order[i].low + window)
+      ++last;
+    read += last - first;
+  }
+  const size_t kCrowded = 16;
+  if (read > kCrowded * order.size() + 64) {
+    for (const Order& o : order) {
+      longIds.push_back(o.id);
+      longBoxes.push_back(iBoxes[o.at]);
+    }
+    order.clear();
+    _Reach = 0.0;
+  }
   _Sorted.reserve(order.size());
   for (const Order& o : order)
     _Sorted.push_back(Entry{o.low, iBoxes[o.at], o.id});

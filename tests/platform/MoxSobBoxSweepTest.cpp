@@ -3,6 +3,7 @@
 // boxes in a line on the sweep axis), and rounding at the edge of the scanned run.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <map>
 #include <random>
@@ -79,6 +80,33 @@ TEST(MoxSobBoxSweep, MatchesAScanOnBandsWithLongBoxes)
       ExpectSameAnswers(entries, queries);
     }
   }
+}
+
+// The boxes of a square ring's faces: the sides across the sweep axis crowd at two places on it,
+// so the set is answered by the tree, with the same answers.
+TEST(MoxSobBoxSweep, MatchesAScanOnASquareRing)
+{
+  std::map<int, MoxMathBox> entries;
+  const int side = 300;
+  int key = 0;
+  for (int k = 0; k < side; ++k)
+    for (int s = 0; s < 4; ++s) {
+      const double t = k, far = side;
+      const double x = s == 0 ? t : s == 1 ? far : s == 2 ? far - t : 0.0;
+      const double y = s == 0 ? 0.0 : s == 1 ? t : s == 2 ? far : far - t;
+      MoxMathBox box;
+      box.low[0] = x - 0.6;
+      box.low[1] = y - 0.6;
+      box.low[2] = 0.1 * std::sin(t);
+      box.high[0] = x + 0.6;
+      box.high[1] = y + 0.6;
+      box.high[2] = box.low[2] + 0.3;
+      entries[key += 2] = box;
+    }
+  std::vector<MoxMathBox> queries;
+  for (const auto& entry : entries)
+    queries.push_back(entry.second);
+  ExpectSameAnswers(entries, queries);
 }
 
 TEST(MoxSobBoxSweep, BoxesAndQueriesThatAreNotFinite)
