@@ -80,7 +80,8 @@ void MoxSobBoxSweep::Assign(const std::vector<int>& iIds, const std::vector<MoxM
   // A set whose boxes crowd on the sweep axis (the sides of a square ring that run across it
   // all lie at about one place on it) would make each query read a run as long as the side:
   // when the runs the boxes themselves would read hold more than kCrowded boxes each on
-  // average, every box goes to the tree instead, which answers the same.
+  // average, every box goes to the tree instead, which answers the same. (A round ring reads
+  // about 15 a box at its two ends on the axis and keeps the cheaper sweep.)
   const double window = 2.0 * _Reach;
   size_t read = 0;
   for (size_t i = 0, first = 0, last = 0; i < order.size(); ++i) {
@@ -90,7 +91,7 @@ void MoxSobBoxSweep::Assign(const std::vector<int>& iIds, const std::vector<MoxM
       ++last;
     read += last - first;
   }
-  const size_t kCrowded = 16;
+  const size_t kCrowded = 64;
   if (read > kCrowded * order.size() + 64) {
     for (const Order& o : order) {
       longIds.push_back(o.id);

@@ -3,7 +3,7 @@
 // which they spread most; a query reads only the boxes whose low end lies within one box size
 // of the query's range on that axis. Boxes much longer on that axis than most (more than four
 // times the median) are kept in a MoxSobFaceIndex instead, so a few long boxes cost nothing to
-// the others. A set whose boxes crowd on that axis (runs of more than 16 boxes a query on
+// the others. A set whose boxes crowd on that axis (runs of more than 64 boxes a query on
 // average, as along the sides of a square ring across it) goes to the MoxSobFaceIndex whole, so
 // a query stays about O(log n + hits) for any set.
 // Answers are exactly those of MoxSobFaceIndex built from the same entries: the keys of the boxes
