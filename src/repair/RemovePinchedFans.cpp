@@ -16,6 +16,36 @@
 
 namespace
 {
+// Calls iJoin(i, j) for every face i at the vertex and the face j across one of face i's two
+// edges there, both faces counting (iCounts).
+template <class Counts, class Join>
+void JoinAcrossCornerEdges(const MoxSobVertex* iVertex, const std::vector<MoxSobFace*>& iFaces, Counts iCounts,
+                           Join iJoin)
+{
+  const size_t n = iFaces.size();
+  for (size_t i = 0; i < n; ++i) {
+    const MoxSobFace* face = iFaces[i];
+    if (!iCounts(face))
+      continue;
+    const int p = face->GetVertexPosition(iVertex);
+    const int m = face->GetNbEdges();
+    if (p < 1)
+      continue;
+    for (const MoxSobEdge* edge : {face->GetEdge(p), face->GetEdge(p == 1 ? m : p - 1)}) {
+      if (edge == nullptr)
+        continue;
+      const MoxSobFace* other = edge->GetOtherFace(face);
+      if (other == nullptr || !iCounts(other))
+        continue;
+      for (size_t j = 0; j < n; ++j)
+        if (iFaces[j] == other) {
+          iJoin(i, j);
+          break;
+        }
+    }
+  }
+}
+
 // The fans of the faces at one vertex, faces joined across the edges that end there: the fan
 // number of each face (0-based, in order of first face) and whether each fan holds an input
 // face. With iInputOnly only the input faces count (the others get fan -1). The buffers are kept
@@ -35,27 +65,7 @@ public:
     for (size_t i = 0; i < n; ++i)
       _Parent[i] = i;
     auto counts = [&](const MoxSobFace* iFace) { return !iInputOnly || iInput.Has(iFace); };
-    for (size_t i = 0; i < n; ++i) {
-      const MoxSobFace* face = iFaces[i];
-      if (!counts(face))
-        continue;
-      const int p = face->GetVertexPosition(iVertex);
-      const int m = face->GetNbEdges();
-      if (p < 1)
-        continue;
-      for (const MoxSobEdge* edge : {face->GetEdge(p), face->GetEdge(p == 1 ? m : p - 1)}) {
-        if (edge == nullptr)
-          continue;
-        const MoxSobFace* other = edge->GetOtherFace(face);
-        if (other == nullptr || !counts(other))
-          continue;
-        for (size_t j = 0; j < n; ++j)
-          if (iFaces[j] == other) {
-            _Parent[Root(i)] = Root(j);
-            break;
-          }
-      }
-    }
+    JoinAcrossCornerEdges(iVertex, iFaces, counts, [&](size_t i, size_t j) { _Parent[Root(i)] = Root(j); });
     fanOf.assign(n, -1);
     hasInput.clear();
     _NumberOfRoot.assign(n, -1);
@@ -88,25 +98,8 @@ public:
         i = parent[i] = parent[parent[i]];
       return i;
     };
-    for (size_t i = 0; i < n; ++i) {
-      const MoxSobFace* face = iFaces[i];
-      const int p = face->GetVertexPosition(iVertex);
-      const int m = face->GetNbEdges();
-      if (p < 1)
-        continue;
-      for (const MoxSobEdge* edge : {face->GetEdge(p), face->GetEdge(p == 1 ? m : p - 1)}) {
-        if (edge == nullptr)
-          continue;
-        const MoxSobFace* other = edge->GetOtherFace(face);
-        if (other == nullptr)
-          continue;
-        for (size_t j = 0; j < n; ++j)
-          if (iFaces[j] == other) {
-            parent[root(i)] = root(j);
-            break;
-          }
-      }
-    }
+    JoinAcrossCornerEdges(iVertex, iFaces, [](const MoxSobFace*) { return true; },
+                          [&](size_t i, size_t j) { parent[root(i)] = root(j); });
     for (size_t i = 1; i < n; ++i)
       if (root(i) != root(0))
         return false;
