@@ -9,19 +9,11 @@
 #include <random>
 #include <vector>
 
+#include "BoxScan.h"
 #include "MoxSobBoxSweep.h"
 
 namespace
 {
-std::vector<int> Scan(const std::map<int, MoxMathBox>& iEntries, const MoxMathBox& iQuery)
-{
-  std::vector<int> ids;
-  for (const auto& entry : iEntries)
-    if (!iQuery.IsFinite() || !entry.second.IsFinite() || entry.second.Meets(iQuery))
-      ids.push_back(entry.first);
-  return ids;
-}
-
 MoxSobBoxSweep Build(const std::map<int, MoxMathBox>& iEntries)
 {
   std::vector<int> ids;
@@ -42,7 +34,7 @@ void ExpectSameAnswers(const std::map<int, MoxMathBox>& iEntries, const std::vec
   std::vector<int> found;
   for (const MoxMathBox& query : iQueries) {
     sweep.Query(query, found);
-    ASSERT_EQ(found, Scan(iEntries, query));
+    ASSERT_EQ(found, ScanBoxes(iEntries, query));
   }
 }
 

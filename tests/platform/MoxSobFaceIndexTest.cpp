@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "BoxScan.h"
 #include "MeshFixtures.h"
 #include "MoxSobFaceIndex.h"
 
@@ -26,15 +27,6 @@ MoxMathBox RandomBox(std::mt19937& ioRandom, bool iFlat)
   if (iFlat)
     box.low[2] = box.high[2] = 0.0;
   return box;
-}
-
-std::vector<int> Scan(const std::map<int, MoxMathBox>& iEntries, const MoxMathBox& iQuery)
-{
-  std::vector<int> ids;
-  for (const auto& entry : iEntries)
-    if (!iQuery.IsFinite() || !entry.second.IsFinite() || entry.second.Meets(iQuery))
-      ids.push_back(entry.first);
-  return ids;
 }
 
 class FaceIndexAgainstScan : public ::testing::TestWithParam<bool>
@@ -62,7 +54,7 @@ TEST_P(FaceIndexAgainstScan, QueriesMatchThroughInsertionsMovesAndRemovals)
     } else {
       const MoxMathBox query = RandomBox(random, flat);
       index.Query(query, ids);
-      ASSERT_EQ(ids, Scan(entries, query)) << "round " << round;
+      ASSERT_EQ(ids, ScanBoxes(entries, query)) << "round " << round;
     }
     ASSERT_EQ(index.Size(), static_cast<int>(entries.size()));
     if (round % 97 == 0) {
@@ -76,7 +68,7 @@ TEST_P(FaceIndexAgainstScan, QueriesMatchThroughInsertionsMovesAndRemovals)
     MoxMathBox query = RandomBox(random, flat);
     query.Grow(q % 10);
     index.Query(query, ids);
-    ASSERT_EQ(ids, Scan(entries, query));
+    ASSERT_EQ(ids, ScanBoxes(entries, query));
   }
   for (auto& entry : entries)
     ASSERT_TRUE(index.Remove(entry.first));
@@ -147,7 +139,7 @@ TEST(FaceIndex, AssignedAtOnceAnswersAsAddedOneByOne)
   for (int q = 0; q < 300; ++q) {
     const MoxMathBox query = RandomBox(random, q % 2 == 0);
     index.Query(query, found);
-    ASSERT_EQ(found, Scan(entries, query));
+    ASSERT_EQ(found, ScanBoxes(entries, query));
   }
   // It stays an ordinary index: entries move and go as before.
   index.Insert(1, MoxMathBox(200, 200, 200, 201, 201, 201));
@@ -156,7 +148,7 @@ TEST(FaceIndex, AssignedAtOnceAnswersAsAddedOneByOne)
   entries.erase(4);
   ASSERT_TRUE(index.CheckIntegrity());
   index.Query(MoxMathBox(-60, -60, -60, 250, 250, 250), found);
-  EXPECT_EQ(found, Scan(entries, MoxMathBox(-60, -60, -60, 250, 250, 250)));
+  EXPECT_EQ(found, ScanBoxes(entries, MoxMathBox(-60, -60, -60, 250, 250, 250)));
   // A key given twice: the later box wins.
   index.Assign({5, 6, 5}, {MoxMathBox(0, 0, 0, 1, 1, 1), MoxMathBox(2, 2, 2, 3, 3, 3), MoxMathBox(4, 4, 4, 5, 5, 5)});
   ASSERT_TRUE(index.CheckIntegrity());
