@@ -37,11 +37,8 @@ MoxSobEdge* FirstFreeEdge(const MoxSobFace* iFace)
   return nullptr;
 }
 
-// A ring whose corners all lie within this many ring widths of their mean plane is flat.
-const double kFlatRingThickness = 0.1;
-
-// Whether the corners of the live faces of iRing all lie within kFlatRingThickness ring widths
-// (iWidth) of their mean plane. False when there is no width or no plane. iKnown, when fitted, is
+// Whether the corners of the live faces of iRing all lie within the operator's flat share of a
+// ring width (iWidth) of their mean plane. False when there is no width or no plane. iKnown, when fitted, is
 // that plane with those corners already (the overlap pass's), used instead of a second fit.
 bool RingLiesFlat(MoxSmaMeshExtrapoleCx2& iOperator, const MoxListPtrMoxSobFace& iRing, double iWidth,
                   const MoxRingCornerPlane& iKnown)
@@ -65,7 +62,7 @@ bool RingLiesFlat(MoxSmaMeshExtrapoleCx2& iOperator, const MoxListPtrMoxSobFace&
   const MoxListPtrMoxSobVertex& corners = iKnown.fitted ? iKnown.corners : gathered;
   const MoxMathPlane& plane = iKnown.fitted ? iKnown.plane : fitted;
   for (const MoxSobVertex* corner : corners)
-    if (!(std::fabs(plane.SignedDistance(MoxMathPoint(corner->GetCoords()))) <= kFlatRingThickness * iWidth))
+    if (!(std::fabs(plane.SignedDistance(MoxMathPoint(corner->GetCoords()))) <= MoxSmaMeshExtrapoleCx2::kFlatShareOfRingWidth * iWidth))
       return false;
   return true;
 }
@@ -180,8 +177,7 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RemoveTwistedRingFaces(int iStep,
     if (confirmed.Size() == 0)
       crossing.RemoveAll(1);
   }
-  const double ringWidth = _NbRegularRings > 0 ? std::fabs(_Length) / _NbRegularRings : 0.0;
-  const bool flat = RingLiesFlat(*this, ioRingFaces, ringWidth, ringPlane);
+  const bool flat = RingLiesFlat(*this, ioRingFaces, GetRingWidth(), ringPlane);
   if (flat) {
     AppendFoldedFaces(ioRingFaces, crossing);
     AppendFacesAgainstTheRing(ioRingFaces, crossing);

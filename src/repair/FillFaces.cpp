@@ -102,9 +102,6 @@ void NoteLeadIn(const MoxListPtrMoxSobVertex& iVisited, int iLoopSize,
 // A hole's cover stands upright among the faces on its edges when its area vector is more than
 // 60 degrees off the sum of their normals.
 const double kUprightCosine = 0.5;
-// A hole is flat when its corners lie within this many ring widths of one plane across the mean
-// normal of the faces on its edges (the tenth the growth's sheet tests use).
-const double kFlatHoleThickness = 0.1;
 
 double EdgeLength(const MoxSobEdge* iEdge)
 {
@@ -175,9 +172,14 @@ MoxSobDiag JoinUprightHole(MoxSmaMeshExtrapoleCx2& iOperator, const MoxListPtrMo
   if (n < 3)
     return MoxSobDiagOk;
   int longest = 1;
-  for (int i = 2; i <= n; ++i)
-    if (EdgeLength(iLoop[i]) > EdgeLength(iLoop[longest]))
+  double longestLength = EdgeLength(iLoop[1]);
+  for (int i = 2; i <= n; ++i) {
+    const double length = EdgeLength(iLoop[i]);
+    if (length > longestLength) {
       longest = i;
+      longestLength = length;
+    }
+  }
   MoxSobEdge* edge = iLoop[longest];
   MoxSobFace* host = edge->GetFirstFace();
   if (host == nullptr || !host->IsAlive() || iInput.Has(host))
@@ -238,20 +240,18 @@ MoxSobDiag JoinUprightHole(MoxSmaMeshExtrapoleCx2& iOperator, const MoxListPtrMo
   return mesh.Update() == MoxSobDiagOk ? MoxSobDiagOk : MoxSobDiagBadMesh;
 }
 
-// Whether a hole of this shape lies within kFlatHoleThickness ring widths of iOperator's rings of
-// one plane.
+// Whether a hole of this shape is flat: its corners within the operator's flat share of a ring
+// width of one plane across the mean normal of the faces on its edges.
 bool IsFlatHole(const MoxSmaMeshExtrapoleCx2& iOperator, const HoleShape& iShape)
 {
-  const double ringWidth =
-      iOperator._NbRegularRings > 0 ? std::fabs(iOperator._Length) / iOperator._NbRegularRings : 0.0;
-  return ringWidth > 0.0 && iShape.thickness <= kFlatHoleThickness * ringWidth;
+  const double ringWidth = iOperator.GetRingWidth();
+  return ringWidth > 0.0 && iShape.thickness <= MoxSmaMeshExtrapoleCx2::kFlatShareOfRingWidth * ringWidth;
 }
 
-// A flat hole (its corners within kFlatHoleThickness ring widths of one plane) whose covers would
-// all stand upright among the faces on its edges joins the added face across its longest edge
-// (oJoined); one that cannot, and whose covers would all face against those faces (they overlap
-// it, seen along their normals), is to stay open (oOpen). Otherwise nothing is done. Returns what
-// JoinUprightHole returns.
+// A flat hole (IsFlatHole) whose covers would all stand upright among the faces on its edges
+// joins the added face across its longest edge (oJoined); one that cannot, and whose covers would
+// all face against those faces (they overlap it, seen along their normals), is to stay open
+// (oOpen). Otherwise nothing is done. Returns what JoinUprightHole returns.
 MoxSobDiag SettleUprightHole(MoxSmaMeshExtrapoleCx2& iOperator, const MoxListPtrMoxSobEdge& iLoop,
                              const InputFaces& iInput, bool& oJoined, bool& oOpen)
 {

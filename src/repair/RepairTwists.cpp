@@ -28,8 +28,6 @@ namespace
 // A face on the input's boundary that faces within 60 degrees of the input face beside it is no
 // fold of the surface.
 const double kAlongInputCosine = 0.5;
-// A group of faces is flat when its corners lie within this many ring widths of one plane.
-const double kFlatGroupThickness = 0.1;
 
 // Takes out of ioDoomed the faces on the input's boundary (an edge shared with an input face,
 // facing within 60 degrees of that face's way) of every group of faces of ioDoomed joined across
@@ -183,8 +181,7 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RepairTwists()
   }
 
   doomed.RemoveDuplicates(nullptr);
-  const double ringWidth = _NbRegularRings > 0 ? std::fabs(_Length) / _NbRegularRings : 0.0;
-  SpareInputRimOfOpenHoles(initial, boundaryFaces, kFlatGroupThickness * ringWidth, doomed);
+  SpareInputRimOfOpenHoles(initial, boundaryFaces, kFlatShareOfRingWidth * GetRingWidth(), doomed);
   for (int i = 1; i <= doomed.Size(); ++i) {
     MoxSobFace* face = doomed[i];
     if (face != nullptr && face->IsAlive())

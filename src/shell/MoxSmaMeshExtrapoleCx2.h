@@ -6,6 +6,7 @@
 // the module's own tests can drive one routine at a time, observe it, or make a step fail.
 #pragma once
 
+#include <cmath>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -275,6 +276,11 @@ public:
   // face list is iMeshFaces, and their number (RunOperator.cpp).
   InputFaces GetInputFaces(const MoxListPtrMoxSobFace& iMeshFaces) const;
   int GetNbInputFaces() const { return _InputCount > 0 ? _InputCount : _InitialFaces.Size(); }
+  // The width of one regular ring (0 while no ring count is set). A ring, a hole or a group of
+  // faces is flat when its corners lie within kFlatShareOfRingWidth of it of one plane (the growth
+  // on a noisy sheet keeps its rings that close to the sheet).
+  double GetRingWidth() const { return _NbRegularRings > 0 ? std::fabs(_Length) / _NbRegularRings : 0.0; }
+  static constexpr double kFlatShareOfRingWidth = 0.1;
   // Drops from a boundary-loop registry the loops of holes whose fronts closed in.
   void LeaveClosedInHolesToTheFill(MoxListPtrMoxSobEdge& ioLoops);
   // Whether a loop has an edge of a hole whose fronts closed in.
