@@ -20,9 +20,9 @@ int MoxSmaMeshExtrapoleCx2::LoopOf(const MoxListPtrMoxSobEdge& iChain)
   for (const MoxSobEdge* edge : iChain) {
     if (edge == nullptr)
       continue;
-    const auto found = _LoopOfEdge.find(IdOf(edge));
-    if (found != _LoopOfEdge.end() && found->second > 0)
-      return found->second - 1;
+    const int tag = _LoopOfEdge.Get(IdOf(edge));
+    if (tag > 0)
+      return tag - 1;
   }
   _Loops.emplace_back();
   const int loop = static_cast<int>(_Loops.size()) - 1;
@@ -35,7 +35,7 @@ void MoxSmaMeshExtrapoleCx2::TagLoop(const MoxListPtrMoxSobEdge& iChain, int iLo
   for (const MoxSobEdge* edge : iChain) {
     if (edge == nullptr)
       continue;
-    _LoopOfEdge[IdOf(edge)] = iLoop + 1;
+    _LoopOfEdge.Set(IdOf(edge), iLoop + 1);
   }
   if (iLoop >= 0 && iLoop < static_cast<int>(_Loops.size()) && iChain.Size() > 0)
     _Loops[static_cast<size_t>(iLoop)].lastEdge = iChain[1];
@@ -46,7 +46,7 @@ void MoxSmaMeshExtrapoleCx2::FinishLoop(const MoxListPtrMoxSobEdge& iChain, int 
   for (const MoxSobEdge* edge : iChain) {
     if (edge == nullptr)
       continue;
-    _FinishedEdge.insert(IdOf(edge));
+    _FinishedEdge.Set(IdOf(edge), 1);
   }
   if (iLoop >= 0 && iLoop < static_cast<int>(_Loops.size())) {
     LoopRecord& record = _Loops[static_cast<size_t>(iLoop)];
@@ -57,7 +57,7 @@ void MoxSmaMeshExtrapoleCx2::FinishLoop(const MoxListPtrMoxSobEdge& iChain, int 
 
 bool MoxSmaMeshExtrapoleCx2::IsFinished(const MoxSobEdge* iEdge) const
 {
-  return _FinishedEdge.count(IdOf(iEdge)) != 0;
+  return _FinishedEdge.Contains(IdOf(iEdge));
 }
 
 void MoxSmaMeshExtrapoleCx2::CountLoopOutcomes()
@@ -93,8 +93,7 @@ bool MoxSmaMeshExtrapoleCx2::IsClosedInEdge(const MoxSobEdge* iEdge) const
 {
   if (iEdge == nullptr)
     return false;
-  const auto found = _LoopOfEdge.find(IdOf(iEdge));
-  const int loop = found != _LoopOfEdge.end() ? found->second - 1 : -1;
+  const int loop = _LoopOfEdge.Get(IdOf(iEdge)) - 1;
   return loop >= 0 && loop < static_cast<int>(_Loops.size()) && _Loops[static_cast<size_t>(loop)].closingIn;
 }
 

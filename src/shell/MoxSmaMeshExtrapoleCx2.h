@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "MoxIdMap.h"
 #include "MoxListPtr.h"
 #include "MoxMathPlane.h"
 #include "MoxMathPoint.h"
@@ -249,11 +250,12 @@ public:
     MoxSobEdge* lastEdge = nullptr;  // an edge of its latest boundary
   };
   // The loop a free-boundary edge belongs to (by edge id: an index into _Loops plus one, 0 or no
-  // entry for none yet), and the edges of loops that are finished: no later step grows them. Keyed
-  // tables: only the boundary and ring edges get an entry, so a large mesh costs nothing here.
+  // entry for none yet), and the edges of loops that are finished (value 1): no later step grows
+  // them. Keyed tables: only the boundary and ring edges get an entry, so a large mesh costs
+  // nothing here.
   std::vector<LoopRecord> _Loops;
-  std::unordered_map<int, int> _LoopOfEdge;
-  std::unordered_set<int> _FinishedEdge;
+  MoxIdMap _LoopOfEdge;
+  MoxIdMap _FinishedEdge;
   // The run's collision guard, made by the run that needs it; a copy of the operator starts
   // without one (it is run state, not a setting).
   struct GuardHolder

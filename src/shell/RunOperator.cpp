@@ -190,8 +190,8 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RunOperator()
   _LimitBoundary = MoxSmaLimitBoundary();
   _LimitCovered.clear();
   _Loops.clear();
-  _LoopOfEdge.clear();
-  _FinishedEdge.clear();
+  _LoopOfEdge.Clear();
+  _FinishedEdge.Clear();
 
   MoxListPtrMoxSobFace* faces = nullptr;
   _Mesh->GetFaces(faces);
