@@ -24,6 +24,8 @@
 namespace {
 
 const int kCleanedSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Pieces from this size on are handed to the disk as soon as they are written.
+constexpr size_t kEarlyWriteBackBytes = size_t(64) << 10;
 
 // The temporary file being written, for the signal handler. Only used once the handlers are in.
 char gTemporaryPath[PATH_MAX];
@@ -328,6 +330,13 @@ bool MoxAtomicFileWriter::Write(const char* iData, size_t iSize, std::string* oE
   }
   if (!WriteAll(_Fd, iData, iSize))
     return Abandon(CannotWrite(_Path), errno, oError);
+#ifdef __linux__
+  // The disk starts writing a large piece while the next one is made, so the flush at the commit
+  // waits for less (a small file is flushed at once anyway). Only a hint: a failure here shows
+  // again at the flush.
+  if (ReplacesTarget() && iSize >= kEarlyWriteBackBytes)
+    sync_file_range(_Fd, static_cast<off_t>(_Written), static_cast<off_t>(iSize), SYNC_FILE_RANGE_WRITE);
+#endif
   _Written += iSize;
   return true;
 }
