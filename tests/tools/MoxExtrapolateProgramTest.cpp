@@ -327,6 +327,10 @@ TEST(ProgramReport, ContinuationAndLimitShift)
     const nlohmann::json report = nlohmann::json::parse(ReadWhole(folder.Path("r.json")));
     EXPECT_EQ(report["continuation"], mode);
     EXPECT_EQ(report["limit_points_moved"], 0);
+#ifdef MOX_PROGRAM_MEASURES_LIMIT_SHIFT
+    EXPECT_TRUE(report.contains("limit_surface_shift")) << run.err;
+    EXPECT_EQ(run.err.find("no limit-surface shift"), std::string::npos) << run.err;
+#endif
     if (report.contains("limit_surface_shift")) {
       if (std::string(mode) == "tangent")
         EXPECT_GT(report["limit_surface_shift"].get<double>(), 1e-3);

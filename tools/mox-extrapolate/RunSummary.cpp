@@ -8,6 +8,9 @@
 #ifdef MOX_HAVE_LIMIT_SURFACE
 #include "MoxLimitSurface.h"
 #endif
+#ifdef MOX_LIMIT_SHIFT_PLUGIN
+#include "LoadedLimitShift.h"
+#endif
 #include "MoxSmaMeshExtrapole.h"
 #include "MoxSobMesh.h"
 
@@ -66,7 +69,11 @@ void EndRunSummary(MoxSobMesh& iMesh, const MoxSmaMeshExtrapole& iOp, MoxSobDiag
   // The run keeps the input's vertices and faces first and in order, so the input's faces are
   // the first faces of the result.
   if (iSnapshot != nullptr) {
+#ifdef MOX_LIMIT_SHIFT_PLUGIN
+    const double shift = LoadedLimitShift(iSnapshot->before, MoxLimitMeshOf(iMesh), &ioSummary.limitShiftProblem);
+#else
     const double shift = MoxLimitShift(iSnapshot->before, MoxLimitMeshOf(iMesh));
+#endif
     ioSummary.hasLimitShift = shift >= 0.0;
     ioSummary.limitShift = ioSummary.hasLimitShift ? shift : 0.0;
   }
@@ -122,5 +129,7 @@ std::vector<RunWarning> RunWarnings(const RunSummary& iSummary)
     warnings.push_back({false, std::to_string(iSummary.limitPointsMoved) +
                                  " first-ring point(s) could not be placed where they keep the input's limit surface "
                                  "(rails shortened or faces repaired); the surface may move there"});
+  if (!iSummary.limitShiftProblem.empty())
+    warnings.push_back({false, "the report has no limit-surface shift: " + iSummary.limitShiftProblem});
   return warnings;
 }

@@ -32,6 +32,8 @@ struct RunSummary
   // diagonal; only when the program was built with OpenSubdiv and the surfaces could be evaluated.
   bool hasLimitShift = false;
   double limitShift = 0.0;
+  // Why the shift could not be measured at all, when the measuring plugin could not be loaded.
+  std::string limitShiftProblem;
 };
 
 // "tangent", "limit" or "curvature".
