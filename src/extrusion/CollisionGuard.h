@@ -102,6 +102,10 @@ private:
     double margin = 0.0;  // a judged face's box grows by this (the boundary's mean edge)
     double slack = 0.0;   // cell boxes grow by this against rounding
     MoxMathBox box;       // of the watched vertices, grown by the margin: nothing lies outside
+    // The cells that may hold a watched vertex (those of the vertices' own box): cells beyond
+    // them are never probed.
+    int64_t cellLow[3] = {0, 0, 0};
+    int64_t cellHigh[3] = {-1, -1, -1};
     int nbVertices = 0;   // creation numbers below this are watched
     int nbLive = 0;       // live vertices when the watch began
     std::vector<MoxMathBox> nodes;  // the tree's levels one after the other, level 0 first

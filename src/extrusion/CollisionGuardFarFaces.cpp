@@ -127,6 +127,10 @@ void MoxSmaCollisionGuard::WatchFarFaces(double iStepLength)
   // Far above the rounding of a coordinate (a few hundred units in its last place), and far
   // below a cell where cells are larger than that rounding.
   _Far.slack = std::min(0.25 * cell, 1e-13 * extent + 1e-9 * cell);
+  for (int a = 0; a < 3; ++a) {
+    _Far.cellLow[a] = CellCoordinate(low[a], cell);
+    _Far.cellHigh[a] = CellCoordinate(high[a], cell);
+  }
   _Far.box.Grow(_Far.margin);
   _Far.mask = 63;
   _Far.head.assign(_Far.mask + 1, -1);
@@ -269,20 +273,24 @@ void MoxSmaCollisionGuard::RevealNear(const MoxMathBox& iBox)
       nbCells = 1e300;
       break;
     }
-    // Only the part of the box where vertices lie.
+    // The reach: the grown box within the vertices' box grown by the margin.
     const double from = std::max(iBox.low[a] - _Far.margin, _Far.box.low[a]);
     const double to = std::min(iBox.high[a] + _Far.margin, _Far.box.high[a]);
     if (from > to)
       return;
-    low[a] = CellCoordinate(from, c);
-    high[a] = CellCoordinate(to, c);
-    nbCells *= static_cast<double>(high[a] - low[a] + 1);
+    nbCells *= static_cast<double>(CellCoordinate(to, c) - CellCoordinate(from, c) + 1);
+    // Of its cells, those that may hold a vertex: a vertex of a cell of the reach lies in both
+    // the reach and the vertices' own box, so its cell is among these.
+    low[a] = std::max(CellCoordinate(iBox.low[a] - _Far.margin, c), _Far.cellLow[a]);
+    high[a] = std::min(CellCoordinate(iBox.high[a] + _Far.margin, c), _Far.cellHigh[a]);
   }
-  // A box over more cells than there are vertices: every vertex.
+  // A reach over more cells than there are vertices: every vertex.
   if (nbCells > static_cast<double>(_Far.nbLive)) {
     RevealAll();
     return;
   }
+  if (low[0] > high[0] || low[1] > high[1] || low[2] > high[2])
+    return;
   _Far.pending.clear();
   for (int64_t x = low[0]; x <= high[0]; ++x)
     for (int64_t y = low[1]; y <= high[1]; ++y)
@@ -383,22 +391,64 @@ void MoxSmaCollisionGuard::RevealAlong(const double iFrom[3], const double iTo[3
   }
   const int n = static_cast<int>(samples);
   const double c = _Far.cell;
+  // The samples that matter: a sample's cell, or the box of two neighbouring samples' cells (they
+  // differ by at most one on each axis), meets the cells that may hold a vertex only where both
+  // samples lie within one cell of those (half a cell more against rounding).
+  int kFrom = 0, kTo = n;
+  if (n > 0) {
+    double s0 = t0, s1 = t1;
+    for (int a = 0; a < 3; ++a) {
+      const double lowEnd = (static_cast<double>(_Far.cellLow[a]) - 1.5) * c;
+      const double highEnd = (static_cast<double>(_Far.cellHigh[a]) + 2.5) * c;
+      if (d[a] == 0.0) {
+        if (iFrom[a] < lowEnd || iFrom[a] > highEnd)
+          return;
+        continue;
+      }
+      double ta = (lowEnd - iFrom[a]) / d[a];
+      double tb = (highEnd - iFrom[a]) / d[a];
+      if (ta > tb)
+        std::swap(ta, tb);
+      s0 = std::max(s0, ta);
+      s1 = std::min(s1, tb);
+    }
+    if (!(s0 <= s1))
+      return;
+    const double span = t1 - t0;
+    if (span > 0.0) {
+      kFrom = static_cast<int>(std::max(0.0, std::floor((s0 - t0) / span * n) - 1.0));
+      kTo = static_cast<int>(std::min(static_cast<double>(n), std::ceil((s1 - t0) / span * n) + 1.0));
+    }
+  }
   _Far.pending.clear();
   _Far.regions.clear();
   // The cells of the samples in order, and between two samples every cell of the box of theirs:
-  // the piece between them lies in its ends' box, so every cell it crosses is among those.
+  // the piece between them lies in its ends' box, so every cell it crosses is among those. Only
+  // the cells that may hold a vertex are pended.
+  auto inside = [&](const int64_t iCell[3]) {
+    for (int a = 0; a < 3; ++a)
+      if (iCell[a] < _Far.cellLow[a] || iCell[a] > _Far.cellHigh[a])
+        return false;
+    return true;
+  };
   int64_t previous[3] = {0, 0, 0};
-  for (int k = 0; k <= n; ++k) {
+  for (int k = kFrom; k <= kTo; ++k) {
     const double t = t0 + (n > 0 ? (t1 - t0) * k / n : 0.0);
     const double p[3] = {iFrom[0] + t * d[0], iFrom[1] + t * d[1], iFrom[2] + t * d[2]};
     const int64_t cell[3] = {CellCoordinate(p[0], c), CellCoordinate(p[1], c), CellCoordinate(p[2], c)};
-    bool any = Pend(cell[0], cell[1], cell[2]);
+    bool any = inside(cell) && Pend(cell[0], cell[1], cell[2]);
+    // The box of the two samples' cells beyond the sample's own, within those cells.
     int64_t low[3], high[3];
+    bool beyond = false, meets = true;
     for (int a = 0; a < 3; ++a) {
-      low[a] = k == 0 ? cell[a] : std::min(cell[a], previous[a]);
-      high[a] = k == 0 ? cell[a] : std::max(cell[a], previous[a]);
+      low[a] = k == kFrom ? cell[a] : std::min(cell[a], previous[a]);
+      high[a] = k == kFrom ? cell[a] : std::max(cell[a], previous[a]);
+      beyond = beyond || low[a] != high[a];
+      low[a] = std::max(low[a], _Far.cellLow[a]);
+      high[a] = std::min(high[a], _Far.cellHigh[a]);
+      meets = meets && low[a] <= high[a];
     }
-    if (low[0] != high[0] || low[1] != high[1] || low[2] != high[2])
+    if (beyond && meets)
       for (int64_t x = low[0]; x <= high[0]; ++x)
         for (int64_t y = low[1]; y <= high[1]; ++y)
           for (int64_t z = low[2]; z <= high[2]; ++z)
