@@ -357,27 +357,55 @@ void MoxSobFaceGrid::QuerySegment(const double iFrom[3], const double iTo[3], st
   MoxMathBox whole = MoxMathBox::Empty();
   whole.Add(iFrom[0], iFrom[1], iFrom[2]);
   whole.Add(iTo[0], iTo[1], iTo[2]);
-  double pieces = 0.0, scale = _Size;
-  for (int i = 0; i < 3; ++i) {
-    pieces = std::max(pieces, std::fabs(iTo[i] - iFrom[i]) / _Size);
+  double scale = _Size;
+  for (int i = 0; i < 3; ++i)
     scale = std::max({scale, std::fabs(iFrom[i]), std::fabs(iTo[i])});
-  }
   // Pieces at most one cell long on every axis, each read through its box grown by far more
   // than the rounding of its ends, so the boxes together hold the whole segment. Where that
   // margin is wider than a cell (coordinates far from the origin for the cells' size) the pieces
   // would each read many cells: the segment's box is read once instead.
   const double margin = 1e-12 * scale;
-  if (!(_Size > 0.0) || !whole.IsFinite() || !(pieces <= kMaxPieces) || !(margin <= _Size)) {
+  if (!(_Size > 0.0) || !whole.IsFinite() || !(margin <= _Size)) {
     Query(whole, oHits);
     return;
   }
   StartQuery();
-  const int count = std::max(1, static_cast<int>(std::ceil(pieces)));
-  double start[3] = {iFrom[0], iFrom[1], iFrom[2]};
+  // Only the part of the segment within the bounds of what the cells hold, grown by the margin,
+  // can meet a face kept in cells: the pieces cover that part, [t0, t1] of the segment. The clip
+  // is rounded far below the margin, so no point of the segment inside the bounds is left out.
+  const double d[3] = {iTo[0] - iFrom[0], iTo[1] - iFrom[1], iTo[2] - iFrom[2]};
+  double t0 = 0.0, t1 = 1.0;
+  bool inBounds = _Bounds.IsFinite();
+  for (int i = 0; i < 3 && inBounds; ++i) {
+    const double low = _Bounds.low[i] - margin, high = _Bounds.high[i] + margin;
+    if (d[i] == 0.0) {
+      inBounds = iFrom[i] >= low && iFrom[i] <= high;
+      continue;
+    }
+    double ta = (low - iFrom[i]) / d[i], tb = (high - iFrom[i]) / d[i];
+    if (ta > tb)
+      std::swap(ta, tb);
+    t0 = std::max(t0, ta);
+    t1 = std::min(t1, tb);
+    inBounds = t0 <= t1;
+  }
+  double pieces = 0.0;
+  for (int i = 0; i < 3; ++i)
+    pieces = std::max(pieces, std::fabs(d[i]) * (t1 - t0) / _Size);
+  if (inBounds && !(pieces <= kMaxPieces)) {
+    Query(whole, oHits);
+    return;
+  }
+  const int count = inBounds ? std::max(1, static_cast<int>(std::ceil(pieces))) : 0;
+  auto at = [&](double iT, double oPoint[3]) {
+    for (int i = 0; i < 3; ++i)
+      oPoint[i] = iT == 0.0 ? iFrom[i] : iT == 1.0 ? iTo[i] : iFrom[i] + d[i] * iT;
+  };
+  double start[3];
+  at(t0, start);
   for (int k = 1; k <= count; ++k) {
     double end[3];
-    for (int i = 0; i < 3; ++i)
-      end[i] = k == count ? iTo[i] : iFrom[i] + (iTo[i] - iFrom[i]) * (static_cast<double>(k) / count);
+    at(k == count ? t1 : t0 + (t1 - t0) * (static_cast<double>(k) / count), end);
     MoxMathBox piece = MoxMathBox::Empty();
     piece.Add(start[0], start[1], start[2]);
     piece.Add(end[0], end[1], end[2]);

@@ -171,6 +171,61 @@ TEST(FaceGrid, GridFacesOnTheCellsSidesMeetTheirNeighbours)
   EXPECT_EQ(hits.size(), 2u);
   EXPECT_TRUE(index.CheckIntegrity());
 }
+TEST(FaceGrid, SegmentsFromBeyondWhatTheCellsHoldFindEveryFaceTheyTouch)
+{
+  // A segment is read only where it lies within the box of what the cells hold: segments that
+  // come from far off, graze that box's sides or corners, or end exactly on them still find
+  // every face they touch (and nothing outside their own box).
+  std::unique_ptr<TestMesh> grid = MakeGrid(6, 6);
+  MoxSobFaceGrid index;
+  index.SetCellSize(1.0);
+  std::map<int, MoxSobFace*> live;
+  MoxListPtrMoxSobFace* list = nullptr;
+  grid->mesh.GetFaces(list);
+  for (MoxSobFace* face : *list) {
+    ASSERT_TRUE(index.InsertFace(face));
+    live[face->GetId()] = face;
+  }
+  struct Case
+  {
+    const char* what;
+    double from[3], to[3];
+    size_t touched;  // faces the segment touches
+  };
+  const Case cases[] = {
+      {"along the top side from far off", {-1000.0, 6.0, 0.0}, {1000.0, 6.0, 0.0}, 6},
+      {"along the left side, ending on its corner", {0.0, -50.0, 0.0}, {0.0, 0.0, 0.0}, 1},
+      {"through the corner only", {-10.0, -10.0, 0.0}, {0.0, 0.0, 0.0}, 1},
+      {"past the corner", {-10.0, -9.0, 0.0}, {-0.5, 0.5, 0.0}, 0},
+      {"down onto the grid from above", {2.5, 2.5, 3000.0}, {2.5, 2.5, 0.0}, 1},
+      {"a hair above the grid", {-3.0, 2.5, 1e-9}, {9.0, 2.5, 1e-9}, 0},
+      {"across the whole grid from afar", {-3000.0, 2.5, 0.0}, {3000.0, 3.5, 0.0}, 7},
+      {"out of the grid", {5.5, 5.5, 0.0}, {5000.0, 5000.0, 0.0}, 1},
+      {"beyond it", {7.0, 0.0, 0.0}, {900.0, 0.0, 0.0}, 0},
+  };
+  std::vector<Hit> hits;
+  MoxMathFaceIntersection exact;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    index.QuerySegment(c.from, c.to, hits);
+    const std::vector<int> found = Ids(hits);
+    MoxMathBox box = MoxMathBox::Empty();
+    box.Add(c.from[0], c.from[1], c.from[2]);
+    box.Add(c.to[0], c.to[1], c.to[2]);
+    const std::vector<int> inBox = Scan(live, box);
+    EXPECT_TRUE(std::includes(inBox.begin(), inBox.end(), found.begin(), found.end()));
+    size_t touched = 0;
+    for (const auto& entry : live) {
+      double share = 0.0;
+      if (exact.FirstHit(c.from, c.to, entry.second, share)) {
+        ++touched;
+        EXPECT_TRUE(std::binary_search(found.begin(), found.end(), entry.first)) << "face " << entry.first;
+      }
+    }
+    EXPECT_EQ(touched, c.touched);
+  }
+}
+
 TEST(FaceGrid, TinyCellsFarFromTheOriginAnswerLikeAScan)
 {
   // Cells of 0.05 counted from 1e13, around coordinates of 1e13: a segment's pieces, grown by the rounding margin of
