@@ -13,14 +13,6 @@
 
 namespace
 {
-bool HasCorner(const MoxSobFace* iFace, const MoxSobVertex* iVertex)
-{
-  for (int i = 1; i <= iFace->GetNbVertices(); ++i)
-    if (iFace->GetVertex(i) == iVertex)
-      return true;
-  return false;
-}
-
 // A quad with a corner that does not turn the way of its normal (reflex or straight) folds
 // over the quads beside it.
 bool FoldedQuad(const MoxSobFace* iFace)
@@ -154,11 +146,15 @@ double MoxSmaCollisionGuard::Limit(const MoxSobVertex* iVertex, const MoxMathVec
   const double to[3] = {far.x, far.y, far.z};
   RevealAlong(from, to);
   _Index.QuerySegment(from, to, _Hits);
+  // The faces at the rail's own vertex are passed over: the vertex's list of them names exactly
+  // the live faces with that corner, without reading the faces' edges.
+  MoxListPtrMoxSobFace* own = nullptr;
+  iVertex->GetFaces(own);
   double nearest = 1.0;
   bool met = false;
   for (const MoxSobFaceIndex::Hit& hit : _Hits) {
     const MoxSobFace* face = hit.face;
-    if (face == nullptr || !face->IsAlive() || HasCorner(face, iVertex))
+    if (face == nullptr || !face->IsAlive() || (own != nullptr && own->Locate(face) != 0))
       continue;
     double share = 1.0;
     if (_Exact.FirstHit(from, to, face, share) && share <= nearest) {
