@@ -17,7 +17,9 @@ void MoxSobBoxSweep::Assign(const std::vector<int>& iIds, const std::vector<MoxM
   const size_t count = std::min(iIds.size(), iBoxes.size());
   _Size = static_cast<int>(count);
   _All.assign(iIds.begin(), iIds.begin() + static_cast<long>(count));
-  std::sort(_All.begin(), _All.end());
+  // Keys usually come in increasing order (faces in the order they were made).
+  if (!std::is_sorted(_All.begin(), _All.end()))
+    std::sort(_All.begin(), _All.end());
 
   // Whether each box is finite, read once.
   std::vector<char> finite(count);
@@ -74,7 +76,10 @@ void MoxSobBoxSweep::Assign(const std::vector<int>& iIds, const std::vector<MoxM
     order.push_back(Order{box.low[_Axis], iIds[k], k});
   }
   std::sort(_Unbounded.begin(), _Unbounded.end());
-  std::sort(order.begin(), order.end(), [](const Order& iA, const Order& iB) {
+  // Keys are distinct, so any sort gives this order; a ring's boxes come up one side of the axis
+  // and back down the other, an order on which std::sort falls back to its heap sort and a merge
+  // sort does not.
+  std::stable_sort(order.begin(), order.end(), [](const Order& iA, const Order& iB) {
     return iA.low < iB.low || (iA.low == iB.low && iA.id < iB.id);
   });
   // A set whose boxes crowd on the sweep axis (the sides of a square ring that run across it
