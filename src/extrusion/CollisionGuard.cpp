@@ -13,15 +13,50 @@
 
 namespace
 {
+// The corners of a face as points: from corners read already when there are (Corners::count
+// above 0), else from the face.
+class CornerPoints
+{
+public:
+  CornerPoints(const MoxSobFace* iFace, const MoxMathFaceIntersection::Corners& iCorners)
+    : _Face(iFace), _Corners(iCorners), _Read(iCorners.count > 0)
+  {
+  }
+  explicit CornerPoints(const MoxSobFace* iFace) : _Face(iFace), _Corners(kNone), _Read(false) {}
+  int Count() const { return _Read ? _Corners.count : _Face->GetNbVertices(); }
+  // Corner i, 0-based.
+  MoxMathVector operator[](int i) const
+  {
+    return MoxMathVector(_Read ? _Corners.point[i] : _Face->GetVertex(i + 1)->GetCoords());
+  }
+  // The box of the corners, as MoxGetFaceBox makes it.
+  MoxMathBox Box() const
+  {
+    if (!_Read)
+      return MoxGetFaceBox(_Face);
+    MoxMathBox box = MoxMathBox::Empty();
+    for (int i = 0; i < _Corners.count; ++i)
+      box.Add(_Corners.point[i][0], _Corners.point[i][1], _Corners.point[i][2]);
+    return box;
+  }
+
+private:
+  static const MoxMathFaceIntersection::Corners kNone;
+  const MoxSobFace* _Face;
+  const MoxMathFaceIntersection::Corners& _Corners;
+  bool _Read;
+};
+const MoxMathFaceIntersection::Corners CornerPoints::kNone{};
+
 // A quad with a corner that does not turn the way of its normal (reflex or straight) folds
 // over the quads beside it.
-bool FoldedQuad(const MoxSobFace* iFace)
+bool FoldedQuad(const CornerPoints& iCorners)
 {
-  if (iFace->GetNbVertices() != 4)
+  if (iCorners.Count() != 4)
     return false;
   MoxMathVector p[4];
   for (int i = 0; i < 4; ++i)
-    p[i] = MoxMathVector(iFace->GetVertex(i + 1)->GetCoords());
+    p[i] = iCorners[i];
   const MoxMathVector normal = (p[2] - p[0]).Cross(p[3] - p[1]);
   for (int i = 0; i < 4; ++i) {
     const MoxMathVector turn = (p[i] - p[(i + 3) % 4]).Cross(p[(i + 1) % 4] - p[i]);
@@ -33,19 +68,22 @@ bool FoldedQuad(const MoxSobFace* iFace)
 
 // A face whose area is zero for its size: at most 1e-12 of its longest edge squared (corners on
 // one line or at one place up to rounding, which the exact test may still find some area in).
-bool HasNoAreaForItsSize(const MoxSobFace* iFace)
+bool HasNoAreaForItsSize(const CornerPoints& iCorners)
 {
-  const int n = iFace->GetNbVertices();
+  const int n = iCorners.Count();
   // About the first corner, so that far coordinates keep their precision.
-  const MoxMathVector origin(iFace->GetVertex(1)->GetCoords());
+  const MoxMathVector origin = iCorners[0];
   MoxMathVector newell;
-  double longest = 0.0;
+  // The longest edge's square: its root is the longest edge's length (the root is monotone).
+  double longestSquare = 0.0;
+  MoxMathVector a = iCorners[0] - origin;
   for (int i = 1; i <= n; ++i) {
-    const MoxMathVector a = MoxMathVector(iFace->GetVertex(i)->GetCoords()) - origin;
-    const MoxMathVector b = MoxMathVector(iFace->GetVertex(i == n ? 1 : i + 1)->GetCoords()) - origin;
+    const MoxMathVector b = iCorners[i == n ? 0 : i] - origin;
     newell += a.Cross(b);
-    longest = std::max(longest, (b - a).Norm());
+    longestSquare = std::max(longestSquare, (b - a).SquareNorm());
+    a = b;
   }
+  const double longest = std::sqrt(longestSquare);
   return !(0.5 * newell.Norm() > 1e-12 * longest * longest);
 }
 }  // namespace
@@ -192,9 +230,10 @@ bool MoxSmaCollisionGuard::Meets(const MoxSobFace* iFace)
   if (_Mesh == nullptr || iFace == nullptr || !iFace->IsAlive())
     return false;
   _Exact.Prepare(iFace);
-  if (_Exact.IsPreparedDegenerate() || HasNoAreaForItsSize(iFace))
+  const CornerPoints corners(iFace, _Exact.GetPreparedCorners());
+  if (_Exact.IsPreparedDegenerate() || HasNoAreaForItsSize(corners))
     return true;
-  const MoxMathBox box = MoxGetFaceBox(iFace);
+  const MoxMathBox box = corners.Box();
   RevealNear(box);
   _Index.Query(box, _Hits);
   for (const MoxSobFaceIndex::Hit& hit : _Hits) {
@@ -233,8 +272,9 @@ int MoxSmaCollisionGuard::TrimRing(const MoxListPtrMoxSobFace& iRing)
   auto bad = [&](const MoxSobFace* iFace, bool iPrepared) {
     char& at = state(iFace->GetId());
     if (at == kRing) {
+      const CornerPoints corners = iPrepared ? CornerPoints(iFace, _Exact.GetPreparedCorners()) : CornerPoints(iFace);
       const bool degenerate = iPrepared ? _Exact.IsPreparedDegenerate() : _Other.IsDegenerate(iFace);
-      at = FoldedQuad(iFace) || degenerate || HasNoAreaForItsSize(iFace) ? kBad : kSound;
+      at = FoldedQuad(corners) || degenerate || HasNoAreaForItsSize(corners) ? kBad : kSound;
     }
     return at == kBad;
   };
@@ -245,9 +285,10 @@ int MoxSmaCollisionGuard::TrimRing(const MoxListPtrMoxSobFace& iRing)
     const int id = face->GetId();
     _Exact.Prepare(face);
     const bool badFace = bad(face, true);
+    const MoxMathBox box = CornerPoints(face, _Exact.GetPreparedCorners()).Box();
     if (!badFace)
-      RevealNear(MoxGetFaceBox(face));
-    _Index.QueryAndInsertFace(face, _Hits);
+      RevealNear(box);
+    _Index.QueryAndInsertFace(face, box, _Hits);
     bool meets = badFace;
     for (const MoxSobFaceIndex::Hit& hit : _Hits) {
       MoxSobFace* other = hit.face;

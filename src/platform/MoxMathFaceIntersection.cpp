@@ -422,13 +422,20 @@ void MoxMathFaceIntersection::Split(const MoxSobFace* iFace, std::vector<Triangl
     _Corners.push_back(iFace->GetVertex(i));
   if (n < 3 || std::find(_Corners.begin(), _Corners.end(), nullptr) != _Corners.end())
     return;
+  SplitCorners(_Corners.data(), n, ioTriangles);
+}
+
+void MoxMathFaceIntersection::SplitCorners(const MoxSobVertex* const* iCorners, int iN,
+                                           std::vector<Triangle>& ioTriangles)
+{
+  ioTriangles.clear();
   auto add = [&](int i, int j, int k) {
-    const Triangle t{{_Corners[i], _Corners[j], _Corners[k]},
-                     {_Corners[i]->GetCoords(), _Corners[j]->GetCoords(), _Corners[k]->GetCoords()}};
+    const Triangle t{{iCorners[i], iCorners[j], iCorners[k]},
+                     {iCorners[i]->GetCoords(), iCorners[j]->GetCoords(), iCorners[k]->GetCoords()}};
     if (!Collinear(t.point[0], t.point[1], t.point[2]))
       ioTriangles.push_back(t);
   };
-  if (n == 4) {
+  if (iN == 4) {
     add(0, 1, 2);
     add(0, 2, 3);
     if (ioTriangles.size() == 2)
@@ -442,7 +449,7 @@ void MoxMathFaceIntersection::Split(const MoxSobFace* iFace, std::vector<Triangl
       ioTriangles = kept;
     return;
   }
-  for (int k = 1; k + 1 < n; ++k)
+  for (int k = 1; k + 1 < iN; ++k)
     add(0, k, k + 1);
 }
 
@@ -513,8 +520,11 @@ void MoxMathFaceIntersection::Prepare(const MoxSobFace* iA)
   _Prepared = iA;
   _PreparedCorners.count = 0;
   if (iA != nullptr) {
-    Split(iA, _A);
-    ReadCorners(iA, _PreparedCorners);
+    // The corners are read once, for the screens and the split alike.
+    if (ReadCorners(iA, _PreparedCorners))
+      SplitCorners(_PreparedCorners.vertex, _PreparedCorners.count, _A);
+    else
+      Split(iA, _A);
   } else {
     _A.clear();
   }

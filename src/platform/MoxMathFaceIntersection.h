@@ -44,6 +44,9 @@ public:
     const double* point[kMax];
     int count = 0;
   };
+  // The prepared face's corners, read once by Prepare: count 0 when the face has more than
+  // kMax corners, a corner missing or one corner twice (callers then read the face itself).
+  const Corners& GetPreparedCorners() const { return _PreparedCorners; }
 
 private:
   struct Triangle
@@ -53,6 +56,8 @@ private:
   };
   // Fills ioTriangles with the face's triangles of positive area.
   void Split(const MoxSobFace* iFace, std::vector<Triangle>& ioTriangles);
+  // The same from the face's n corners (none missing).
+  static void SplitCorners(const MoxSobVertex* const* iCorners, int iN, std::vector<Triangle>& ioTriangles);
   static bool TrianglesIntersect(const Triangle& iA, const Triangle& iB);
   // Splits iB into _B and tells whether a triangle of _A meets a triangle of _B.
   bool SplitAndMeet(const MoxSobFace* iB);

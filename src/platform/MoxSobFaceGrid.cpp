@@ -155,12 +155,12 @@ int& MoxSobFaceGrid::CellHeadSlot(uint64_t iKey)
   return _CellHeads[slot];
 }
 
-bool MoxSobFaceGrid::AddEntry(MoxSobFace* iFace, int64_t oLow[3], int64_t oHigh[3])
+bool MoxSobFaceGrid::AddEntry(MoxSobFace* iFace, const MoxMathBox& iBox, int64_t oLow[3], int64_t oHigh[3])
 {
   const int index = static_cast<int>(_Entries.size());
   _Entries.emplace_back();
   Entry& entry = _Entries.back();
-  entry.box = MoxGetFaceBox(iFace);
+  entry.box = iBox;
   entry.face = iFace;
   entry.id = iFace->GetId();
   entry.live = true;
@@ -200,7 +200,7 @@ bool MoxSobFaceGrid::InsertFace(MoxSobFace* iFace)
   if (iFace == nullptr || !iFace->IsAlive() || iFace->GetId() < 0)
     return false;
   int64_t low[3], high[3];
-  if (!AddEntry(iFace, low, high))
+  if (!AddEntry(iFace, MoxGetFaceBox(iFace), low, high))
     return true;
   const int index = static_cast<int>(_Entries.size()) - 1;
   for (int64_t x = low[0]; x <= high[0]; ++x)
@@ -215,11 +215,16 @@ bool MoxSobFaceGrid::InsertFace(MoxSobFace* iFace)
 
 bool MoxSobFaceGrid::QueryAndInsertFace(MoxSobFace* iFace, std::vector<Hit>& oHits)
 {
+  return QueryAndInsertFace(iFace, MoxGetFaceBox(iFace), oHits);
+}
+
+bool MoxSobFaceGrid::QueryAndInsertFace(MoxSobFace* iFace, const MoxMathBox& iBox, std::vector<Hit>& oHits)
+{
   oHits.clear();
   if (iFace == nullptr || !iFace->IsAlive() || iFace->GetId() < 0)
     return false;
   int64_t low[3], high[3];
-  if (!AddEntry(iFace, low, high)) {
+  if (!AddEntry(iFace, iBox, low, high)) {
     // In the tree: an ordinary query, without the face itself.
     const int id = iFace->GetId();
     Query(_Entries.back().box, oHits);

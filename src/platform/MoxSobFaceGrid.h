@@ -34,6 +34,9 @@ public:
   // Query(box of iFace) without iFace itself, then InsertFace(iFace), in one pass over its cells.
   // False (oHits empty, nothing added) for a null or deleted face.
   bool QueryAndInsertFace(MoxSobFace* iFace, std::vector<Hit>& oHits);
+  // The same with the face's box given (it must be MoxGetFaceBox(iFace)): a caller that has
+  // worked it out already saves reading the corners again.
+  bool QueryAndInsertFace(MoxSobFace* iFace, const MoxMathBox& iBox, std::vector<Hit>& oHits);
   bool RemoveFace(const MoxSobFace* iFace);
   bool Contains(int iId) const { return Find(iId) >= 0; }
   int Size() const { return _NbLive; }
@@ -66,9 +69,9 @@ private:
   // Cell numbers of a box on each axis, clamped to the grid's range; false when the box has a
   // coordinate that is not a number.
   bool CellRange(const MoxMathBox& iBox, int64_t oLow[3], int64_t oHigh[3]) const;
-  // Adds a new entry for a live face (its earlier entry, if any, goes); true when it is kept in
+  // Adds a new entry for a live face with its box (its earlier entry, if any, goes); true when it is kept in
   // cells (oLow and oHigh its cell range, its links not made yet), false when it went to the tree.
-  bool AddEntry(MoxSobFace* iFace, int64_t oLow[3], int64_t oHigh[3]);
+  bool AddEntry(MoxSobFace* iFace, const MoxMathBox& iBox, int64_t oLow[3], int64_t oHigh[3]);
   void StartQuery() const;
   static uint64_t Key(int64_t iX, int64_t iY, int64_t iZ);
   int Find(int iId) const;
