@@ -48,6 +48,7 @@ void MoxSobFaceGrid::Clear()
   _Links.clear();
   _CellKeys.clear();
   _CellHeads.clear();
+  _LastKey = kNoCell;
   _NbCells = 0;
   _IdPageOf.clear();
   _IdPages.clear();
@@ -109,14 +110,19 @@ int MoxSobFaceGrid::SetIdSlot(int iId, int iEntry)
 
 int MoxSobFaceGrid::CellHead(uint64_t iKey) const
 {
+  // Neighbouring rails and faces read the same cell one after the other: the last cell read is
+  // remembered until a cell's list changes.
+  if (iKey == _LastKey)
+    return _LastHead;
   if (_CellKeys.empty())
     return -1;
   const size_t mask = _CellKeys.size() - 1;
   for (size_t slot = HashInt(iKey, mask);; slot = (slot + 1) & mask) {
-    if (_CellKeys[slot] == iKey)
-      return _CellHeads[slot];
-    if (_CellKeys[slot] == kNoCell)
-      return -1;
+    if (_CellKeys[slot] == iKey || _CellKeys[slot] == kNoCell) {
+      _LastKey = iKey;
+      _LastHead = _CellKeys[slot] == iKey ? _CellHeads[slot] : -1;
+      return _LastHead;
+    }
   }
 }
 
@@ -141,6 +147,7 @@ void MoxSobFaceGrid::GrowCells()
 
 int& MoxSobFaceGrid::CellHeadSlot(uint64_t iKey)
 {
+  _LastKey = kNoCell;
   if (2 * (_NbCells + 1) > static_cast<int>(_CellKeys.size()))
     GrowCells();
   const size_t mask = _CellKeys.size() - 1;

@@ -96,6 +96,9 @@ private:
   std::vector<uint64_t> _CellKeys;
   std::vector<int> _CellHeads;
   int _NbCells = 0;
+  // The cell CellHead read last and its first link (~0: none); forgotten when a cell changes.
+  mutable uint64_t _LastKey = ~uint64_t(0);
+  mutable int _LastHead = -1;
   // Face ids (the mesh's creation numbers, dense from 0) -> entry, in pages of kIdPage ids
   // made where ids are met: consecutive faces of a ring share a page, and the page table is
   // 4 bytes per kIdPage ids the mesh has made.
