@@ -391,6 +391,16 @@ public:
       _FaceLines.push_back(iLine);
       return true;
     }
+    if (!MakeFace(_Corners.data() + iFirst, size))
+      return false;
+    _Corners.Truncate(iFirst);
+    return true;
+  }
+
+  // Streaming: makes the face on iSize corners at iCorners in the mesh. False when it cannot be
+  // made (NeedsArrays()).
+  bool MakeFace(const int* iCorners, size_t iSize)
+  {
     if (!_Builder) {
       // Room for about the edges and faces these vertices take in a mesh of triangles (quads
       // take fewer), and never more than the text could hold: the room not used is address space.
@@ -398,10 +408,9 @@ public:
       const long long bytes = static_cast<long long>(_TextBytes);
       _Builder->Reserve(std::min(3LL * _NbVertices + 16, bytes / 2 + 16), std::min(2LL * _NbVertices + 16, bytes / 8 + 16));
     }
-    if (_Builder->AddFace(_Corners.data() + iFirst, static_cast<int>(size)) != MoxSobMeshFaceBuilder::kAdded)
+    if (_Builder->AddFace(iCorners, static_cast<int>(iSize)) != MoxSobMeshFaceBuilder::kAdded)
       return _NeedsArrays = true, false;
-    _NbStreamedCorners += static_cast<long long>(size);
-    _Corners.Truncate(iFirst);
+    _NbStreamedCorners += static_cast<long long>(iSize);
     return true;
   }
 
@@ -468,10 +477,14 @@ private:
     return p;
   }
 
+  // Most corners a face read by ParseCommonLine can have.
+  static const size_t kCommonFaceCorners = 32;
+
   // The two lines that make up nearly every file, read without splitting them into words:
-  // "v X Y Z" with plain decimal numbers (no exponent) and "f I J K ..." with plain indices, words
-  // parted by spaces, ended by LF or CR LF. Returns the next line's start, or null (nothing
-  // changed) for any other line, which the general path then reads with its checks and messages.
+  // "v X Y Z" with plain decimal numbers (no exponent) and "f I J K ..." with up to
+  // kCommonFaceCorners plain indices, words parted by spaces, ended by LF or CR LF. Returns the
+  // next line's start, or null (nothing changed) for any other line, which the general path then
+  // reads with its checks and messages.
   const char* ParseCommonLine(const char* p)
   {
     if (p[1] != ' ')
@@ -497,32 +510,38 @@ private:
     }
     if (*p != 'f')
       return nullptr;
-    const size_t first = _Corners.size();
+    // The indices are read into a small array first; a longer face takes the general path.
+    int corners[kCommonFaceCorners];
+    size_t size = 0;
     const char* q = p + 1;
     for (;;) {
       while (*q == ' ')
         ++q;
       if (static_cast<unsigned>(*q - '1') > 8)
         break;  // not a plain index (which starts 1-9)
+      if (size == kCommonFaceCorners)
+        return nullptr;
       const char* digits = q;
       uint64_t index = 0;  // wraps harmlessly on a long word, which is then not taken
       for (; static_cast<unsigned>(*q - '0') <= 9; ++q)
         index = index * 10 + static_cast<unsigned>(*q - '0');
-      if (q - digits > 9 || (*q != ' ' && *q != '\n' && *q != '\r')) {
-        _Corners.Truncate(first);
+      if (q - digits > 9 || (*q != ' ' && *q != '\n' && *q != '\r'))
         return nullptr;
-      }
-      _Corners.push_back(static_cast<int>(index) - 1);
+      corners[size++] = static_cast<int>(index) - 1;
     }
     const char* next = LineEnd(q);
-    const size_t size = _Corners.size() - first;
-    if (next == nullptr || size < 3 || NbCorners() > 2147483647LL) {
-      _Corners.Truncate(first);
+    if (next == nullptr || size < 3 || NbCorners() + static_cast<long long>(size) > 2147483647LL)
       return nullptr;
-    }
     ++_LineNumber;
     _HasContent = true;
-    EndFace(first, _LineNumber);
+    if (_Stream) {
+      MakeFace(corners, size);
+    } else {
+      const size_t first = _Corners.size();
+      for (size_t k = 0; k < size; ++k)
+        _Corners.push_back(corners[k]);
+      EndFace(first, _LineNumber);
+    }
     return next;
   }
 

@@ -85,6 +85,11 @@ public:
   // Appends one entry (a null entry is legal); returns the new size.
   int Append(T* iElement)
   {
+    // Room inline (fewer than kInline entries, so not on the heap): no capacity, run or index.
+    if (_Size < static_cast<uint32_t>(kInline)) {
+      _Inline.items[_Size] = iElement;
+      return static_cast<int>(++_Size);
+    }
     const int size = Size();
     if (size == Capacity())
       Grow(size * 2);
@@ -97,6 +102,25 @@ public:
     if (index != nullptr && index->valid)
       index->Insert(iElement, size + 1);
     return size + 1;
+  }
+
+  // Replaces the entries with the iCount entries at iItems (which must not be this list's).
+  void Assign(T* const* iItems, int iCount)
+  {
+    if (iCount > Capacity())
+      Grow(iCount);
+    T** data = Data();
+    if (iCount <= kInline) {
+      // A face's few corner edges: copied by hand, not through a call.
+      for (int k = 0; k < iCount; ++k)
+        data[k] = iItems[k];
+    } else {
+      std::memcpy(data, iItems, static_cast<size_t>(iCount) * sizeof(T*));
+    }
+    SetCount(iCount);
+    InvalidateIndex();
+    if (!IsInline())
+      _Inline.heap.nonNull = 0;
   }
 
   // Appends every entry of iOther, in order; returns the new size.

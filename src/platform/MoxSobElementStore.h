@@ -98,11 +98,10 @@ public:
   template <class... Args>
   T* Emplace(Args&&... iArgs)
   {
-    if (_Size == _Chunks.size() * kPerChunk)
+    if (_Place == _PlaceEnd)
       AddChunk();
-    char* place = _Chunks[_Size / kPerChunk] + kMoxSobChunkHeaderBytes +
-                  (_Size % kPerChunk) * sizeof(T);
-    T* element = new (place) T(std::forward<Args>(iArgs)...);
+    T* element = new (_Place) T(std::forward<Args>(iArgs)...);
+    _Place += sizeof(T);
     ++_Size;
     return element;
   }
@@ -146,6 +145,8 @@ private:
     header->mesh = _Mesh;
     header->firstId = static_cast<int>(_Chunks.size() * kPerChunk);
     _Chunks.push_back(memory);
+    _Place = memory + kMoxSobChunkHeaderBytes;
+    _PlaceEnd = _Place + kPerChunk * sizeof(T);
   }
 
   // Maps a slab of iCount chunks for the next chunks, at a huge-page boundary and marked for
@@ -177,4 +178,7 @@ private:
   std::vector<Slab> _Slabs;
   char* _NextChunk = nullptr;
   size_t _SpareChunks = 0;
+  // Where the next element goes in the last chunk, and that chunk's end.
+  char* _Place = nullptr;
+  char* _PlaceEnd = nullptr;
 };

@@ -48,8 +48,12 @@ MoxSobVertex* MoxSobMesh::NewVertex(const double iCoords[3])
   for (int k = 0; k < 3; ++k) {
     _MadeLow[k] = first ? iCoords[k] : std::min(_MadeLow[k], iCoords[k]);
     _MadeHigh[k] = first ? iCoords[k] : std::max(_MadeHigh[k], iCoords[k]);
-    block.low[k] = std::min(block.low[k], MoxSobFloatBelow(iCoords[k]));
-    block.high[k] = std::max(block.high[k], MoxSobFloatAbove(iCoords[k]));
+    // A coordinate within the block's box leaves it as it is (the float below or above it is
+    // within too), so only a coordinate outside is rounded.
+    if (iCoords[k] < static_cast<double>(block.low[k]))
+      block.low[k] = MoxSobFloatBelow(iCoords[k]);
+    if (iCoords[k] > static_cast<double>(block.high[k]))
+      block.high[k] = MoxSobFloatAbove(iCoords[k]);
   }
   _Vertices.Append(vertex);
   ++_NbVerticesOffTwoOrFourFaces;  // no face yet

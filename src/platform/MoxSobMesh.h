@@ -199,8 +199,9 @@ private:
   void RemoveVertexFace(MoxSobVertex* iVertex, MoxSobFace* iFace);
   // Two-face fans (MoxSobMeshTwoFaceFans.cpp): the corners of a face just made (iCorners, in
   // the order of its edges, corner i starting edge i) where it closes a fan with one other face
-  // are noted; HasTwoFaceFan tells whether that holds at a vertex now; DropStaleTwoFaceFans keeps
-  // the noted vertices where it does, once each.
+  // are noted (the bulk path notes them by the same rule as it attaches the face's edges);
+  // HasTwoFaceFan tells whether that holds at a vertex now; DropStaleTwoFaceFans keeps the noted
+  // vertices where it does, once each.
   void NoteTwoFaceFans(MoxSobFace* iFace, MoxSobVertex* const* iCorners);
   bool HasTwoFaceFan(const MoxSobVertex* iVertex) const;
   void DropStaleTwoFaceFans();

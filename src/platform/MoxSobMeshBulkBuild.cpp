@@ -25,8 +25,7 @@ void MoxSobMesh::ReserveElements(int iNbVertices, int iNbEdges, int iNbFaces)
 MoxSobFace* MoxSobMesh::NewFaceOnCheckedCorners(MoxSobVertex* const* iCorners, MoxSobEdge** ioEdges, int iCount)
 {
   // Edges in the order NewEdge would have made them: a face's new edges before the face. A new
-  // edge's first face starts it at its end 0, as made; its free-boundary bit is set below.
-  const size_t firstNewId = _EdgeStore.size();
+  // edge's first face starts it at its end 0, as made.
   for (int i = 0; i < iCount; ++i) {
     if (ioEdges[i] != nullptr)
       continue;
@@ -34,29 +33,41 @@ MoxSobFace* MoxSobMesh::NewFaceOnCheckedCorners(MoxSobVertex* const* iCorners, M
     MoxSobEdge* edge = _EdgeStore.Emplace(MoxSobEdge::Key(), iCorners[i], iCorners[i + 1 == iCount ? 0 : i + 1]);
     if (id / 64 >= _FreeBoundaryBits.size())
       _FreeBoundaryBits.push_back(0);
+    _FreeBoundaryBits[id / 64] |= uint64_t(1) << (id % 64);  // its one face is attached below
+    ++_NbFreeBoundaryEdges;
     _Edges.Append(edge);
     ioEdges[i] = edge;
   }
   // The face gets its edges at once, so none of them ever enters the faceless-edge table.
   MoxSobFace* face = _FaceStore.Emplace(MoxSobFace::Key());
-  face->_EdgeList.Reserve(iCount);
-  size_t newId = firstNewId;
+  face->_EdgeList.Assign(ioEdges, iCount);
+  // A given edge has one face, which runs it the other way: the new face takes its second place.
+  // Two-face fans are noted as NoteTwoFaceFans does: corner i lies between edges i - 1 and i,
+  // and a fan of its own closes there when the same face is across both (in the order corner 1,
+  // 2, ..., iCount - 1, then 0).
+  const MoxSobFace* firstAcross = nullptr;
+  const MoxSobFace* before = nullptr;
   for (int i = 0; i < iCount; ++i) {
     MoxSobEdge* edge = ioEdges[i];
-    face->_EdgeList.Append(edge);
+    const MoxSobFace* across = nullptr;
     if (edge->_Faces[0] == nullptr) {
-      // Made above: one face now, running it as made.
-      edge->_Faces[0] = face;
-      _FreeBoundaryBits[newId / 64] |= uint64_t(1) << (newId % 64);
-      ++newId;
-      ++_NbFreeBoundaryEdges;
+      edge->_Faces[0] = face;  // made above
     } else {
-      AttachFace(edge, face, iCorners[i]);
+      across = edge->_Faces[0];
+      edge->_Faces[1] = face;
+      edge->SetFlag(1, MoxSobEdge::kFace1StartIsEnd1, iCorners[i] == edge->End(1));
+      SetFreeBoundaryBit(edge, false);
+      --_NbFreeBoundaryEdges;
     }
-  }
-  for (int i = 0; i < iCount; ++i)
+    if (i == 0)
+      firstAcross = across;
+    else if (across != nullptr && across == before)
+      _TwoFaceFanVertices.push_back(iCorners[i]);
+    before = across;
     AddVertexFace(iCorners[i], face);
-  NoteTwoFaceFans(face, iCorners);
+  }
+  if (before != nullptr && before == firstAcross)
+    _TwoFaceFanVertices.push_back(iCorners[0]);
   face->SetListPosition(_Faces.Append(face));
   ++_NbAliveFaces;
   return face;

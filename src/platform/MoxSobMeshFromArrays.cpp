@@ -438,7 +438,6 @@ MoxSobMeshFaceBuilder::Outcome MoxSobMeshFaceBuilder::AddFace(const int* iCorner
   if (_FaceCorners.size() < static_cast<size_t>(n)) {
     _FaceCorners.resize(static_cast<size_t>(n));
     _FaceEdges.resize(static_cast<size_t>(n));
-    _IsNew.resize(static_cast<size_t>(n));
   }
   if (n > kSmallFace && _Stamp.empty())
     _Stamp.Assign(static_cast<size_t>(nbVertices), -1);
@@ -478,23 +477,19 @@ MoxSobMeshFaceBuilder::Outcome MoxSobMeshFaceBuilder::AddFace(const int* iCorner
     }
     _FaceEdges[static_cast<size_t>(i)] = edge;
   }
-  // Accepted: nothing above changed the mesh or the edge records.
+  // Accepted: nothing above changed the mesh or the edge records. The face's new edges will
+  // be the next in the edge list, in corner order: they join the chains of their smaller ends.
+  int newEdge = _EdgeList->Size();
   for (int i = 0; i < n; ++i) {
     const int v = face[i];
     _Used[static_cast<size_t>(v) / 64] |= uint64_t(1) << (v % 64);
-    _IsNew[static_cast<size_t>(i)] = _FaceEdges[static_cast<size_t>(i)] == nullptr;
-  }
-  int newEdge = _EdgeList->Size();
-  if (MoxSobMeshBulkBuild::Face(_Mesh, _FaceCorners.data(), _FaceEdges.data(), n) == nullptr)
-    return _Refused = true, kRefused;
-  // The edges the face made (in corner order), in the chains of their smaller ends.
-  for (int i = 0; i < n; ++i) {
-    if (!_IsNew[static_cast<size_t>(i)])
+    if (_FaceEdges[static_cast<size_t>(i)] != nullptr)
       continue;
-    const size_t low = static_cast<size_t>(std::min(face[i], face[i + 1 == n ? 0 : i + 1]));
+    const size_t low = static_cast<size_t>(std::min(v, face[i + 1 == n ? 0 : i + 1]));
     _EarlierEdge.push_back(_LastEdge[low]);
     _LastEdge[low] = newEdge++;
   }
+  MoxSobMeshBulkBuild::Face(_Mesh, _FaceCorners.data(), _FaceEdges.data(), n);
   ++_NbFaces;
   return kAdded;
 }

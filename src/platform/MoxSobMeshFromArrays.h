@@ -123,5 +123,4 @@ private:
   std::vector<uint64_t> _Used;  // a bit per vertex that a face uses
   std::vector<MoxSobVertex*> _FaceCorners;
   std::vector<MoxSobEdge*> _FaceEdges;
-  std::vector<char> _IsNew;
 };

@@ -1,8 +1,10 @@
 // The pointer list: 1-based access, Locate through its hash index after appends and removals,
-// duplicate removal keeping first occurrences, the first null entry through every change.
+// duplicate removal keeping first occurrences, the first null entry through every change, and
+// content replaced whole.
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
 #include "MoxListPtr.h"
@@ -121,5 +123,39 @@ TEST(MoxListPtr, FirstNullAgreesWithAScanThroughEveryChange)
       }
     }
     EXPECT_EQ(list.FirstNull(), scan(list));
+  }
+}
+
+// Assign replaces the whole content, from inline to heap and back, keeping the tag; the hash
+// index and the first null entry follow the new entries.
+TEST(MoxListPtr, AssignReplacesTheEntriesWhateverTheListHeld)
+{
+  std::vector<Item> items(64);
+  for (int held : {0, 3, 30}) {
+    for (int count : {0, 1, 3, 4, 5, 20}) {
+      MoxListPtr<Item> list;
+      list.SetTag(77);
+      for (int k = 0; k < held; ++k)
+        list.Append(&items[static_cast<size_t>(40 + k % 20)]);
+      if (held > 0) {
+        EXPECT_EQ(list.Locate(&items[40], 1), 1);  // builds the index of a long list
+      }
+      std::vector<Item*> given;
+      for (int k = 0; k < count; ++k)
+        given.push_back(k == 2 ? nullptr : &items[static_cast<size_t>(k)]);
+      list.Assign(given.data(), count);
+      const std::string where = "held " + std::to_string(held) + ", given " + std::to_string(count);
+      ASSERT_EQ(list.Size(), count) << where;
+      for (int k = 0; k < count; ++k)
+        EXPECT_EQ(list[k + 1], given[static_cast<size_t>(k)]) << where;
+      EXPECT_EQ(list.Tag(), 77u) << where;
+      EXPECT_EQ(list.Locate(&items[40], 1), 0) << where;
+      EXPECT_EQ(list.FirstNull(), count > 2 ? 3 : 0) << where;
+      if (count > 4) {
+        EXPECT_EQ(list.Locate(&items[static_cast<size_t>(count - 1)], 1), count) << where;
+      }
+      list.Append(&items[63]);
+      EXPECT_EQ(list.Locate(&items[63], 1), count + 1) << where;
+    }
   }
 }

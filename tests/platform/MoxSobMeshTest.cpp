@@ -572,20 +572,28 @@ TEST(MoxSobMesh, TwoFaceFanVerticesAgreeWithAScan)
   mesh.AddFace({3, 2, 8, 7});
   check("a face beside the pair");
 
-  // A mesh built from arrays notes its pairs as it is made.
+  // A mesh built from arrays notes its pairs as it is made, wherever the middle vertex comes
+  // among the second face's corners (the last rotation puts it at corner 0, where the note
+  // wraps round the face).
   const double coords[] = {1, 0, 0, 0.5, 0.25, 0, 0, 1, 0, 1, 1, 0, -1, -1, 0, 2, 0, 0, 2, 1, 0};
-  const int sizes[] = {4, 4, 4};
-  const int cornersOf[] = {0, 1, 2, 3, 2, 1, 0, 4, 0, 3, 6, 5};
-  MoxSobMeshArrays arrays;
-  arrays.coords = coords;
-  arrays.nbVertices = 7;
-  arrays.faceSizes = sizes;
-  arrays.nbFaces = 3;
-  arrays.faceCorners = cornersOf;
-  std::unique_ptr<MoxSobMesh> built = MoxSobBuildMeshFromArrays(arrays, nullptr);
-  ASSERT_TRUE(built);
-  EXPECT_EQ(built->GetTwoFaceFanVertices(), ScannedTwoFaceFans(*built));
-  EXPECT_EQ(built->GetTwoFaceFanVertices().size(), 1u);
-  std::string why;
-  EXPECT_TRUE(built->CheckIntegrity(&why)) << why;
+  const int second[] = {2, 1, 0, 4};
+  for (int turn = 0; turn < 4; ++turn) {
+    const int sizes[] = {4, 4, 4};
+    int cornersOf[] = {0, 1, 2, 3, 0, 0, 0, 0, 0, 3, 6, 5};
+    for (int k = 0; k < 4; ++k)
+      cornersOf[4 + k] = second[(k + turn) % 4];
+    MoxSobMeshArrays arrays;
+    arrays.coords = coords;
+    arrays.nbVertices = 7;
+    arrays.faceSizes = sizes;
+    arrays.nbFaces = 3;
+    arrays.faceCorners = cornersOf;
+    std::unique_ptr<MoxSobMesh> built = MoxSobBuildMeshFromArrays(arrays, nullptr);
+    ASSERT_TRUE(built) << turn;
+    EXPECT_EQ(built->GetTwoFaceFanVertices(), ScannedTwoFaceFans(*built)) << turn;
+    ASSERT_EQ(built->GetTwoFaceFanVertices().size(), 1u) << turn;
+    EXPECT_EQ(built->GetTwoFaceFanVertices()[0]->GetId(), 1) << turn;
+    std::string why;
+    EXPECT_TRUE(built->CheckIntegrity(&why)) << turn << ": " << why;
+  }
 }
