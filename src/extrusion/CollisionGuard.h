@@ -84,12 +84,12 @@ public:
   bool Meets(const MoxSobFace* iFace);
 
 private:
-  // The input's vertices (those made before WatchFarFaces) by cell, hashed a block of creation
-  // numbers at a time. The blocks' boxes form a tree of levels: level 0 the blocks, each node
-  // above the box of its two children (the last one alone where a level has an odd count); a
-  // node is done when every block under it is hashed, and queries pass done nodes over. Hashed
-  // vertices are chained by bucket (head[b], entries[head[b]].next, ..., -1 ends), each with its
-  // cell's whole hash.
+  // The input's vertices (those made before WatchFarFaces) by cell, hashed a part of a block of
+  // creation numbers at a time. The blocks' boxes form a tree of levels: level 0 the blocks,
+  // each node above the box of its two children (the last one alone where a level has an odd
+  // count); a node is done when every part of every block under it is hashed, and queries pass
+  // done nodes over. Hashed vertices are chained by bucket (head[b], entries[head[b]].next, ...,
+  // -1 ends), each with its cell's whole hash.
   struct FarVertices
   {
     struct Entry
@@ -111,6 +111,12 @@ private:
     std::vector<MoxMathBox> nodes;  // the tree's levels one after the other, level 0 first
     std::vector<size_t> levels;     // where each level starts in nodes, and the end
     std::vector<char> done;
+    // A block whose box a query met is read once for the boxes of its parts (kPartVertices
+    // consecutive vertices each, the live ones' box), and each part is hashed on its own the
+    // first time a query meets it.
+    std::vector<int> partsOf;            // per block: where its parts begin, -1 while unread
+    std::vector<MoxMathBox> partBoxes;   // the parts of the blocks read, one after the other
+    std::vector<uint64_t> partsHashed;   // per block read: one bit per part hashed (or empty)
     uint64_t mask = 0;  // buckets - 1 (a power of two)
     std::vector<int> head;
     std::vector<Entry> entries;
@@ -134,8 +140,15 @@ private:
   // Hashes the blocks not hashed yet whose box iTest(box) accepts (a tree walk).
   template <class Test>
   void HashBlocks(const Test& iTest);
-  void HashBlock(size_t iBlock);
-  // Reveals the vertices of one cell not revealed yet; its blocks must be hashed.
+  // Hashes the parts not hashed yet of a block whose box iTest accepted, those iTest accepts.
+  template <class Test>
+  void HashParts(size_t iBlock, const Test& iTest);
+  // Hashes the live vertices of creation numbers iFirst up to iLast.
+  void HashVertices(size_t iFirst, size_t iLast);
+  // Marks a block done, and each node above whose children all are.
+  void MarkDone(size_t iBlock);
+  // Reveals the vertices of one cell not revealed yet; the parts that may hold them must be
+  // hashed.
   void RevealCell(uint64_t iHash);
   // Adds a cell to the pending ones unless it was revealed lately (and marks it so); true when
   // it was added.

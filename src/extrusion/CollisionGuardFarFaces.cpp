@@ -5,7 +5,9 @@
 // the vertices of a cell are added to the index the first time a rail cast or a judged face comes
 // near that cell. The vertices of a cell are found without reading the others: the mesh keeps a
 // box per block of consecutive vertices, a tree over those boxes is made when the watch begins,
-// and the blocks near a query are hashed by cell the first time one comes near them. A run thus
+// a block is read for the boxes of its parts (a few consecutive vertices each) the first time a
+// query comes near it, and each part is hashed by cell the first time one comes near it (a row
+// of a grid crosses a narrow front in a part or two, not a whole block). A run thus
 // reads the input's vertices near its fronts only, and a mesh whose vertex order has no locality
 // (large blocks) costs at most one hashing of all of them, as a whole hash would.
 // Preconditions: Begin() first. Failure: none; without vertices or a usable cell nothing is hashed.
@@ -57,6 +59,11 @@ int64_t RegionCoordinate(int64_t iCell)
   return iCell >= 0 ? iCell / kRegionCells : -((-iCell + kRegionCells - 1) / kRegionCells);
 }
 
+// A block is read in parts of this many vertices, each hashed on its own.
+constexpr size_t kPartVertices = 8;
+constexpr size_t kParts = kMoxSobVertexBlock / kPartVertices;
+static_assert(kMoxSobVertexBlock % kPartVertices == 0 && kParts <= 64, "a block splits into at most 64 parts");
+constexpr uint64_t kAllParts = kParts == 64 ? ~uint64_t(0) : (uint64_t(1) << kParts) - 1;
 // Hashed vertices per bucket before the buckets double.
 constexpr size_t kPerBucket = 4;
 // A tree node is named by its level (upper bits) and its place in the level.
@@ -117,6 +124,7 @@ void MoxSmaCollisionGuard::WatchFarFaces(double iStepLength)
     _Far.levels.push_back(_Far.nodes.size());
   }
   _Far.done.assign(_Far.nodes.size(), 0);
+  _Far.partsOf.assign(nbBlocks, -1);
   // Clipped by the box of every vertex made (the live ones' box for a mesh that dropped none).
   double low[3], high[3];
   _Mesh->GetBoxOfMadeVertices(low, high);
@@ -165,7 +173,7 @@ void MoxSmaCollisionGuard::HashBlocks(const Test& iTest)
     if (_Far.done[node] != 0 || !iTest(_Far.nodes[node]))
       continue;
     if (level == 0) {
-      HashBlock(place);
+      HashParts(place, iTest);
       continue;
     }
     // The right child first, so that blocks are hashed in their order.
@@ -176,11 +184,49 @@ void MoxSmaCollisionGuard::HashBlocks(const Test& iTest)
   }
 }
 
-void MoxSmaCollisionGuard::HashBlock(size_t iBlock)
+template <class Test>
+void MoxSmaCollisionGuard::HashParts(size_t iBlock, const Test& iTest)
 {
   const size_t first = iBlock * kMoxSobVertexBlock;
   const size_t last = std::min(first + kMoxSobVertexBlock, static_cast<size_t>(_Far.nbVertices));
-  for (size_t id = first; id < last; ++id) {
+  int& begin = _Far.partsOf[iBlock];
+  if (begin < 0) {
+    begin = static_cast<int>(_Far.partBoxes.size());
+    uint64_t empty = 0;
+    for (size_t part = 0; part < kParts; ++part) {
+      MoxMathBox box = MoxMathBox::Empty();
+      bool any = false;  // a vertex made has finite coordinates: plain bounds
+      for (size_t id = first + part * kPartVertices; id < std::min(first + (part + 1) * kPartVertices, last); ++id) {
+        const MoxSobVertex* vertex = _Mesh->GetMadeVertex(static_cast<int>(id));
+        if (vertex->IsAlive()) {
+          const double* p = vertex->GetCoords();
+          for (int a = 0; a < 3; ++a) {
+            box.low[a] = std::min(box.low[a], p[a]);
+            box.high[a] = std::max(box.high[a], p[a]);
+          }
+          any = true;
+        }
+      }
+      if (!any)
+        empty |= uint64_t(1) << part;
+      _Far.partBoxes.push_back(box);
+    }
+    _Far.partsHashed.push_back(empty);
+  }
+  const size_t read = static_cast<size_t>(begin) / kParts;
+  uint64_t& hashed = _Far.partsHashed[read];
+  for (size_t part = 0; part < kParts; ++part)
+    if ((hashed & (uint64_t(1) << part)) == 0 && iTest(_Far.partBoxes[static_cast<size_t>(begin) + part])) {
+      HashVertices(first + part * kPartVertices, std::min(first + (part + 1) * kPartVertices, last));
+      hashed |= uint64_t(1) << part;
+    }
+  if (hashed == kAllParts)
+    MarkDone(iBlock);
+}
+
+void MoxSmaCollisionGuard::HashVertices(size_t iFirst, size_t iLast)
+{
+  for (size_t id = iFirst; id < iLast; ++id) {
     const MoxSobVertex* vertex = _Mesh->GetMadeVertex(static_cast<int>(id));
     if (!vertex->IsAlive())
       continue;
@@ -200,7 +246,10 @@ void MoxSmaCollisionGuard::HashBlock(size_t iBlock)
       head = static_cast<int>(k);
     }
   }
-  // The block is done, and so is each node above whose children all are.
+}
+
+void MoxSmaCollisionGuard::MarkDone(size_t iBlock)
+{
   size_t place = iBlock;
   _Far.done[place] = 1;
   for (size_t level = 1; level + 1 < _Far.levels.size(); ++level) {
