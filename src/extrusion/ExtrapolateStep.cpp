@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "CollisionGuard.h"
@@ -95,6 +96,24 @@ void ReadChainNormals(const MoxListPtrMoxSobEdge& iChain, ChainNormals& oNormals
     oNormals.normal[i] = faceNormal;
     oNormals.has[i] = 1;
   }
+}
+
+// The chain's faces with their normals, for the extrude operator, which would compute them again.
+std::vector<std::pair<const MoxSobFace*, MoxMathVector>> FacesWithNormals(const MoxListPtrMoxSobEdge& iChain,
+                                                                        const ChainNormals& iNormals)
+{
+  std::vector<std::pair<const MoxSobFace*, MoxMathVector>> faces;
+  faces.reserve(iNormals.normal.size());
+  const MoxSobFace* previous = nullptr;
+  for (size_t i = 0; i < iNormals.normal.size(); ++i) {
+    if (iNormals.has[i] == 0)
+      continue;
+    const MoxSobFace* face = iChain[static_cast<int>(i) + 1]->GetFirstFace();
+    if (face != previous)
+      faces.emplace_back(face, iNormals.normal[i]);
+    previous = face;
+  }
+  return faces;
 }
 
 LoopShape ClassifyLoop(const MoxListPtrMoxSobEdge& iChain, const ChainNormals& iNormals, const MoxMathPlane& iPlane)
@@ -292,7 +311,10 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::ExtrapolateStep(int iStep, double iStepLength
     // The limit and curvature continuations grow their first ring from the boundary itself: the
     // points that keep the surface belong to its vertices.
     const bool keepsBoundary = iStep == 1 && _Continuation != MoxSmaContinuationTangent;
+    // Bridging changes the loop's faces: then the extrude operator computes their normals itself.
+    bool bridged = false;
     if (_CornerBridging != 0 && _RegularMesh == 0 && flat && !keepsBoundary) {
+      bridged = true;
       for (int pass = 0; pass < kMaxBridgingPasses; ++pass) {
         unsigned char done = 0;
         if (BridgeConcaveCorners(chain, done) != MoxSobDiagOk || done != 0)
@@ -319,6 +341,8 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::ExtrapolateStep(int iStep, double iStepLength
       extrude->SetRegularFlag(static_cast<short>(_RegularMesh));
       if (attempt == 0 && !plan.rails.empty())
         extrude->SetGivenRails(plan.rails);
+      if (attempt == 0 && !bridged)
+        extrude->SetLoopFaceNormals(FacesWithNormals(chain, chainNormals));
       if (guard != nullptr) {
         guard->BeginRing(ringsLeft);
         extrude->SetRailLimiter(guard);

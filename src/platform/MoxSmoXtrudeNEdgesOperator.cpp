@@ -62,6 +62,13 @@ public:
       Rehash(size);
     _Shapes.reserve(iCount);
   }
+  // Takes the normal a caller already has (NormalFace of the face as it is now).
+  void KnowNormal(const MoxSobFace* iFace, const MoxMathVector& iNormal)
+  {
+    Shape& shape = Get(iFace);
+    shape.normal = iNormal;
+    shape.hasNormal = true;
+  }
   MoxMathVector Normal(const MoxSobFace* iFace)
   {
     Shape& shape = Get(iFace);
@@ -1047,6 +1054,10 @@ void MoxSmoXtrudeNEdgesOperator::SetGivenRails(std::unordered_map<const MoxSobVe
 {
   _GivenRails = std::move(iRails);
 }
+void MoxSmoXtrudeNEdgesOperator::SetLoopFaceNormals(std::vector<std::pair<const MoxSobFace*, MoxMathVector>> iNormals)
+{
+  _LoopFaceNormals = std::move(iNormals);
+}
 void MoxSmoXtrudeNEdgesOperator::GetCreatedFaces(MoxListPtrMoxSobFace& oFaces) const
 {
   oFaces.Append(_CreatedFaces);
@@ -1072,6 +1083,9 @@ MoxSobDiag MoxSmoXtrudeNEdgesOperator::RunOperator()
   // stretches are smoothed (and end on the sheet's plane on a noisy flat sheet); then the rails
   // that would fold the ring are shortened.
   const RingBuilder ring(loop, _Regular != 0);
+  for (const auto& known : _LoopFaceNormals)
+    if (known.first != nullptr)
+      ring.Shapes().KnowNormal(known.first, known.second);
   std::vector<RingPosition> positions(static_cast<size_t>(ring.Size()));
   MoxMathVector planeNormal = _Plane.GetNormal();
   const bool usePlane = _HasPlane && planeNormal.Normalize() != 0 && std::isfinite(planeNormal.x) &&

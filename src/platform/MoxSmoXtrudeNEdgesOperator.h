@@ -66,6 +66,9 @@ public:
   virtual void SetRegularFlag(short iRegular);
   // Rails chosen by the caller for some loop vertices (by vertex); the others get the operator's.
   virtual void SetGivenRails(std::unordered_map<const MoxSobVertex*, MoxSmoGivenRail> iRails);
+  // Normals of faces along the loop that the caller has already computed (NormalFace of each face
+  // as it is when Run() is called): the operator takes them instead of computing them again.
+  virtual void SetLoopFaceNormals(std::vector<std::pair<const MoxSobFace*, MoxMathVector>> iNormals);
   // Asked for each rail's share before the ring is built (not owned; null: rails as chosen).
   // Where it leaves a loop vertex no room, the quads at that vertex are left out: the ring grows
   // along the stretches between such vertices, and a loop with no room at all gets no face.
@@ -89,6 +92,7 @@ protected:
   MoxSmoRailLimiter* _RailLimiter = nullptr;
   MoxListPtrMoxSobFace _CreatedFaces;
   std::unordered_map<const MoxSobVertex*, MoxSmoGivenRail> _GivenRails;
+  std::vector<std::pair<const MoxSobFace*, MoxMathVector>> _LoopFaceNormals;
   std::vector<MoxSmoRingVertices> _RingVertices;
   int _ShortenedGivenRails = 0;
 };

@@ -8,6 +8,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "CompanionTestSupport.h"
 #include "MoxObjReader.h"
@@ -225,6 +227,35 @@ TEST(XtrudeNEdges, CurvedPatchIsContinuedTangentially)
       }
     }
   EXPECT_GT(rails, 0);
+}
+
+// The loop faces' normals a caller hands over (as NormalFace gives them) make the very ring the
+// operator makes when it computes them itself, to the last bit.
+TEST(XtrudeNEdges, GivenLoopFaceNormalsMakeTheSameRing)
+{
+  auto plain = MakeCurvedGrid(6, 6, 0.25, 0.5);
+  auto given = MakeCurvedGrid(6, 6, 0.25, 0.5);
+  ASSERT_EQ(Extrude(plain->mesh, BoundaryLoops(plain->mesh).at(0), Settings{0.25, 0, nullptr}).result, 0);
+  const MoxListPtrMoxSobEdge loop = BoundaryLoops(given->mesh).at(0);
+  std::vector<std::pair<const MoxSobFace*, MoxMathVector>> normals;
+  for (const MoxSobEdge* edge : loop)
+    normals.emplace_back(edge->GetFirstFace(), NormalFace(edge->GetFirstFace()));
+  std::unique_ptr<MoxSmoXtrudeNEdgesOperator> op(MoxSmoCreateXtrudeNEdgesOperator(&given->mesh, nullptr));
+  ASSERT_NE(op, nullptr);
+  op->SetEdges(loop);
+  op->SetLength(0.25);
+  op->SetLoopFaceNormals(normals);
+  ASSERT_EQ(op->Run(), 0);
+  EXPECT_EQ(given->Integrity(), "");
+  MoxListPtrMoxSobVertex* a = nullptr;
+  MoxListPtrMoxSobVertex* b = nullptr;
+  ASSERT_EQ(plain->mesh.GetVertices(a), given->mesh.GetVertices(b));
+  ASSERT_EQ(a->Size(), b->Size());
+  bool same = true;
+  for (int i = 1; i <= a->Size(); ++i)
+    for (int c = 0; c < 3; ++c)
+      same = same && (*a)[i]->GetCoords()[c] == (*b)[i]->GetCoords()[c];
+  EXPECT_TRUE(same);
 }
 
 // The regular flag keeps a rectangular grid a rectangular grid, ring after ring.
