@@ -187,6 +187,37 @@ bool ProvedApart(const double* const iA[3], const double* const iB[3], int iNbSh
 using FaceCorners = MoxMathFaceIntersection::Corners;
 constexpr int kMaxScreenCorners = FaceCorners::kMax;
 
+// Reads kN corners (kN 0: iN of them, up to kMax) by iCorner(i), 0-based, with their box: false
+// when one is missing or repeated.
+template <int kN, class Corner>
+bool ReadCornersOf(int iN, const Corner& iCorner, FaceCorners& oCorners)
+{
+  const int n = kN > 0 ? kN : iN;
+  bool repeated = false;
+  for (int i = 0; i < n; ++i) {
+    const MoxSobVertex* v = iCorner(i);
+    if (v == nullptr)
+      return false;
+    for (int j = 0; j < i; ++j)
+      repeated |= oCorners.vertex[j] == v;
+    oCorners.vertex[i] = v;
+    oCorners.point[i] = v->GetCoords();
+  }
+  if (repeated)
+    return false;
+  for (int c = 0; c < 3; ++c) {
+    double low = oCorners.point[0][c], high = low;
+    for (int i = 1; i < n; ++i) {
+      low = std::min(low, oCorners.point[i][c]);
+      high = std::max(high, oCorners.point[i][c]);
+    }
+    oCorners.low[c] = low;
+    oCorners.high[c] = high;
+  }
+  oCorners.count = n;
+  return true;
+}
+
 // False for a face the screens do not take (too many corners, a corner missing or repeated).
 bool ReadCorners(const MoxSobFace* iFace, FaceCorners& oCorners)
 {
@@ -194,139 +225,145 @@ bool ReadCorners(const MoxSobFace* iFace, FaceCorners& oCorners)
   const int n = iFace->GetNbVertices();
   if (n < 3 || n > kMaxScreenCorners)
     return false;
-  for (int i = 0; i < n; ++i) {
-    const MoxSobVertex* v = iFace->GetVertex(i + 1);
-    if (v == nullptr)
-      return false;
-    for (int j = 0; j < i; ++j)
-      if (oCorners.vertex[j] == v)
-        return false;
-    oCorners.vertex[i] = v;
-    oCorners.point[i] = v->GetCoords();
-  }
-  oCorners.count = n;
-  return true;
+  if (!iFace->IsAlive())
+    return ReadCornersOf<0>(n, [iFace](int i) { return iFace->GetVertex(i + 1); }, oCorners);
+  // A live face's corner i starts its edge i + 1 in its direction.
+  MoxListPtrMoxSobEdge* edges = nullptr;
+  iFace->GetEdges(edges);
+  const auto corner = [iFace, edges](int i) { return (*edges)[i + 1]->GetStartVertex(iFace); };
+  // Quads and triangles, most faces, with their counts fixed.
+  if (n == 4)
+    return ReadCornersOf<4>(n, corner, oCorners);
+  if (n == 3)
+    return ReadCornersOf<3>(n, corner, oCorners);
+  return ReadCornersOf<0>(n, corner, oCorners);
 }
 
-// The unit direction from iFrom to the centroid of the corners of iFace other than those marked.
-bool MeanDirection(const FaceCorners& iFace, const bool* iShared, const double* iFrom, Vec& oDirection)
+// The unit vector along a sum of directions; false when it has no length.
+bool UnitOf(const Vec& iSum, Vec& oDirection)
 {
-  Vec sum = {0.0, 0.0, 0.0};
-  for (int i = 0; i < iFace.count; ++i) {
-    if (iShared[i])
-      continue;
-    const Vec d = Sub(iFace.point[i], iFrom);
-    sum = {sum.x + d.x, sum.y + d.y, sum.z + d.z};
-  }
-  const double length = std::sqrt(Dot(sum, sum));
+  const double length = std::sqrt(Dot(iSum, iSum));
   if (!(length > 0.0) || !std::isfinite(length))
     return false;
-  oDirection = {sum.x / length, sum.y / length, sum.z / length};
+  oDirection = {iSum.x / length, iSum.y / length, iSum.z / length};
   return true;
 }
 
-bool FacesApartBesideShared(const FaceCorners& a, const FaceCorners& b)
+// kA, kB: the faces' corner counts when known when compiled (triangles and quads: every loop
+// below unrolls), 0 when read from the faces.
+template <int kA, int kB>
+bool FacesApartBesideSharedOf(const FaceCorners& a, const FaceCorners& b)
 {
-  if (a.count == 0 || b.count == 0)
-    return false;
-  bool sharedA[kMaxScreenCorners] = {}, sharedB[kMaxScreenCorners] = {};
-  int first[2] = {-1, -1}, second[2] = {-1, -1};  // places in A and in B
+  const int na = kA > 0 ? kA : a.count;
+  const int nb = kB > 0 ? kB : b.count;
+  // Bit j of inB[i]: corner i of A is corner j of B (a face's corners are distinct, so at most
+  // one bit each), found without a branch per pair of corners.
+  unsigned inB[kMaxScreenCorners];
+  unsigned ofB = 0;
   int nbShared = 0;
-  for (int i = 0; i < a.count; ++i)
-    for (int j = 0; j < b.count; ++j)
-      if (a.vertex[i] == b.vertex[j]) {
-        if (nbShared == 0) {
-          first[0] = i;
-          first[1] = j;
-        } else {
-          second[0] = i;
-          second[1] = j;
-        }
-        sharedA[i] = sharedB[j] = true;
-        ++nbShared;
-      }
+  for (int i = 0; i < na; ++i) {
+    const MoxSobVertex* v = a.vertex[i];
+    unsigned bits = 0;
+    for (int j = 0; j < nb; ++j)
+      bits |= static_cast<unsigned>(v == b.vertex[j]) << j;
+    inB[i] = bits;
+    ofB |= bits;
+    nbShared += bits != 0 ? 1 : 0;
+  }
   if (nbShared == 0 || nbShared > 2)
     return false;
+  int first[2] = {-1, -1}, second[2] = {-1, -1};  // places in A and in B, in A's order
+  for (int i = 0; i < na; ++i) {
+    if (inB[i] == 0)
+      continue;
+    int* place = first[0] < 0 ? first : second;
+    place[0] = i;
+    place[1] = __builtin_ctz(inB[i]);
+  }
+  auto adjacent = [](int i, int j, int n) { return i + 1 == j || j + 1 == i || (i == 0 && j == n - 1) || (j == 0 && i == n - 1); };
+  // One shared edge: it must be an edge of both faces.
+  if (nbShared == 2 && (!adjacent(first[0], second[0], na) || !adjacent(first[1], second[1], nb)))
+    return false;
   const double* p = a.point[first[0]];
-  // The largest coordinate difference from the shared corner: the scale of every bound.
+  // The largest coordinate difference of a corner from the shared corner: the scale of every
+  // bound. The largest and the smallest coordinate give it (the rounded difference is monotone,
+  // and p lies in both boxes).
   double scale = 0.0;
-  for (const FaceCorners* f : {&a, &b})
-    for (int i = 0; i < f->count; ++i)
-      for (int c = 0; c < 3; ++c)
-        scale = std::max(scale, std::fabs(f->point[i][c] - p[c]));
+  for (int c = 0; c < 3; ++c) {
+    const double high = std::max(a.high[c], b.high[c]) - p[c];
+    const double low = p[c] - std::min(a.low[c], b.low[c]);
+    scale = std::max(scale, std::max(high, low));
+  }
   if (!(scale > 0.0) || !std::isfinite(scale))
     return false;
-  // side(x): a linear function that is exactly zero on the shared part; bound: what its
-  // rounding cannot reach.
-  auto separates = [&](auto iSide, double iBound) {
-    int signA = 0;
-    for (int i = 0; i < a.count; ++i) {
-      if (sharedA[i])
-        continue;
-      const double o = iSide(a.point[i]);
-      const int s = o > iBound ? 1 : o < -iBound ? -1 : 0;
-      if (s == 0 || (signA != 0 && s != signA))
-        return false;
-      signA = s;
+  // The other corners' differences from p, and their sums (the faces' centroids of those corners
+  // from p, times their counts): the sides below are linear in the differences.
+  Vec restA[kMaxScreenCorners], restB[kMaxScreenCorners];
+  int nbRestA = 0, nbRestB = 0;
+  Vec sumA = {0.0, 0.0, 0.0}, sumB = {0.0, 0.0, 0.0};
+  for (int i = 0; i < na; ++i)
+    if (inB[i] == 0) {
+      const Vec d = Sub(a.point[i], p);
+      restA[nbRestA++] = d;
+      sumA = {sumA.x + d.x, sumA.y + d.y, sumA.z + d.z};
     }
-    for (int j = 0; j < b.count; ++j) {
-      if (sharedB[j])
-        continue;
-      const double o = iSide(b.point[j]);
-      if (!(signA > 0 ? o < -iBound : o > iBound))
-        return false;
+  for (int j = 0; j < nb; ++j)
+    if (((ofB >> j) & 1u) == 0) {
+      const Vec d = Sub(b.point[j], p);
+      restB[nbRestB++] = d;
+      sumB = {sumB.x + d.x, sumB.y + d.y, sumB.z + d.z};
     }
-    return signA != 0;
-  };
-
-  auto adjacent = [](int i, int j, int n) { return (i + 1) % n == j || (j + 1) % n == i; };
-  // One shared edge: it must be an edge of both faces.
-  if (nbShared == 2 && (!adjacent(first[0], second[0], a.count) || !adjacent(first[1], second[1], b.count)))
+  if (nbRestA == 0 || nbRestB == 0)
     return false;
-
-  // A first plane from the difference of the faces' centroids (of their other corners), without
-  // roots or divisions: most pairs of neighbours part here. The planes from the unit mean
-  // directions below take the rest (faces of very different sizes folded sharply together).
+  // side(x - p): a linear function that is exactly zero on the shared part; bound: what its
+  // rounding cannot reach. A's other corners strictly on one side, B's strictly on the other.
+  auto separates = [&](auto iSide, double iBound) {
+    const double o = iSide(restA[0]);
+    const int signA = o > iBound ? 1 : o < -iBound ? -1 : 0;
+    if (signA == 0)
+      return false;
+    for (int i = 1; i < nbRestA; ++i) {
+      const double oi = iSide(restA[i]);
+      if (!(signA > 0 ? oi > iBound : oi < -iBound))
+        return false;
+    }
+    for (int j = 0; j < nbRestB; ++j) {
+      const double oj = iSide(restB[j]);
+      if (!(signA > 0 ? oj < -iBound : oj > iBound))
+        return false;
+    }
+    return true;
+  };
+  const Vec u = second[0] < 0 ? Vec{0.0, 0.0, 0.0} : Sub(a.point[second[0]], p);  // along a shared edge
+  // A first plane from the difference of the faces' centroids, without roots or divisions: most
+  // pairs of neighbours part here. The planes from the unit mean directions below take the rest
+  // (faces of very different sizes folded sharply together).
   {
-    Vec sumA = {0.0, 0.0, 0.0}, sumB = {0.0, 0.0, 0.0};
-    double countA = 0.0, countB = 0.0;
-    for (int i = 0; i < a.count; ++i)
-      if (!sharedA[i]) {
-        const Vec d = Sub(a.point[i], p);
-        sumA = {sumA.x + d.x, sumA.y + d.y, sumA.z + d.z};
-        countA += 1.0;
-      }
-    for (int j = 0; j < b.count; ++j)
-      if (!sharedB[j]) {
-        const Vec d = Sub(b.point[j], p);
-        sumB = {sumB.x + d.x, sumB.y + d.y, sumB.z + d.z};
-        countB += 1.0;
-      }
+    const double countA = nbRestA, countB = nbRestB;
     // The centroids' difference times both counts.
     const Vec d = {sumA.x * countB - sumB.x * countA, sumA.y * countB - sumB.y * countA,
                    sumA.z * countB - sumB.z * countA};
     if (nbShared == 1) {
       const double size = std::fabs(d.x) + std::fabs(d.y) + std::fabs(d.z);
       if (size > 0.0 && std::isfinite(size) &&
-          separates([&](const double* x) { return Dot(d, Sub(x, p)); }, 1e-12 * size * scale))
+          separates([&](const Vec& x) { return Dot(d, x); }, 1e-12 * size * scale))
         return true;
     } else {
       // The plane through the edge across the centroids' difference.
-      const double* q = a.point[second[0]];
-      const Vec u = Sub(q, p);
       const Vec w = Cross(u, d);
       const double r[3] = {p[0] + w.x, p[1] + w.y, p[2] + w.z};
       const Vec pr = Sub(r, p);
       const double bound = 1e-12 * scale * std::max(scale, std::fabs(pr.x) + std::fabs(pr.y) + std::fabs(pr.z)) *
                            (std::fabs(u.x) + std::fabs(u.y) + std::fabs(u.z));
       const Vec normal = Cross(u, pr);
-      if (std::isfinite(bound) && separates([&](const double* x) { return Dot(normal, Sub(x, p)); }, bound))
+      if (std::isfinite(bound) && separates([&](const Vec& x) { return Dot(normal, x); }, bound))
         return true;
     }
   }
 
+  // The unit directions from p to the two centroids.
   Vec toA, toB;
-  if (!MeanDirection(a, sharedA, p, toA) || !MeanDirection(b, sharedB, p, toB))
+  if (!UnitOf(sumA, toA) || !UnitOf(sumB, toB))
     return false;
 
   if (nbShared == 1) {
@@ -335,10 +372,8 @@ bool FacesApartBesideShared(const FaceCorners& a, const FaceCorners& b)
     const double size = std::fabs(n.x) + std::fabs(n.y) + std::fabs(n.z);
     if (!(size > 1e-6))
       return false;
-    return separates([&](const double* x) { return Dot(n, Sub(x, p)); }, 1e-12 * size * scale);
+    return separates([&](const Vec& x) { return Dot(n, x); }, 1e-12 * size * scale);
   }
-  const double* q = a.point[second[0]];
-  const Vec u = Sub(q, p);
   const double uu = Dot(u, u);
   if (!(uu > 0.0))
     return false;
@@ -359,7 +394,26 @@ bool FacesApartBesideShared(const FaceCorners& a, const FaceCorners& b)
   const double bound = 1e-12 * scale * std::max(scale, std::fabs(pr.x) + std::fabs(pr.y) + std::fabs(pr.z)) *
                        (std::fabs(u.x) + std::fabs(u.y) + std::fabs(u.z));
   const Vec normal = Cross(u, pr);
-  return separates([&](const double* x) { return Dot(normal, Sub(x, p)); }, bound);
+  return separates([&](const Vec& x) { return Dot(normal, x); }, bound);
+}
+
+bool FacesApartBesideShared(const FaceCorners& a, const FaceCorners& b)
+{
+  if (a.count == 0 || b.count == 0)
+    return false;
+  // Triangles and quads, most faces, with their counts fixed.
+  switch (a.count * 8 + b.count) {
+  case 3 * 8 + 3:
+    return FacesApartBesideSharedOf<3, 3>(a, b);
+  case 3 * 8 + 4:
+    return FacesApartBesideSharedOf<3, 4>(a, b);
+  case 4 * 8 + 3:
+    return FacesApartBesideSharedOf<4, 3>(a, b);
+  case 4 * 8 + 4:
+    return FacesApartBesideSharedOf<4, 4>(a, b);
+  default:
+    return FacesApartBesideSharedOf<0, 0>(a, b);
+  }
 }
 
 // Segment screen, before any splitting: the segment misses the face when every corner lies

@@ -42,6 +42,9 @@ public:
     static constexpr int kMax = 8;
     const MoxSobVertex* vertex[kMax];
     const double* point[kMax];
+    // The corners' box (each side the smallest and the largest coordinate read).
+    double low[3];
+    double high[3];
     int count = 0;
   };
   // The prepared face's corners, read once by Prepare: count 0 when the face has more than

@@ -31,11 +31,13 @@ public:
   {
     if (iFace == nullptr)
       return End((_Ends[0] & kOwnStartIsEnd1) != 0 ? 1 : 0);
-    if (iFace == _Faces[0])
-      return End((_Ends[1] & kFace0StartIsEnd1) != 0 ? 1 : 0);
-    if (iFace == _Faces[1])
-      return End((_Ends[1] & kFace1StartIsEnd1) != 0 ? 1 : 0);
-    return nullptr;
+    // Which of the two faces it is picks a bit, not a branch: a face's edges have it on either
+    // side at random, which a branch mispredicts.
+    const bool first = iFace == _Faces[0];
+    if (!first && iFace != _Faces[1])
+      return nullptr;
+    const uintptr_t bit = first ? kFace0StartIsEnd1 : kFace1StartIsEnd1;
+    return End((_Ends[1] & bit) != 0 ? 1 : 0);
   }
   MoxSobVertex* GetEndVertex(const MoxSobFace* iFace = nullptr) const;
   // The end that is not iVertex (null when iVertex is not an end).

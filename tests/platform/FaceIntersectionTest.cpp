@@ -157,9 +157,12 @@ TEST(FaceIntersection, ScreensNeverChangeAnAnswer)
     // Face a: the unit square (or its lower triangle); face b: a neighbour across x = 1 that
     // shares the edge, the corner (1, 1), or nothing, lying flat, standing, or folded back, of
     // a's size or of a twentieth or twenty times it.
-    const bool triangleA = round % 5 == 0, triangleB = round % 7 == 0;
+    // a is a pentagon now and then (a corner in the middle of its side x = 0).
+    const bool triangleA = round % 5 == 0, triangleB = round % 7 == 0, pentagonA = round % 11 == 3;
     const int a0 = at(0, 0, 0), a1 = at(1, 0, 0), a2 = at(1, 1, 0), a3 = at(0, 1, 0);
     std::vector<int> cornersA = triangleA ? std::vector<int>{a0, a1, a2} : std::vector<int>{a0, a1, a2, a3};
+    if (pentagonA && !triangleA)
+      cornersA.push_back(at(0, 0.5, 0));
     const int how = kind(random);
     // b is as large as a, or far smaller or larger.
     const double sizes[] = {1.0, 0.05, 1.0, 20.0};
@@ -177,6 +180,10 @@ TEST(FaceIntersection, ScreensNeverChangeAnAnswer)
       const double x = round % 2 == 0 ? 1.0 : 0.5;
       cornersB = {at(x, 0, lift), at(x + 1, 0, lift), at(x + 1, 1, lift), at(x, 1, lift)};
     }
+    // Each face starts at another corner now and then, so that the shared corners sit at every
+    // place of its cycle (also across its first and last corner).
+    std::rotate(cornersA.begin(), cornersA.begin() + (round / 3) % cornersA.size(), cornersA.end());
+    std::rotate(cornersB.begin(), cornersB.begin() + (round / 2) % cornersB.size(), cornersB.end());
     MoxSobFace* a = mesh.TryAddFace(cornersA);
     MoxSobFace* b = mesh.TryAddFace(cornersB);
     if (b == nullptr) {
