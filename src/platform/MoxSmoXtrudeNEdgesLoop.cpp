@@ -3,8 +3,7 @@
 // single element is created. The undo deletes what a failed construction made.
 #include "MoxSmoXtrudeNEdgesLoop.h"
 
-#include <unordered_set>
-
+#include "MoxIdMap.h"
 #include "MoxSobMesh.h"
 
 MoxSobDiag MoxSmoOrderFreeLoop(MoxSobMesh* iMesh, const MoxListPtrMoxSobEdge& iLoop,
@@ -18,14 +17,16 @@ MoxSobDiag MoxSmoOrderFreeLoop(MoxSobMesh* iMesh, const MoxListPtrMoxSobEdge& iL
   const int n = iLoop.Size();
   if (n < 2)
     return MoxSobDiagBadBoundary;
-  std::unordered_set<const MoxSobEdge*> seen;
+  // Edges already listed, by creation number (every edge checked is of this mesh).
+  MoxIdMap seen;
   for (int i = 1; i <= n; ++i) {
     MoxSobEdge* edge = iLoop[i];
     if (edge == nullptr)
       return MoxSobDiagNullElement;
     if (!edge->IsAlive() || edge->GetMesh() != iMesh || edge->GetNbFaces() != 1 ||
-        edge->GetSharpness() != MoxSobFreeBoundarySharpness || !seen.insert(edge).second)
+        edge->GetSharpness() != MoxSobFreeBoundarySharpness || seen.Contains(edge->GetId()))
       return MoxSobDiagBadBoundary;
+    seen.Set(edge->GetId(), 1);
     oLoop.edges.push_back(edge);
   }
 
