@@ -23,6 +23,14 @@ constexpr int64_t kMaxCellsPerQuery = 4096;
 constexpr double kMaxPieces = 4096.0;
 constexpr uint64_t kNoCell = ~uint64_t(0);
 
+// floor(iValue) of a value within the cells' numbers, without a library call: the conversion
+// cuts towards zero, so a negative value with a fraction is one above its floor.
+int64_t Floor(double iValue)
+{
+  const int64_t cut = static_cast<int64_t>(iValue);
+  return static_cast<double>(cut) > iValue ? cut - 1 : cut;
+}
+
 // Mixes every bit of the key into the low bits (the cell numbers sit in separate bit fields).
 size_t HashInt(uint64_t iKey, size_t iMask)
 {
@@ -78,8 +86,8 @@ bool MoxSobFaceGrid::CellRange(const MoxMathBox& iBox, int64_t oLow[3], int64_t 
     const double high = (iBox.high[i] - _Origin[i]) * _Inverse;
     if (std::isnan(low) || std::isnan(high))
       return false;
-    oLow[i] = static_cast<int64_t>(std::floor(std::clamp(low, -limit, limit - 1.0)));
-    oHigh[i] = static_cast<int64_t>(std::floor(std::clamp(high, -limit, limit - 1.0)));
+    oLow[i] = Floor(std::clamp(low, -limit, limit - 1.0));
+    oHigh[i] = Floor(std::clamp(high, -limit, limit - 1.0));
   }
   return true;
 }
