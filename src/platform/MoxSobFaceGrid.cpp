@@ -316,7 +316,15 @@ void MoxSobFaceGrid::Finish(const MoxMathBox* iTreeBox, std::vector<Hit>& oHits)
     _Tree.Query(*iTreeBox, _TreeHits);
     oHits.insert(oHits.end(), _TreeHits.begin(), _TreeHits.end());
   }
-  std::sort(oHits.begin(), oHits.end(), [](const Hit& iA, const Hit& iB) { return iA.id < iB.id; });
+  // A face's query meets a few faces: sorted in place, the general sort beyond that.
+  const auto before = [](const Hit& iA, const Hit& iB) { return iA.id < iB.id; };
+  if (oHits.size() > 16) {
+    std::sort(oHits.begin(), oHits.end(), before);
+    return;
+  }
+  for (size_t i = 1; i < oHits.size(); ++i)
+    for (size_t j = i; j > 0 && before(oHits[j], oHits[j - 1]); --j)
+      std::swap(oHits[j], oHits[j - 1]);
 }
 
 void MoxSobFaceGrid::StartQuery() const

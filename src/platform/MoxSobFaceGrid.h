@@ -69,8 +69,9 @@ private:
   // Cell numbers of a box on each axis, clamped to the grid's range; false when the box has a
   // coordinate that is not a number.
   bool CellRange(const MoxMathBox& iBox, int64_t oLow[3], int64_t oHigh[3]) const;
-  // Adds a new entry for a live face with its box (its earlier entry, if any, goes); true when it is kept in
-  // cells (oLow and oHigh its cell range, its links not made yet), false when it went to the tree.
+  // Adds a new entry for a live face with its box (its earlier entry, if any, goes); true when it
+  // is kept in cells (oLow and oHigh its cell range, its links not made yet), false when it went
+  // to the tree.
   bool AddEntry(MoxSobFace* iFace, const MoxMathBox& iBox, int64_t oLow[3], int64_t oHigh[3]);
   void StartQuery() const;
   static uint64_t Key(int64_t iX, int64_t iY, int64_t iZ);
