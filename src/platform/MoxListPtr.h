@@ -300,6 +300,8 @@ public:
     if (iCapacity > Capacity())
       Grow(iCapacity);
   }
+  // Entries the list holds room for (at least Size()).
+  int GetCapacity() const { return Capacity(); }
 
   // Read-only iteration over the entries, for range-for loops.
   T* const* begin() const { return Data(); }

@@ -32,6 +32,21 @@ inline void MoxAdviseHugePages(const void* iData, size_t iBytes)
     madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
+// Keeps small pages over [iData + iUsed, iData + iBytes) from the first huge-page boundary at or
+// past iData + iUsed on: the room an array was given and did not fill. What grows there later
+// (a run's few new elements next to a read mesh) then makes only the pages it writes resident,
+// not 2 MiB for each huge page it starts. A hint only, like MoxAdviseHugePages.
+inline void MoxAdviseSmallPagesBeyond(const void* iData, size_t iUsed, size_t iBytes)
+{
+  if (iData == nullptr || iUsed >= iBytes)
+    return;
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t first = (reinterpret_cast<uintptr_t>(iData) + iUsed + kMoxHugePageBytes - 1) & ~(kMoxHugePageBytes - 1);
+  const uintptr_t last = (reinterpret_cast<uintptr_t>(iData) + iBytes) & ~(page - 1);
+  if (last > first)
+    madvise(reinterpret_cast<void*>(first), last - first, MADV_NOHUGEPAGE);
+}
+
 template <class T>
 class MoxPageArray
 {

@@ -366,20 +366,6 @@ MoxSobDiag MoxSmoTwistAnalysis::Run()
   };
   std::vector<Analysed> analysed;
   analysed.reserve(static_cast<size_t>(faces->Size()));
-  // Each face once: faces of the mesh are marked by creation number, others kept in a set.
-  std::vector<char> seen;
-  std::unordered_set<const MoxSobFace*> seenOther;
-  auto firstTime = [&](const MoxSobFace* iFace) {
-    if (_Mesh == nullptr || iFace->GetMesh() != _Mesh)
-      return seenOther.insert(iFace).second;
-    const size_t id = static_cast<size_t>(iFace->GetId());
-    if (id >= seen.size())
-      seen.resize(std::max(id + 1, 2 * seen.size()), 0);
-    if (seen[id] != 0)
-      return false;
-    seen[id] = 1;
-    return true;
-  };
   int firstId = 0, lastId = -1;
   for (const MoxSobFace* face : *faces)
     if (face != nullptr && face->GetMesh() == _Mesh) {
@@ -392,6 +378,19 @@ MoxSobDiag MoxSmoTwistAnalysis::Run()
         lastId = std::max(lastId, id);
       }
     }
+  // Each face once: faces of the mesh are marked by creation number within the range of the
+  // list's (a run's rings are a sliver of a large mesh's numbers), others kept in a set.
+  std::vector<char> seen(lastId >= firstId ? static_cast<size_t>(lastId - firstId + 1) : 0, 0);
+  std::unordered_set<const MoxSobFace*> seenOther;
+  auto firstTime = [&](const MoxSobFace* iFace) {
+    if (_Mesh == nullptr || iFace->GetMesh() != _Mesh)
+      return seenOther.insert(iFace).second;
+    char& mark = seen[static_cast<size_t>(iFace->GetId() - firstId)];
+    if (mark != 0)
+      return false;
+    mark = 1;
+    return true;
+  };
   FaceGeometry geometry(_Mesh, firstId, lastId);
   AcrossTurns turns(_Mesh, firstId, lastId);
   for (MoxSobFace* face : *faces) {
@@ -419,8 +418,8 @@ MoxSobDiag MoxSmoTwistAnalysis::Run()
     auto isAnalysed = [&](const MoxSobFace* iFace) {
       if (_Mesh == nullptr || iFace->GetMesh() != _Mesh)
         return seenOther.count(iFace) != 0;
-      const size_t id = static_cast<size_t>(iFace->GetId());
-      return id < seen.size() && seen[id] != 0;
+      const int id = iFace->GetId();
+      return id >= firstId && id <= lastId && seen[static_cast<size_t>(id - firstId)] != 0;
     };
     std::unordered_set<const MoxSobFace*> folded;
     std::vector<MoxSobFace*> group;

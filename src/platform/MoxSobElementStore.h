@@ -88,6 +88,17 @@ public:
     MapSlab(count);
   }
 
+  // Keeps small pages over the room of the last slab past the chunk in use (see
+  // MoxAdviseSmallPagesBeyond): after a build from known counts, the few elements made later
+  // make only their own pages resident.
+  void AdviseSmallPagesForRoomLeft() const
+  {
+    if (_Slabs.empty() || !_Slabs.back().mapped || _SpareChunks == 0)
+      return;
+    const Slab& slab = _Slabs.back();
+    MoxAdviseSmallPagesBeyond(slab.memory, static_cast<size_t>(_NextChunk - static_cast<char*>(slab.memory)), slab.bytes);
+  }
+
   T& operator[](size_t iId) const
   {
     return *reinterpret_cast<T*>(_Chunks[iId / kPerChunk] + kMoxSobChunkHeaderBytes +

@@ -81,4 +81,15 @@ void MoxSobMesh::EndBulkBuild(MoxSobVertex* const* iUnused, size_t iNbUnused)
   for (size_t k = 0; k < iNbUnused; ++k)
     _UpdateCandidateVertices.push_back(iUnused[k]);
   _FirstNewVertexId = _VertexStore.size();
+  // The room reserved for the build and left over takes small pages: a run adds a few per cent
+  // to a read mesh, and a huge page started there would make 2 MiB resident for a few elements.
+  MoxAdviseSmallPagesBeyond(_Vertices.begin(), static_cast<size_t>(_Vertices.Size()) * sizeof(MoxSobVertex*),
+                            static_cast<size_t>(_Vertices.GetCapacity()) * sizeof(MoxSobVertex*));
+  MoxAdviseSmallPagesBeyond(_Edges.begin(), static_cast<size_t>(_Edges.Size()) * sizeof(MoxSobEdge*),
+                            static_cast<size_t>(_Edges.GetCapacity()) * sizeof(MoxSobEdge*));
+  MoxAdviseSmallPagesBeyond(_Faces.begin(), static_cast<size_t>(_Faces.Size()) * sizeof(MoxSobFace*),
+                            static_cast<size_t>(_Faces.GetCapacity()) * sizeof(MoxSobFace*));
+  _VertexStore.AdviseSmallPagesForRoomLeft();
+  _EdgeStore.AdviseSmallPagesForRoomLeft();
+  _FaceStore.AdviseSmallPagesForRoomLeft();
 }
