@@ -285,7 +285,7 @@ public:
     // One pass over each line: its words are found up to its end or a '#' (the rest of the line
     // is a comment), then its end is found.
     while (p < end) {
-      if (const char* common = ParseCommonLine(p)) {
+      if (const char* common = ParseCommonLine(p, end)) {
         p = common;
         if (_NeedsArrays)
           return SIZE_MAX;
@@ -438,6 +438,35 @@ private:
     return nullptr;
   }
 
+  // Reads the decimal digits at p (p[0] is one) into oValue (modulo 2^64); returns the byte after
+  // them. Where eight bytes can be read before iEnd, up to seven digits are read at once: each
+  // byte less '0' is a digit when at most 9, and the digits found are combined pairwise.
+  static const char* ReadDigits(const char* p, const char* iEnd, uint64_t& oValue)
+  {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (iEnd - p >= 8) {
+      uint64_t bytes;
+      std::memcpy(&bytes, p, 8);
+      // No byte before the first non-digit borrows or carries, so that byte is judged exactly.
+      const uint64_t values = bytes - 0x3030303030303030ull;
+      const uint64_t nonDigits = (values | (values + 0x7676767676767676ull)) & 0x8080808080808080ull;
+      if (nonDigits != 0) {
+        const int length = __builtin_ctzll(nonDigits) / 8;  // 1 to 7: p[0] is a digit
+        uint64_t v = values << (64 - 8 * length);            // the digits, last one in the top byte
+        v = (v * 10 + (v >> 8)) & 0x00ff00ff00ff00ffull;
+        v = (v * 100 + (v >> 16)) & 0x0000ffff0000ffffull;
+        oValue = (v * 10000 + (v >> 32)) & 0xffffffffull;
+        return p + length;
+      }
+    }
+#endif
+    uint64_t value = 0;
+    for (; static_cast<unsigned>(*p - '0') <= 9; ++p)
+      value = value * 10 + static_cast<unsigned>(*p - '0');
+    oValue = value;
+    return p;
+  }
+
   // Reads a number of the form [-]DIGITS[.DIGITS] at p, ended by a space or a line end, as
   // ParseDouble does (up to 15 digits directly, more through from_chars); the byte after it, or
   // null for any other word.
@@ -485,7 +514,7 @@ private:
   // kCommonFaceCorners plain indices, words parted by spaces, ended by LF or CR LF. Returns the
   // next line's start, or null (nothing changed) for any other line, which the general path then
   // reads with its checks and messages.
-  const char* ParseCommonLine(const char* p)
+  const char* ParseCommonLine(const char* p, const char* iEnd)
   {
     if (p[1] != ' ')
       return nullptr;
@@ -523,8 +552,7 @@ private:
         return nullptr;
       const char* digits = q;
       uint64_t index = 0;  // wraps harmlessly on a long word, which is then not taken
-      for (; static_cast<unsigned>(*q - '0') <= 9; ++q)
-        index = index * 10 + static_cast<unsigned>(*q - '0');
+      q = ReadDigits(q, iEnd, index);
       if (q - digits > 9 || (*q != ' ' && *q != '\n' && *q != '\r'))
         return nullptr;
       corners[size++] = static_cast<int>(index) - 1;

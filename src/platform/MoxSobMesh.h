@@ -175,6 +175,8 @@ private:
   friend class MoxSobMeshBulkBuild;
   void ReserveElements(int iNbVertices, int iNbEdges, int iNbFaces);
   MoxSobFace* NewFaceOnCheckedCorners(MoxSobVertex* const* iCorners, MoxSobEdge** ioEdges, int iCount);
+  template <int kCount>  // the same for iCount == kCount (0: any count)
+  MoxSobFace* NewFaceOnCheckedCornersOf(MoxSobVertex* const* iCorners, MoxSobEdge** ioEdges, int iCount);
   // Ends a bulk build: the next Update() need not read the elements made so far, as every edge
   // has a face and iUnused (iNbUnused of them) are the only vertices without one.
   void EndBulkBuild(MoxSobVertex* const* iUnused, size_t iNbUnused);

@@ -24,6 +24,19 @@ void MoxSobMesh::ReserveElements(int iNbVertices, int iNbEdges, int iNbFaces)
 
 MoxSobFace* MoxSobMesh::NewFaceOnCheckedCorners(MoxSobVertex* const* iCorners, MoxSobEdge** ioEdges, int iCount)
 {
+  // Triangles and quads, nearly every face, with their loops unrolled.
+  if (iCount == 4)
+    return NewFaceOnCheckedCornersOf<4>(iCorners, ioEdges, iCount);
+  if (iCount == 3)
+    return NewFaceOnCheckedCornersOf<3>(iCorners, ioEdges, iCount);
+  return NewFaceOnCheckedCornersOf<0>(iCorners, ioEdges, iCount);
+}
+
+template <int kCount>
+MoxSobFace* MoxSobMesh::NewFaceOnCheckedCornersOf(MoxSobVertex* const* iCorners, MoxSobEdge** ioEdges, int iCount)
+{
+  if (kCount > 0)
+    iCount = kCount;
   // Edges in the order NewEdge would have made them: a face's new edges before the face. A new
   // edge's first face starts it at its end 0, as made.
   for (int i = 0; i < iCount; ++i) {

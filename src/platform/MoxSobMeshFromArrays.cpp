@@ -428,17 +428,33 @@ void MoxSobMeshFaceBuilder::Grow(size_t iNbVertices)
 
 MoxSobMeshFaceBuilder::Outcome MoxSobMeshFaceBuilder::AddFace(const int* iCorners, int iCount)
 {
-  const int n = iCount;
+  // Triangles and quads, nearly every face, with their loops unrolled.
+  if (iCount == 4)
+    return AddFaceOf<4>(iCorners, iCount);
+  if (iCount == 3)
+    return AddFaceOf<3>(iCorners, iCount);
+  return AddFaceOf<0>(iCorners, iCount);
+}
+
+template <int kCount>
+MoxSobMeshFaceBuilder::Outcome MoxSobMeshFaceBuilder::AddFaceOf(const int* iCorners, int iCount)
+{
+  const int n = kCount > 0 ? kCount : iCount;
   if (_Refused || n < 3)
     return _Refused = true, kRefused;
   MoxSobVertex* const* vertices = _VertexList->begin();
   const int nbVertices = _VertexList->Size();
   if (_LastEdge.size() < static_cast<size_t>(nbVertices))
     Grow(static_cast<size_t>(nbVertices));
-  if (_FaceCorners.size() < static_cast<size_t>(n)) {
+  // A face of a known count keeps its corners and edges on the stack.
+  MoxSobVertex* fixedCorners[kCount > 0 ? kCount : 1];
+  MoxSobEdge* fixedEdges[kCount > 0 ? kCount : 1];
+  if (kCount == 0 && _FaceCorners.size() < static_cast<size_t>(n)) {
     _FaceCorners.resize(static_cast<size_t>(n));
     _FaceEdges.resize(static_cast<size_t>(n));
   }
+  MoxSobVertex** faceCorners = kCount > 0 ? fixedCorners : _FaceCorners.data();
+  MoxSobEdge** faceEdges = kCount > 0 ? fixedEdges : _FaceEdges.data();
   if (n > kSmallFace && _Stamp.empty())
     _Stamp.Assign(static_cast<size_t>(nbVertices), -1);
   const int* face = iCorners;
@@ -456,26 +472,27 @@ MoxSobMeshFaceBuilder::Outcome MoxSobMeshFaceBuilder::AddFace(const int* iCorner
         return _Refused = true, kRefused;
       _Stamp[static_cast<size_t>(v)] = f;
     }
-    _FaceCorners[static_cast<size_t>(i)] = vertices[v];
+    faceCorners[i] = vertices[v];
   }
   // Each edge is new, or was made by one face before, which runs it the other way.
   MoxSobEdge* const* edges = _EdgeList->begin();
   for (int i = 0; i < n; ++i) {
     const int a = face[i];
     const int b = face[i + 1 == n ? 0 : i + 1];
-    MoxSobVertex* start = _FaceCorners[static_cast<size_t>(i)];
-    MoxSobVertex* end = _FaceCorners[static_cast<size_t>(i + 1 == n ? 0 : i + 1)];
+    MoxSobVertex* start = faceCorners[i];
+    MoxSobVertex* end = faceCorners[i + 1 == n ? 0 : i + 1];
     MoxSobEdge* edge = nullptr;
     for (int e = _LastEdge[static_cast<size_t>(std::min(a, b))]; e >= 0; e = _EarlierEdge[static_cast<size_t>(e)]) {
-      const int runs = MoxSobMeshBulkBuild::Runs(edges[e], start, end);
+      MoxSobEdge* made = edges[e];
+      const int runs = MoxSobMeshBulkBuild::Runs(made, start, end);
       if (runs == 0)
         continue;
-      if (runs > 0 || edges[e]->GetNbFaces() != 1)
+      if (runs > 0 || made->GetNbFaces() != 1)
         return _Refused = true, kRefused;  // run the same way, or a third face
-      edge = edges[e];
+      edge = made;
       break;
     }
-    _FaceEdges[static_cast<size_t>(i)] = edge;
+    faceEdges[i] = edge;
   }
   // Accepted: nothing above changed the mesh or the edge records. The face's new edges will
   // be the next in the edge list, in corner order: they join the chains of their smaller ends.
@@ -483,13 +500,13 @@ MoxSobMeshFaceBuilder::Outcome MoxSobMeshFaceBuilder::AddFace(const int* iCorner
   for (int i = 0; i < n; ++i) {
     const int v = face[i];
     _Used[static_cast<size_t>(v) / 64] |= uint64_t(1) << (v % 64);
-    if (_FaceEdges[static_cast<size_t>(i)] != nullptr)
+    if (faceEdges[i] != nullptr)
       continue;
     const size_t low = static_cast<size_t>(std::min(v, face[i + 1 == n ? 0 : i + 1]));
     _EarlierEdge.push_back(_LastEdge[low]);
     _LastEdge[low] = newEdge++;
   }
-  MoxSobMeshBulkBuild::Face(_Mesh, _FaceCorners.data(), _FaceEdges.data(), n);
+  MoxSobMeshBulkBuild::Face(_Mesh, faceCorners, faceEdges, n);
   ++_NbFaces;
   return kAdded;
 }

@@ -108,6 +108,9 @@ public:
               MoxSobMeshArraysError* oError);
 
 private:
+  // AddFace for faces of kCount corners (0: any count, given by iCount).
+  template <int kCount>
+  Outcome AddFaceOf(const int* iCorners, int iCount);
   void Grow(size_t iNbVertices);
 
   MoxSobMesh& _Mesh;

@@ -435,6 +435,37 @@ TEST(ObjRead, ReadsTheReaderFaultMeshes)
 // The plain lines ("v X Y Z" with short decimals, "f I J K ..." with plain indices) are read by a
 // shorter path than the others: every near miss of that form must read as the plain form does,
 // and a plain line cut by the end of a 1 MiB block must be read whole from the next one.
+// Plain indices of every length up to ten digits, ended by every kind of byte, at the very end
+// of the text (where fewer than eight bytes follow) and before more lines, read as the general
+// path reads them (a tab after the "f" sends the line there): the same mesh, or the same message
+// on the same line (an index out of range shows the value read).
+TEST(ObjRead, ReadsPlainIndicesOfEveryLengthAsTheGeneralPath)
+{
+  const std::string vertices = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\n";
+  const char* numbers[] = {"1",        "3",        "4",         "12",        "345",       "4567",
+                           "98765",    "123456",   "1000000",   "7654321",   "99999999",  "10000001",
+                           "123456789", "999999999", "2147483647", "9999999999"};
+  const char* ends[] = {"", "\n", "\r\n", " \n", " ", ":", "/1", "a", "\x80", "\xff", "\t", "0"};
+  const char* afters[] = {"", "\n# a comment line long enough to be read past\n"};
+  for (const char* number : numbers)
+    for (const char* end : ends)
+      for (const char* after : afters) {
+        const std::string corners = std::string(" 1 2 ") + number + end + after;
+        MoxObjError plainError, generalError;
+        std::unique_ptr<MoxSobMesh> plain = MoxReadObjText(vertices + "f" + corners, "i.obj", &plainError);
+        std::unique_ptr<MoxSobMesh> general = MoxReadObjText(vertices + "f\t" + corners.substr(1), "i.obj", &generalError);
+        const std::string where = std::string("f 1 2 ") + number + " ended by " + std::to_string(std::strlen(end)) +
+                                  " bytes " + (after[0] != 0 ? "before more" : "at the end");
+        ASSERT_EQ(plain != nullptr, general != nullptr) << where << ": " << plainError.ToString() << " / " << generalError.ToString();
+        if (plain) {
+          EXPECT_EQ(WriteText(*plain), WriteText(*general)) << where;
+        } else {
+          EXPECT_EQ(plainError.line, generalError.line) << where;
+          EXPECT_EQ(plainError.message, generalError.message) << where;
+        }
+      }
+}
+
 TEST(ObjRead, ReadsPlainLinesAndTheirNearMissesAlike)
 {
   const int n = 40;
