@@ -280,7 +280,10 @@ bool FacesApartBesideSharedOf(const FaceCorners& a, const FaceCorners& b)
     place[0] = i;
     place[1] = __builtin_ctz(inB[i]);
   }
-  auto adjacent = [](int i, int j, int n) { return i + 1 == j || j + 1 == i || (i == 0 && j == n - 1) || (j == 0 && i == n - 1); };
+  // Places i and j next to each other in a cycle of n (without a division).
+  auto adjacent = [](int i, int j, int n) {
+    return i + 1 == j || j + 1 == i || (i == 0 && j == n - 1) || (j == 0 && i == n - 1);
+  };
   // One shared edge: it must be an edge of both faces.
   if (nbShared == 2 && (!adjacent(first[0], second[0], na) || !adjacent(first[1], second[1], nb)))
     return false;
