@@ -89,14 +89,18 @@ private:
   // each node above the box of its two children (the last one alone where a level has an odd
   // count); a node is done when every part of every block under it is hashed, and queries pass
   // done nodes over. Hashed vertices are chained by bucket (head[b], entries[head[b]].next, ...,
-  // -1 ends), each with its cell's whole hash.
+  // -1 ends) in groups: the vertices of one hashed part that lie in one cell, with that cell's
+  // whole hash (a part's few consecutive vertices mostly share a cell: about 2.5 bytes a hashed
+  // vertex instead of 16 for an entry each).
   struct FarVertices
   {
     struct Entry
     {
-      uint64_t hash;
-      int vertex;  // creation number
+      uint32_t hashLow;  // the cell's hash, in two halves
+      uint32_t hashHigh;
       int next;
+      int first;      // creation number of the part's first vertex
+      uint32_t ones;  // bit i: vertex first + i is in the group
     };
     double cell = 0.0;
     double margin = 0.0;  // a judged face's box grows by this (the boundary's mean edge)

@@ -63,6 +63,7 @@ int64_t RegionCoordinate(int64_t iCell)
 constexpr size_t kPartVertices = 8;
 constexpr size_t kParts = kMoxSobVertexBlock / kPartVertices;
 static_assert(kMoxSobVertexBlock % kPartVertices == 0 && kParts <= 64, "a block splits into at most 64 parts");
+static_assert(kPartVertices <= 32, "a part's vertices are bits of a 32-bit word");
 constexpr uint64_t kAllParts = kParts == 64 ? ~uint64_t(0) : (uint64_t(1) << kParts) - 1;
 // Hashed vertices per bucket before the buckets double.
 constexpr size_t kPerBucket = 4;
@@ -226,22 +227,38 @@ void MoxSmaCollisionGuard::HashParts(size_t iBlock, const Test& iTest)
 
 void MoxSmaCollisionGuard::HashVertices(size_t iFirst, size_t iLast)
 {
+  // The part's live vertices grouped by cell, groups in the order of their first vertex.
+  uint64_t hashes[kPartVertices];
+  uint32_t ones[kPartVertices];
+  size_t nbGroups = 0;
   for (size_t id = iFirst; id < iLast; ++id) {
     const MoxSobVertex* vertex = _Mesh->GetMadeVertex(static_cast<int>(id));
     if (!vertex->IsAlive())
       continue;
     const uint64_t h = CellHash(vertex->GetCoords());
-    int& head = _Far.head[static_cast<size_t>(h & _Far.mask)];
-    _Far.entries.push_back(FarVertices::Entry{h, static_cast<int>(id), head});
+    size_t g = 0;
+    while (g < nbGroups && hashes[g] != h)
+      ++g;
+    if (g == nbGroups) {
+      hashes[nbGroups] = h;
+      ones[nbGroups++] = 0;
+    }
+    ones[g] |= uint32_t(1) << (id - iFirst);
+  }
+  for (size_t g = 0; g < nbGroups; ++g) {
+    int& head = _Far.head[static_cast<size_t>(hashes[g] & _Far.mask)];
+    _Far.entries.push_back(FarVertices::Entry{static_cast<uint32_t>(hashes[g]), static_cast<uint32_t>(hashes[g] >> 32),
+                                              head, static_cast<int>(iFirst), ones[g]});
     head = static_cast<int>(_Far.entries.size() - 1);
   }
   if (_Far.entries.size() > kPerBucket * (_Far.mask + 1)) {
-    // Twice the buckets, rechained in the order the vertices were hashed.
+    // Twice the buckets, rechained in the order the groups were made. The buckets are far fewer
+    // than 2^32 (fewer than the vertices), so the hash's low half picks the bucket.
     while (_Far.entries.size() > kPerBucket * (_Far.mask + 1))
       _Far.mask = 2 * _Far.mask + 1;
     _Far.head.assign(_Far.mask + 1, -1);
     for (size_t k = 0; k < _Far.entries.size(); ++k) {
-      int& head = _Far.head[static_cast<size_t>(_Far.entries[k].hash & _Far.mask)];
+      int& head = _Far.head[static_cast<size_t>(_Far.entries[k].hashLow & _Far.mask)];
       _Far.entries[k].next = head;
       head = static_cast<int>(k);
     }
@@ -266,11 +283,17 @@ void MoxSmaCollisionGuard::RevealCell(uint64_t iHash)
 {
   // In decreasing creation order, whatever order the blocks were hashed in.
   _Far.found.clear();
+  const uint32_t low = static_cast<uint32_t>(iHash), high = static_cast<uint32_t>(iHash >> 32);
   for (int k = _Far.head[static_cast<size_t>(iHash & _Far.mask)]; k >= 0; k = _Far.entries[static_cast<size_t>(k)].next) {
     const FarVertices::Entry& entry = _Far.entries[static_cast<size_t>(k)];
-    const size_t id = static_cast<size_t>(entry.vertex);
-    if (entry.hash == iHash && (_Far.revealed[id / 64] & (uint64_t(1) << (id % 64))) == 0)
-      _Far.found.push_back(entry.vertex);
+    if (entry.hashLow != low || entry.hashHigh != high)
+      continue;
+    for (uint32_t ones = entry.ones; ones != 0; ones &= ones - 1) {
+      const int vertex = entry.first + __builtin_ctz(ones);
+      const size_t id = static_cast<size_t>(vertex);
+      if ((_Far.revealed[id / 64] & (uint64_t(1) << (id % 64))) == 0)
+        _Far.found.push_back(vertex);
+    }
   }
   if (_Far.found.size() > 1)
     std::sort(_Far.found.begin(), _Far.found.end(), [](int a, int b) { return a > b; });
