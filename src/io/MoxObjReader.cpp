@@ -501,7 +501,9 @@ private:
       const auto result = std::from_chars(word, p, oValue);
       return result.ec == std::errc() && result.ptr == p && std::isfinite(oValue) ? p : nullptr;
     }
-    const double value = nbDecimals == 0 ? static_cast<double>(mantissa) : static_cast<double>(mantissa) / kPowers[nbDecimals];
+    // At most 15 digits: the mantissa converts exactly, through the signed conversion.
+    const double digits = static_cast<double>(static_cast<int64_t>(mantissa));
+    const double value = nbDecimals == 0 ? digits : digits / kPowers[nbDecimals];
     oValue = negative ? -value : value;
     return p;
   }

@@ -45,7 +45,7 @@ public:
     Key() {}
   };
   // The mesh and creation number are those of the place the mesh builds the vertex in.
-  MoxSobVertex(Key, const double iCoords[3]);
+  MoxSobVertex(Key, const double iCoords[3]) : _Coords{iCoords[0], iCoords[1], iCoords[2]} { SetFlags(kAlive); }
   MoxSobVertex(const MoxSobVertex&) = delete;
   MoxSobVertex& operator=(const MoxSobVertex&) = delete;
 

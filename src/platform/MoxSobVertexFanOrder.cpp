@@ -13,14 +13,6 @@
 
 #include "MoxSobMesh.h"
 
-MoxSobVertex::MoxSobVertex(Key, const double iCoords[3])
-{
-  _Coords[0] = iCoords[0];
-  _Coords[1] = iCoords[1];
-  _Coords[2] = iCoords[2];
-  SetFlags(kAlive);
-}
-
 MoxListPtrMoxSobEdge* MoxSobVertex::OrderedEdges() const
 {
   const uint32_t number = Flags() >> kListNumberShift;
