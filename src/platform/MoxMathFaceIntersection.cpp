@@ -230,7 +230,7 @@ bool ReadCorners(const MoxSobFace* iFace, FaceCorners& oCorners)
   // A live face's corner i starts its edge i + 1 in its direction.
   MoxListPtrMoxSobEdge* edges = nullptr;
   iFace->GetEdges(edges);
-  const auto corner = [iFace, edges](int i) { return (*edges)[i + 1]->GetStartVertex(iFace); };
+  const auto corner = [iFace, edges](int i) { return (*edges)[i + 1]->GetFaceStartVertex(iFace); };
   // Quads and triangles, most faces, with their counts fixed.
   if (n == 4)
     return ReadCornersOf<4>(n, corner, oCorners);

@@ -31,8 +31,17 @@ public:
   {
     if (iFace == nullptr)
       return End((_Ends[0] & kOwnStartIsEnd1) != 0 ? 1 : 0);
-    // Which of the two faces it is picks a bit, not a branch: a face's edges have it on either
-    // side at random, which a branch mispredicts.
+    if (iFace == _Faces[0])
+      return End((_Ends[1] & kFace0StartIsEnd1) != 0 ? 1 : 0);
+    if (iFace == _Faces[1])
+      return End((_Ends[1] & kFace1StartIsEnd1) != 0 ? 1 : 0);
+    return nullptr;
+  }
+  // The same for a face (not null), the side picked by a bit instead of a branch: a walk over a
+  // face's corners finds the face on either side of its edges at random, which a branch
+  // mispredicts.
+  MoxSobVertex* GetFaceStartVertex(const MoxSobFace* iFace) const
+  {
     const bool first = iFace == _Faces[0];
     if (!first && iFace != _Faces[1])
       return nullptr;
