@@ -32,6 +32,7 @@
 #include "MoxMathFaceIntersection.h"
 #include "MoxSmoRailLimiter.h"
 #include "MoxSobFaceGrid.h"
+#include "MoxSobMesh.h"  // MoxSobVertexBlockBox
 
 class MoxSobMesh;
 class MoxSobVertex;
@@ -119,7 +120,9 @@ private:
     // consecutive vertices each, the live ones' box), and each part is hashed on its own the
     // first time a query meets it.
     std::vector<int> partsOf;            // per block: where its parts begin, -1 while unread
-    std::vector<MoxMathBox> partBoxes;   // the parts of the blocks read, one after the other
+    // The parts of the blocks read, one after the other, in floats rounded outwards like the
+    // blocks' own boxes (a query may hash a part a rounding away from it: nothing is missed).
+    std::vector<MoxSobVertexBlockBox> partBoxes;
     std::vector<uint64_t> partsHashed;   // per block read: one bit per part hashed (or empty)
     uint64_t mask = 0;  // buckets - 1 (a power of two)
     std::vector<int> head;

@@ -65,6 +65,11 @@ constexpr size_t kParts = kMoxSobVertexBlock / kPartVertices;
 static_assert(kMoxSobVertexBlock % kPartVertices == 0 && kParts <= 64, "a block splits into at most 64 parts");
 static_assert(kPartVertices <= 32, "a part's vertices are bits of a 32-bit word");
 constexpr uint64_t kAllParts = kParts == 64 ? ~uint64_t(0) : (uint64_t(1) << kParts) - 1;
+MoxMathBox PartBox(const MoxSobVertexBlockBox& iBox)
+{
+  return MoxMathBox(iBox.low[0], iBox.low[1], iBox.low[2], iBox.high[0], iBox.high[1], iBox.high[2]);
+}
+
 // Hashed vertices per bucket before the buckets double.
 constexpr size_t kPerBucket = 4;
 // A tree node is named by its level (upper bits) and its place in the level.
@@ -210,14 +215,19 @@ void MoxSmaCollisionGuard::HashParts(size_t iBlock, const Test& iTest)
       }
       if (!any)
         empty |= uint64_t(1) << part;
-      _Far.partBoxes.push_back(box);
+      MoxSobVertexBlockBox rounded;
+      for (int a = 0; a < 3; ++a) {
+        rounded.low[a] = MoxSobFloatBelow(box.low[a]);
+        rounded.high[a] = MoxSobFloatAbove(box.high[a]);
+      }
+      _Far.partBoxes.push_back(rounded);
     }
     _Far.partsHashed.push_back(empty);
   }
   const size_t read = static_cast<size_t>(begin) / kParts;
   uint64_t& hashed = _Far.partsHashed[read];
   for (size_t part = 0; part < kParts; ++part)
-    if ((hashed & (uint64_t(1) << part)) == 0 && iTest(_Far.partBoxes[static_cast<size_t>(begin) + part])) {
+    if ((hashed & (uint64_t(1) << part)) == 0 && iTest(PartBox(_Far.partBoxes[static_cast<size_t>(begin) + part]))) {
       HashVertices(first + part * kPartVertices, std::min(first + (part + 1) * kPartVertices, last));
       hashed |= uint64_t(1) << part;
     }
