@@ -67,10 +67,7 @@ MoxSobFace* MoxSobMesh::NewFaceOnCheckedCornersOf(MoxSobVertex* const* iCorners,
       edge->_Faces[0] = face;  // made above
     } else {
       across = edge->_Faces[0];
-      edge->_Faces[1] = face;
-      edge->SetFlag(1, MoxSobEdge::kFace1StartIsEnd1, iCorners[i] == edge->End(1));
-      SetFreeBoundaryBit(edge, false);
-      --_NbFreeBoundaryEdges;
+      AttachFace(edge, face, iCorners[i]);
     }
     if (i == 0)
       firstAcross = across;

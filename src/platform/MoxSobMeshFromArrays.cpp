@@ -521,7 +521,9 @@ bool MoxSobMeshFaceBuilder::Finish(const int64_t* iCreaseEnds, const double* iCr
   _Mesh.GetVertices(vertexList);
   MoxSobVertex* const* vertices = vertexList->begin();
   const int nbVertices = vertexList->Size();
-  Grow(static_cast<size_t>(nbVertices));
+  // The use bits also cover the vertices made after the last face.
+  if (_Used.size() < static_cast<size_t>(nbVertices) / 64 + 1)
+    _Used.resize(static_cast<size_t>(nbVertices) / 64 + 1, 0);
   // The vertices no face uses are the only ones the next Update() has to look at.
   std::vector<MoxSobVertex*> unused;
   for (int v = 0; v < nbVertices; ++v)

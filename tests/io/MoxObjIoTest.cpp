@@ -231,6 +231,40 @@ TEST(ObjRead, AcceptsForwardReferencesAndSharedFirstEdges)
   EXPECT_EQ(CountBoundaryLoops(*mesh), 1);
 }
 
+// A file the first pass cannot take as it reads (a face naming a vertex further down, a face the
+// builder refuses) is read a second time from its start: the same mesh, or the same error at the
+// same line, as the text gives.
+TEST(ObjRead, FileReadAgainFromItsStartMatchesTheText)
+{
+  ScratchFolder folder;
+  ASSERT_FALSE(folder.path.empty());
+  const struct
+  {
+    const char* name;
+    const char* text;
+    bool refused;
+  } cases[] = {
+    {"forward.obj", "f 1 2 5 4\nf 5 2 3 6\nv 0 0 0\nv 1 0 0\nv 2 0 0\nv 0 1 0\nv 1 1 0\nv 2 1 0\n", false},
+    {"same-way.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3\nf 1 2 4\n", true},
+  };
+  for (const auto& c : cases) {
+    const std::string path = folder.path + "/" + c.name;
+    std::ofstream(path) << c.text;
+    MoxObjError fromText, fromFile;
+    const std::unique_ptr<MoxSobMesh> textMesh = MoxReadObjText(c.text, c.name, &fromText);
+    const std::unique_ptr<MoxSobMesh> fileMesh = MoxReadObjFile(path, &fromFile);
+    ASSERT_EQ(textMesh == nullptr, c.refused) << c.name << ": " << fromText.ToString();
+    ASSERT_EQ(fileMesh == nullptr, c.refused) << c.name << ": " << fromFile.ToString();
+    if (textMesh != nullptr) {
+      EXPECT_EQ(FaceCorners(*fileMesh), FaceCorners(*textMesh)) << c.name;
+    } else {
+      EXPECT_GT(fromFile.line, 0) << c.name;
+      EXPECT_EQ(fromFile.line, fromText.line) << c.name;
+      EXPECT_EQ(fromFile.message, fromText.message) << c.name;
+    }
+  }
+}
+
 TEST(ObjWrite, ReplacesAFileWholeAndLeavesNoTemporaryFile)
 {
   ScratchFolder folder;
