@@ -34,10 +34,8 @@ public:
   {
     if (!_Read)
       return MoxGetFaceBox(_Face);
-    MoxMathBox box = MoxMathBox::Empty();
-    for (int i = 0; i < _Corners.count; ++i)
-      box.Add(_Corners.point[i][0], _Corners.point[i][1], _Corners.point[i][2]);
-    return box;
+    return MoxMathBox(_Corners.low[0], _Corners.low[1], _Corners.low[2], _Corners.high[0], _Corners.high[1],
+                      _Corners.high[2]);
   }
 
 private:

@@ -47,26 +47,6 @@ uint64_t HashCell(int64_t iX, int64_t iY, int64_t iZ)
   return h ^ (h >> 29);
 }
 
-// Narrows [ioT0, ioT1], shares of the segment iFrom + t iD, to its part inside the box [iLow,
-// iHigh]; false when no part of it lies inside (or a share is not a number).
-bool ClipToBox(const double iFrom[3], const double iD[3], const double iLow[3], const double iHigh[3], double& ioT0, double& ioT1)
-{
-  for (int a = 0; a < 3; ++a) {
-    if (iD[a] == 0.0) {
-      if (iFrom[a] < iLow[a] || iFrom[a] > iHigh[a])
-        return false;
-      continue;
-    }
-    double ta = (iLow[a] - iFrom[a]) / iD[a];
-    double tb = (iHigh[a] - iFrom[a]) / iD[a];
-    if (ta > tb)
-      std::swap(ta, tb);
-    ioT0 = std::max(ioT0, ta);
-    ioT1 = std::min(ioT1, tb);
-  }
-  return ioT0 <= ioT1;
-}
-
 // Cells remembered as revealed lately (a power of two).
 constexpr size_t kRecentCells = 4096;
 constexpr uint64_t kNoCell = ~uint64_t(0);
@@ -467,7 +447,7 @@ void MoxSmaCollisionGuard::RevealAlong(const double iFrom[3], const double iTo[3
   const double d[3] = {iTo[0] - iFrom[0], iTo[1] - iFrom[1], iTo[2] - iFrom[2]};
   // Only the part of the segment where vertices lie: its share [t0, t1] inside their box.
   double t0 = 0.0, t1 = 1.0;
-  if (!ClipToBox(iFrom, d, _Far.box.low, _Far.box.high, t0, t1))
+  if (!MoxClipSegmentToBox(iFrom, d, _Far.box.low, _Far.box.high, t0, t1))
     return;
   const double length = (t1 - t0) * std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
   if (!std::isfinite(length))
@@ -491,7 +471,7 @@ void MoxSmaCollisionGuard::RevealAlong(const double iFrom[3], const double iTo[3
       lowEnd[a] = (static_cast<double>(_Far.cellLow[a]) - 1.5) * c;
       highEnd[a] = (static_cast<double>(_Far.cellHigh[a]) + 2.5) * c;
     }
-    if (!ClipToBox(iFrom, d, lowEnd, highEnd, s0, s1))
+    if (!MoxClipSegmentToBox(iFrom, d, lowEnd, highEnd, s0, s1))
       return;
     const double span = t1 - t0;
     if (span > 0.0) {

@@ -403,20 +403,9 @@ void MoxSobFaceGrid::QuerySegment(const double iFrom[3], const double iTo[3], st
   // is rounded far below the margin, so no point of the segment inside the bounds is left out.
   const double d[3] = {iTo[0] - iFrom[0], iTo[1] - iFrom[1], iTo[2] - iFrom[2]};
   double t0 = 0.0, t1 = 1.0;
-  bool inBounds = _Bounds.IsFinite();
-  for (int i = 0; i < 3 && inBounds; ++i) {
-    const double low = _Bounds.low[i] - margin, high = _Bounds.high[i] + margin;
-    if (d[i] == 0.0) {
-      inBounds = iFrom[i] >= low && iFrom[i] <= high;
-      continue;
-    }
-    double ta = (low - iFrom[i]) / d[i], tb = (high - iFrom[i]) / d[i];
-    if (ta > tb)
-      std::swap(ta, tb);
-    t0 = std::max(t0, ta);
-    t1 = std::min(t1, tb);
-    inBounds = t0 <= t1;
-  }
+  MoxMathBox bounds = _Bounds;
+  bounds.Grow(margin);
+  const bool inBounds = _Bounds.IsFinite() && MoxClipSegmentToBox(iFrom, d, bounds.low, bounds.high, t0, t1);
   double pieces = 0.0;
   for (int i = 0; i < 3; ++i)
     pieces = std::max(pieces, std::fabs(d[i]) * (t1 - t0) / _Size);

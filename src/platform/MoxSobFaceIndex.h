@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <limits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class MoxSobFace;
@@ -87,6 +88,27 @@ struct MoxMathBox
     return true;
   }
 };
+
+// Narrows [ioT0, ioT1], shares of the segment iFrom + t iD, to its part inside the box [iLow,
+// iHigh]; false when no part of it lies inside (or a share is not a number).
+inline bool MoxClipSegmentToBox(const double iFrom[3], const double iD[3], const double iLow[3], const double iHigh[3],
+                                double& ioT0, double& ioT1)
+{
+  for (int a = 0; a < 3; ++a) {
+    if (iD[a] == 0.0) {
+      if (iFrom[a] < iLow[a] || iFrom[a] > iHigh[a])
+        return false;
+      continue;
+    }
+    double ta = (iLow[a] - iFrom[a]) / iD[a];
+    double tb = (iHigh[a] - iFrom[a]) / iD[a];
+    if (ta > tb)
+      std::swap(ta, tb);
+    ioT0 = std::max(ioT0, ta);
+    ioT1 = std::min(ioT1, tb);
+  }
+  return ioT0 <= ioT1;
+}
 
 // The box of a face's corners grown by iMargin; the empty box for a null face or one without corners.
 MoxMathBox MoxGetFaceBox(const MoxSobFace* iFace, double iMargin = 0.0);
