@@ -88,6 +88,9 @@ TEST(RunWarnings, SayWhatTheRunDidShortOfItsWork)
      },
      "[limit] 2 first-ring point(s) could not be placed where they keep the input's limit surface (rails shortened "
      "or faces repaired); the surface may move there\n"},
+    {"the limit-shift plugin could not be loaded",
+     [](RunSummary& s) { s.limitShiftProblem = "libMoxLimitShift.so: cannot open shared object file"; },
+     "[limit] the report has no limit-surface shift: libMoxLimitShift.so: cannot open shared object file\n"},
   };
   for (const WarningCase& c : cases) {
     RunSummary summary = CleanRun();

@@ -1,7 +1,7 @@
 // LoadedLimitShift: the limit-surface shift of the program's report, measured by the plugin
 // libMoxLimitShift (OpenSubdiv), which is loaded the first time a shift is asked for: a run
-// without a report never loads OpenSubdiv. The plugin is looked up as the program's own libraries
-// are (its run path, beside them).
+// without a report never loads OpenSubdiv. The plugin is opened in the folder the operator library
+// was loaded from.
 // Preconditions: those of MoxLimitShift. Failure: a negative shift, as MoxLimitShift gives when
 // it cannot measure; when the plugin cannot be loaded, oError (if given) also says why.
 #pragma once
