@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -24,16 +25,82 @@ namespace {
 const size_t kMaxNumber = 24;
 const size_t kMaxInteger = 11;
 
-inline char* PutNumber(char* oAt, double iValue)
+// The decimal digits of 00 to 99, two by two.
+const char kDigitPairs[201] =
+  "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+  "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+  "8081828384858687888990919293949596979899";
+
+// The decimal digits of iValue, as to_chars writes them (no sign, no leading zeros); the digits
+// are counted first and then filled from the last, two at a time.
+inline char* PutUnsigned(char* oAt, uint32_t iValue)
+{
+  int digits = 1;
+  for (uint32_t bound = 10; digits < 10 && iValue >= bound; bound *= 10)
+    ++digits;
+  char* at = oAt + digits;
+  while (iValue >= 100) {
+    const uint32_t pair = (iValue % 100) * 2;
+    iValue /= 100;
+    *--at = kDigitPairs[pair + 1];
+    *--at = kDigitPairs[pair];
+  }
+  if (iValue >= 10) {
+    *--at = kDigitPairs[iValue * 2 + 1];
+    *--at = kDigitPairs[iValue * 2];
+  } else {
+    *--at = static_cast<char>('0' + iValue);
+  }
+  return oAt + digits;
+}
+
+// The last forms written (8192 slots), by the bits of their number: a mesh's coordinates repeat (the vertices
+// of a grid line or of the rings grown from one vertex often share one), and the shortest
+// round-trip form costs some 550 instructions where a look-up here costs a few. A slot of an equal
+// number holds that number's form, so the text is the same with or without it.
+class NumberForms
+{
+public:
+  char* Put(char* oAt, double iValue)
+  {
+    if (!_Slots)
+      _Slots.reset(new Slot[kSlots]());
+    uint64_t bits;
+    std::memcpy(&bits, &iValue, sizeof(bits));
+    Slot& slot = _Slots[(bits * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits)];
+    if (slot.size == 0 || slot.bits != bits) {
+      slot.bits = bits;
+      slot.size = static_cast<uint8_t>(std::to_chars(slot.text, slot.text + sizeof(slot.text), iValue).ptr - slot.text);
+    }
+    std::memcpy(oAt, slot.text, sizeof(slot.text));
+    return oAt + slot.size;
+  }
+
+private:
+  static const int kSlotBits = 13;
+  static const size_t kSlots = size_t(1) << kSlotBits;
+  struct Slot
+  {
+    uint64_t bits;
+    uint8_t size;  // 0: empty
+    char text[kMaxNumber + 7];
+  };
+  std::unique_ptr<Slot[]> _Slots;
+};
+
+inline char* PutNumber(char* oAt, double iValue, NumberForms& ioForms)
 {
   // A whole number of at most four digits has no shorter form than its digits: written as an
   // integer, which is what to_chars writes for it, only faster. Minus zero keeps its sign.
   if (iValue > -10000.0 && iValue < 10000.0) {
     const int whole = static_cast<int>(iValue);
-    if (static_cast<double>(whole) == iValue && !(whole == 0 && std::signbit(iValue)))
-      return std::to_chars(oAt, oAt + 8, whole).ptr;
+    if (static_cast<double>(whole) == iValue && !(whole == 0 && std::signbit(iValue))) {
+      if (whole < 0)
+        *oAt++ = '-';
+      return PutUnsigned(oAt, static_cast<uint32_t>(whole < 0 ? -whole : whole));
+    }
   }
-  return std::to_chars(oAt, oAt + kMaxNumber + 8, iValue).ptr;
+  return ioForms.Put(oAt, iValue);
 }
 
 inline char* PutInteger(char* oAt, long long iValue)
@@ -145,7 +212,9 @@ template <class Sink>
 bool FormatObj(MoxSobMesh& iMesh, const ObjLayout& iLayout, Sink& ioSink, std::string* oError)
 {
   const std::vector<int>& position = iLayout.position;
-  char line[256];
+  NumberForms forms;
+  // Room for a line's longest piece and the copy of a whole number slot past its end.
+  char line[256 + 64];
   char* at = line;
   at = std::copy_n("# ", 2, at);
   at = PutInteger(at, iMesh.GetNbVertices());
@@ -162,11 +231,11 @@ bool FormatObj(MoxSobMesh& iMesh, const ObjLayout& iLayout, Sink& ioSink, std::s
     at = line;
     *at++ = 'v';
     *at++ = ' ';
-    at = PutNumber(at, coords[0]);
+    at = PutNumber(at, coords[0], forms);
     *at++ = ' ';
-    at = PutNumber(at, coords[1]);
+    at = PutNumber(at, coords[1], forms);
     *at++ = ' ';
-    at = PutNumber(at, coords[2]);
+    at = PutNumber(at, coords[2], forms);
     *at++ = '\n';
     if (!ioSink.Append(line, at))
       return false;
@@ -185,7 +254,7 @@ bool FormatObj(MoxSobMesh& iMesh, const ObjLayout& iLayout, Sink& ioSink, std::s
       if (OutsideVertexList(iLayout, vertex))
         return CornerOutside(face, oError);
       *at++ = ' ';
-      at = PutInteger(at, position[static_cast<size_t>(vertex->GetId())]);
+      at = PutUnsigned(at, static_cast<uint32_t>(position[static_cast<size_t>(vertex->GetId())]));
       if (i % kCornersPerPiece == 0) {
         if (!ioSink.Append(line, at))
           return false;
@@ -209,11 +278,11 @@ bool FormatObj(MoxSobMesh& iMesh, const ObjLayout& iLayout, Sink& ioSink, std::s
     if (a == 0 || b == 0)
       continue;
     at = std::copy_n("t crease 2/1/0 ", 15, line);
-    at = PutInteger(at, a - 1);
+    at = PutUnsigned(at, static_cast<uint32_t>(a - 1));
     *at++ = ' ';
-    at = PutInteger(at, b - 1);
+    at = PutUnsigned(at, static_cast<uint32_t>(b - 1));
     *at++ = ' ';
-    at = PutNumber(at, edge->GetCrease());
+    at = PutNumber(at, edge->GetCrease(), forms);
     *at++ = '\n';
     if (!ioSink.Append(line, at))
       return false;

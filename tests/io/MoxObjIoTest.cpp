@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -366,6 +367,46 @@ TEST(ObjWrite, FileHoldsTheTextAcrossBuffers)
   EXPECT_TRUE(ReadWhole(path) == text);
   EXPECT_TRUE(MoxWriteObjFile(grid->mesh, "/dev/null", &error)) << error;
   EXPECT_EQ(folder.Entries(), std::vector<std::string>{"grid.obj"});
+}
+
+// Numbers are written as std::to_chars writes them: coordinates in their shortest round-trip
+// form, whole ones near the digit-count and sign boundaries included, and corner positions of one
+// to five digits (a grid of 10201 vertices).
+TEST(ObjWrite, WritesNumbersAsToChars)
+{
+  const double heights[] = {0.0, -0.0, 1.0, -1.0, 9.0, 10.0, -10.0, 99.0, 100.0, 999.0, 1000.0, 9999.0,
+                            -9999.0, 10000.0, -10000.0, 123456.0, 0.5, -0.25, 1e-300, 9999.5,
+                            0.30000000000000004, 123456789.12345679, -2147483648.0, 1e22};
+  const int count = static_cast<int>(sizeof(heights) / sizeof(heights[0]));
+  std::unique_ptr<TestMesh> grid =
+    MakeHeightGrid(100, 1.0, [&](int i, int j) { return heights[(j * 101 + i) % count]; });
+  MoxSobMesh& mesh = grid->mesh;
+  auto number = [](double value) {
+    char digits[64];
+    return std::string(digits, std::to_chars(digits, digits + sizeof(digits), value).ptr);
+  };
+  std::string expected = "# " + std::to_string(mesh.GetNbVertices()) + " vertices, " +
+                         std::to_string(mesh.GetNbFaces()) + " faces\n";
+  MoxListPtrMoxSobVertex* vertices = nullptr;
+  mesh.GetVertices(vertices);
+  std::vector<int> position;
+  for (MoxSobVertex* vertex : *vertices) {
+    const double* xyz = vertex->GetCoords();
+    expected += "v " + number(xyz[0]) + " " + number(xyz[1]) + " " + number(xyz[2]) + "\n";
+    position.resize(std::max(position.size(), static_cast<size_t>(vertex->GetId() + 1)));
+  }
+  int next = 0;
+  for (MoxSobVertex* vertex : *vertices)
+    position[static_cast<size_t>(vertex->GetId())] = ++next;
+  MoxListPtrMoxSobFace* faces = nullptr;
+  mesh.GetFaces(faces);
+  for (MoxSobFace* face : *faces) {
+    expected += "f";
+    for (int i = 1; i <= face->GetNbVertices(); ++i)
+      expected += " " + std::to_string(position[static_cast<size_t>(face->GetVertex(i)->GetId())]);
+    expected += "\n";
+  }
+  EXPECT_TRUE(WriteText(mesh) == expected);
 }
 
 // Every mesh of the shared test data reads into a sound mesh and survives a round trip.
