@@ -111,6 +111,9 @@ private:
     // them are never probed.
     int64_t cellLow[3] = {0, 0, 0};
     int64_t cellHigh[3] = {-1, -1, -1};
+    // The cells of the vertices' box grown by the margin.
+    int64_t boxCellLow[3] = {0, 0, 0};
+    int64_t boxCellHigh[3] = {-1, -1, -1};
     int nbVertices = 0;   // creation numbers below this are watched
     int nbLive = 0;       // live vertices when the watch began
     std::vector<MoxMathBox> nodes;  // the tree's levels one after the other, level 0 first
@@ -134,6 +137,17 @@ private:
     // Regions of kRegionCells cells a side whose blocks are all hashed, remembered lately by
     // hash like the cells: a query inside them needs no tree walk.
     std::vector<uint64_t> hashedRegions;
+    // When the cells that may hold a vertex are few (a few bytes a vertex), one bit per cell and
+    // per region instead of the two tables above, set once the cell is revealed (or pending) and
+    // once the region's blocks are hashed: nothing is forgotten, and a query over cells revealed
+    // already costs a bit test a cell. Bit of cell (x, y, z): ((x - cellLow[0]) * cellsY +
+    // y - cellLow[1]) * cellsZ + z - cellLow[2]; regions alike from regionLow.
+    bool dense = false;
+    int64_t cellsY = 0, cellsZ = 0;
+    int64_t regionLow[3] = {0, 0, 0};
+    int64_t regionsY = 0, regionsZ = 0;
+    std::vector<uint64_t> cellsRevealed;
+    std::vector<uint64_t> regionsHashed;
     std::vector<uint64_t> pending;  // cells of the query at hand to reveal
     std::vector<int64_t> regions;   // regions of the query at hand to hash (x, y, z each)
     std::vector<MoxMathBox> regionBoxes;
@@ -163,6 +177,8 @@ private:
   // Adds the regions over the cells iLow to iHigh that are not known to be hashed to the
   // regions of the query at hand.
   void AddRegions(const int64_t iLow[3], const int64_t iHigh[3]);
+  // The bit of a region in regionsHashed (dense cells only; the region among the vertices').
+  size_t RegionBit(int64_t iX, int64_t iY, int64_t iZ) const;
   // Hashes the blocks of the regions of the query at hand and remembers them as hashed.
   void HashRegions();
   void RevealAll();

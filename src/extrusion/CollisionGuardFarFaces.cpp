@@ -26,11 +26,18 @@ namespace
 // Integer cell coordinates are clamped to this, so that the conversion stays defined.
 constexpr double kCellBound = 4.0e18;
 
-// Integer cell coordinate of a coordinate.
+// Integer cell coordinate of a coordinate: the floor of the quotient, clamped to the bound (a
+// quotient that is not a number gives the upper one). Within the bound the quotient truncates
+// exactly to an integer, one less than the floor for a negative non-integer.
 int64_t CellCoordinate(double iValue, double iCell)
 {
-  const double scaled = std::floor(iValue / iCell);
-  return static_cast<int64_t>(std::max(-kCellBound, std::min(kCellBound, scaled)));
+  const double scaled = iValue / iCell;
+  if (!(scaled < kCellBound))
+    return static_cast<int64_t>(kCellBound);
+  if (!(scaled > -kCellBound))
+    return -static_cast<int64_t>(kCellBound);
+  const int64_t truncated = static_cast<int64_t>(scaled);
+  return static_cast<double>(truncated) > scaled ? truncated - 1 : truncated;
 }
 
 // A clamped cell coordinate stands for every cell beyond it.
@@ -53,6 +60,11 @@ constexpr uint64_t kNoCell = ~uint64_t(0);
 // Regions remembered as hashed lately (a power of two), and their side in cells.
 constexpr size_t kRecentRegions = 4096;
 constexpr int64_t kRegionCells = 4;
+
+// The cells over the vertices' box are kept in bits when there are at most this many a live
+// vertex, or this many in all (a bit each).
+constexpr double kDenseCellsPerVertex = 32.0;
+constexpr double kDenseCellsAlways = 65536.0;
 
 int64_t RegionCoordinate(int64_t iCell)
 {
@@ -146,9 +158,32 @@ void MoxSmaCollisionGuard::WatchFarFaces(double iStepLength)
     _Far.cellHigh[a] = CellCoordinate(high[a], cell);
   }
   _Far.box.Grow(_Far.margin);
+  for (int a = 0; a < 3; ++a) {
+    _Far.boxCellLow[a] = CellCoordinate(_Far.box.low[a], cell);
+    _Far.boxCellHigh[a] = CellCoordinate(_Far.box.high[a], cell);
+  }
   _Far.mask = 63;
   _Far.head.assign(_Far.mask + 1, -1);
   _Far.revealed.assign(nbBlocks, 0);
+  // The cells over the vertices' box in bits when they are few enough, else the lossy tables.
+  double nbCells = 1.0, nbRegions = 1.0;
+  bool clamped = false;
+  for (int a = 0; a < 3; ++a) {
+    clamped = clamped || Clamped(_Far.cellLow[a]) || Clamped(_Far.cellHigh[a]);
+    nbCells *= static_cast<double>(_Far.cellHigh[a] - _Far.cellLow[a] + 1);
+    _Far.regionLow[a] = RegionCoordinate(_Far.cellLow[a]);
+    nbRegions *= static_cast<double>(RegionCoordinate(_Far.cellHigh[a]) - _Far.regionLow[a] + 1);
+  }
+  if (!clamped && nbCells <= std::max(kDenseCellsAlways, kDenseCellsPerVertex * static_cast<double>(_Far.nbLive))) {
+    _Far.dense = true;
+    _Far.cellsY = _Far.cellHigh[1] - _Far.cellLow[1] + 1;
+    _Far.cellsZ = _Far.cellHigh[2] - _Far.cellLow[2] + 1;
+    _Far.regionsY = RegionCoordinate(_Far.cellHigh[1]) - _Far.regionLow[1] + 1;
+    _Far.regionsZ = RegionCoordinate(_Far.cellHigh[2]) - _Far.regionLow[2] + 1;
+    _Far.cellsRevealed.assign(static_cast<size_t>(nbCells) / 64 + 1, 0);
+    _Far.regionsHashed.assign(static_cast<size_t>(nbRegions) / 64 + 1, 0);
+    return;
+  }
   // An empty slot holds a hash no cell is remembered by (that hash is never passed over).
   _Far.recent.assign(kRecentCells, kNoCell);
   _Far.hashedRegions.assign(kRecentRegions, kNoCell);
@@ -334,6 +369,17 @@ void MoxSmaCollisionGuard::RevealAll()
 
 bool MoxSmaCollisionGuard::Pend(int64_t iX, int64_t iY, int64_t iZ)
 {
+  if (_Far.dense) {
+    const size_t bit = static_cast<size_t>(((iX - _Far.cellLow[0]) * _Far.cellsY + iY - _Far.cellLow[1]) * _Far.cellsZ +
+                                           iZ - _Far.cellLow[2]);
+    uint64_t& word = _Far.cellsRevealed[bit / 64];
+    const uint64_t one = uint64_t(1) << (bit % 64);
+    if ((word & one) != 0)
+      return false;
+    word |= one;
+    _Far.pending.push_back(HashCell(iX, iY, iZ));
+    return true;
+  }
   const uint64_t h = HashCell(iX, iY, iZ);
   uint64_t& recent = _Far.recent[static_cast<size_t>(h & (kRecentCells - 1))];
   if (recent == h && h != kNoCell)
@@ -347,24 +393,31 @@ void MoxSmaCollisionGuard::RevealNear(const MoxMathBox& iBox)
 {
   if (_Far.nbVertices == 0 || _Far.all)
     return;
+  // The reach: the box grown by the margin, within the vertices' box grown by the margin. Most
+  // queries miss it: that is settled first, without a cell number.
+  double from[3], to[3];
+  for (int a = 0; a < 3; ++a) {
+    if (!std::isfinite(iBox.low[a]) || !std::isfinite(iBox.high[a]) || iBox.low[a] > iBox.high[a]) {
+      RevealAll();
+      return;
+    }
+    from[a] = iBox.low[a] - _Far.margin;
+    to[a] = iBox.high[a] + _Far.margin;
+    if (std::max(from[a], _Far.box.low[a]) > std::min(to[a], _Far.box.high[a]))
+      return;
+  }
   const double c = _Far.cell;
   int64_t low[3], high[3];
   double nbCells = 1.0;
   for (int a = 0; a < 3; ++a) {
-    if (!std::isfinite(iBox.low[a]) || !std::isfinite(iBox.high[a]) || iBox.low[a] > iBox.high[a]) {
-      nbCells = 1e300;
-      break;
-    }
-    // The reach: the grown box within the vertices' box grown by the margin.
-    const double from = std::max(iBox.low[a] - _Far.margin, _Far.box.low[a]);
-    const double to = std::min(iBox.high[a] + _Far.margin, _Far.box.high[a]);
-    if (from > to)
-      return;
-    nbCells *= static_cast<double>(CellCoordinate(to, c) - CellCoordinate(from, c) + 1);
+    // The reach's cells, those of the grown box clipped to the cells of the vertices' grown box
+    // (cell numbers keep the order of coordinates, so clipping commutes with them).
+    const int64_t first = CellCoordinate(from[a], c), last = CellCoordinate(to[a], c);
+    nbCells *= static_cast<double>(std::min(last, _Far.boxCellHigh[a]) - std::max(first, _Far.boxCellLow[a]) + 1);
     // Of its cells, those that may hold a vertex: a vertex of a cell of the reach lies in both
     // the reach and the vertices' own box, so its cell is among these.
-    low[a] = std::max(CellCoordinate(iBox.low[a] - _Far.margin, c), _Far.cellLow[a]);
-    high[a] = std::min(CellCoordinate(iBox.high[a] + _Far.margin, c), _Far.cellHigh[a]);
+    low[a] = std::max(first, _Far.cellLow[a]);
+    high[a] = std::min(last, _Far.cellHigh[a]);
   }
   // A reach over more cells than there are vertices: every vertex.
   if (nbCells > static_cast<double>(_Far.nbLive)) {
@@ -397,11 +450,22 @@ void MoxSmaCollisionGuard::AddRegions(const int64_t iLow[3], const int64_t iHigh
   for (int64_t x = low[0]; x <= high[0]; ++x)
     for (int64_t y = low[1]; y <= high[1]; ++y)
       for (int64_t z = low[2]; z <= high[2]; ++z) {
-        const uint64_t h = HashCell(x, y, z);
-        if (_Far.hashedRegions[static_cast<size_t>(h & (kRecentRegions - 1))] == h && h != kNoCell)
-          continue;
+        if (_Far.dense) {
+          if ((_Far.regionsHashed[RegionBit(x, y, z) / 64] & (uint64_t(1) << (RegionBit(x, y, z) % 64))) != 0)
+            continue;
+        } else {
+          const uint64_t h = HashCell(x, y, z);
+          if (_Far.hashedRegions[static_cast<size_t>(h & (kRecentRegions - 1))] == h && h != kNoCell)
+            continue;
+        }
         _Far.regions.insert(_Far.regions.end(), {x, y, z});
       }
+}
+
+size_t MoxSmaCollisionGuard::RegionBit(int64_t iX, int64_t iY, int64_t iZ) const
+{
+  return static_cast<size_t>(((iX - _Far.regionLow[0]) * _Far.regionsY + iY - _Far.regionLow[1]) * _Far.regionsZ + iZ -
+                             _Far.regionLow[2]);
 }
 
 void MoxSmaCollisionGuard::HashRegions()
@@ -429,12 +493,19 @@ void MoxSmaCollisionGuard::HashRegions()
   HashBlocks([&](const MoxMathBox& iNode) {
     if (!iNode.Meets(all))
       return false;
+    if (boxes.size() == 1)
+      return true;
     for (const MoxMathBox& box : boxes)
       if (iNode.Meets(box))
         return true;
     return false;
   });
   for (size_t k = 0; k < _Far.regions.size(); k += 3) {
+    if (_Far.dense) {
+      const size_t bit = RegionBit(_Far.regions[k], _Far.regions[k + 1], _Far.regions[k + 2]);
+      _Far.regionsHashed[bit / 64] |= uint64_t(1) << (bit % 64);
+      continue;
+    }
     const uint64_t h = HashCell(_Far.regions[k], _Far.regions[k + 1], _Far.regions[k + 2]);
     _Far.hashedRegions[static_cast<size_t>(h & (kRecentRegions - 1))] = h;
   }
