@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../boundary/MeanPlaneOfMoments.h"
+#include "MoxIdMap.h"
 #include "MoxSmaMeshExtrapoleCx2.h"
 #include "MoxSobFace.h"
 #include "MoxSobBoxSweep.h"
@@ -138,9 +139,17 @@ bool CrossOnTheirOwnPlane(const MoxMathPoint* iF, int iN, const MoxMathPoint* iG
   return MoxSmaMeshExtrapoleCx2::PolylinesIntersect(iN, ioScratch.ownF.Data(), iM, ioScratch.ownG.Data());
 }
 
-// F (its projected outline in ioScratch.flatF, its reach box iReachF) against G on iPlane;
-// iReachG is G's reach box on that plane when the caller has it. Appends F and G on a crossing.
-void ComparePair(MoxSobFace* iF, int iN, const MoxMathBox& iReachF, MoxSobFace* iG,
+// The outline of F: its iN corners in space and projected on the plane of the comparison.
+struct FaceOutline
+{
+  const MoxMathPoint* space;
+  const MoxMathPoint* flat;
+  int count;
+};
+
+// F (its outlines iF, its reach box iReachF) against G on iPlane; iReachG is G's reach box on
+// that plane when the caller has it. Appends F and G on a crossing.
+void ComparePair(MoxSobFace* iF, const FaceOutline& iOutlineF, const MoxMathBox& iReachF, MoxSobFace* iG,
                  const MoxMathPlane& iPlane, const MoxMathBox* iReachG, PairScratch& ioScratch,
                  MoxListPtrMoxSobFace& oCrossing)
 {
@@ -152,8 +161,8 @@ void ComparePair(MoxSobFace* iF, int iN, const MoxMathBox& iReachF, MoxSobFace* 
     return;
   if (TooSteep(ioScratch.spaceG.Data(), b, m))
     return;
-  if (MoxSmaMeshExtrapoleCx2::PolylinesIntersect(iN, ioScratch.flatF.Data(), m, b) &&
-      CrossOnTheirOwnPlane(ioScratch.spaceF.Data(), iN, ioScratch.spaceG.Data(), m, ioScratch)) {
+  if (MoxSmaMeshExtrapoleCx2::PolylinesIntersect(iOutlineF.count, iOutlineF.flat, m, b) &&
+      CrossOnTheirOwnPlane(iOutlineF.space, iOutlineF.count, ioScratch.spaceG.Data(), m, ioScratch)) {
     oCrossing.Append(iF);
     oCrossing.Append(iG);
   }
@@ -171,8 +180,8 @@ struct OutlineCache
 };
 
 // F against a held G on the list's plane: the same test as ComparePair, on G's stored outline.
-void CompareHeldPair(MoxSobFace* iF, int iN, const MoxMathBox& iReachF, MoxSobFace* iG, int iAt,
-                     const MoxMathBox& iReachG, const OutlineCache& iCache, PairScratch& ioScratch,
+void CompareHeldPair(MoxSobFace* iF, const FaceOutline& iOutlineF, const MoxMathBox& iReachF, MoxSobFace* iG,
+                     int iAt, const MoxMathBox& iReachG, const OutlineCache& iCache, PairScratch& ioScratch,
                      MoxListPtrMoxSobFace& oCrossing)
 {
   if (!iReachF.Meets(iReachG))
@@ -182,8 +191,8 @@ void CompareHeldPair(MoxSobFace* iF, int iN, const MoxMathBox& iReachF, MoxSobFa
     return;
   const size_t first = static_cast<size_t>(iCache.start[at]);
   const int m = iCache.count[at];
-  if (MoxSmaMeshExtrapoleCx2::PolylinesIntersect(iN, ioScratch.flatF.Data(), m, &iCache.flat[first]) &&
-      CrossOnTheirOwnPlane(ioScratch.spaceF.Data(), iN, &iCache.space[first], m, ioScratch)) {
+  if (MoxSmaMeshExtrapoleCx2::PolylinesIntersect(iOutlineF.count, iOutlineF.flat, m, &iCache.flat[first]) &&
+      CrossOnTheirOwnPlane(iOutlineF.space, iOutlineF.count, &iCache.space[first], m, ioScratch)) {
     oCrossing.Append(iF);
     oCrossing.Append(iG);
   }
@@ -229,10 +238,11 @@ MoxSobDiag DirectPass(MoxSmaMeshExtrapoleCx2& iOperator, const MoxListPtrMoxSobF
 
     Project(plane, scratch.spaceF.Data(), n, scratch.flatF);
     const MoxMathBox reachF = ReachOf(scratch.flatF.Data(), n);
+    const FaceOutline outlineF{scratch.spaceF.Data(), scratch.flatF.Data(), n};
     for (int s = 1; s <= size; ++s) {
       MoxSobFace* faceG = iFaces[s];
       if (s != skipped && !IsGone(faceG))
-        ComparePair(faceF, n, reachF, faceG, plane, nullptr, scratch, oCrossing);
+        ComparePair(faceF, outlineF, reachF, faceG, plane, nullptr, scratch, oCrossing);
     }
   }
   return MoxSobDiagOk;
@@ -300,10 +310,16 @@ MoxSobDiag IndexedPass(MoxSmaMeshExtrapoleCx2& iOperator, const MoxListPtrMoxSob
   std::vector<int> cornerFirst(static_cast<size_t>(size) + 1, 0);
   std::vector<int> cornerAt;
   cornerAt.reserve(4 * static_cast<size_t>(size));
+  // By id: a corner's position in the corner list, and a face's first position in iFaces (both
+  // 1-based).
+  MoxIdMap cornerOf;
+  MoxIdMap firstAt;
   for (int s = 1; s <= size; ++s) {
     const MoxSobFace* face = iFaces[s];
     if (IsGone(face))
       continue;
+    if (firstAt.Get(face->GetId()) == 0)
+      firstAt.Set(face->GetId(), s);
     cornerFirst[static_cast<size_t>(s)] = static_cast<int>(cornerAt.size());
     for (int i = 1; i <= face->GetNbEdges(); ++i) {
       MoxSobVertex* corner = face->GetVertex(i);
@@ -311,10 +327,11 @@ MoxSobDiag IndexedPass(MoxSmaMeshExtrapoleCx2& iOperator, const MoxListPtrMoxSob
         cornerAt.push_back(-1);
         continue;
       }
-      const int at = corners.Locate(corner, 1);
+      const int at = cornerOf.Get(corner->GetId());
       if (at == 0) {
         corners.Append(corner);
         uses.push_back(1);
+        cornerOf.Set(corner->GetId(), corners.Size());
         cornerAt.push_back(corners.Size() - 1);
       } else {
         ++uses[static_cast<size_t>(at - 1)];
@@ -386,9 +403,13 @@ MoxSobDiag IndexedPass(MoxSmaMeshExtrapoleCx2& iOperator, const MoxListPtrMoxSob
   for (int k = 1; k <= size; ++k) {
     MoxSobFace* faceF = iFaces[k];
     // A face listed again was compared at its first occurrence, against the same others.
-    if (IsGone(faceF) || iFaces.Locate(faceF, 1) != k)
+    if (IsGone(faceF) || firstAt.Get(faceF->GetId()) != k)
       continue;
-    const int n = ReadOutline(faceF, scratch.spaceF);
+    // The outline in space as read for the reach boxes, where it is held.
+    const size_t heldAt = static_cast<size_t>(k);
+    const bool isHeld = held.start[heldAt] >= 0;
+    const int n = isHeld ? held.count[heldAt] : ReadOutline(faceF, scratch.spaceF);
+    const MoxMathPoint* spaceF = isHeld ? &held.space[static_cast<size_t>(held.start[heldAt])] : scratch.spaceF.Data();
     own.clear();
     const int* at = cornerAt.data() + cornerFirst[static_cast<size_t>(k)];
     for (int i = 1; i <= n; ++i) {
@@ -399,17 +420,22 @@ MoxSobDiag IndexedPass(MoxSmaMeshExtrapoleCx2& iOperator, const MoxListPtrMoxSob
     }
 
     if (own.empty()) {
-      Project(plane, scratch.spaceF.Data(), n, scratch.flatF);
+      // On the list's plane: the projection held with the outline, else made now.
+      if (!isHeld)
+        Project(plane, spaceF, n, scratch.flatF);
+      const MoxMathPoint* flatF =
+          isHeld ? &held.flat[static_cast<size_t>(held.start[heldAt])] : scratch.flatF.Data();
+      const FaceOutline outlineF{spaceF, flatF, n};
       const MoxMathBox& reachF = reach[static_cast<size_t>(k)];
       index.Query(reachF, candidates);
       for (int s : candidates) {
         if (s == k)
           continue;
         if (held.start[static_cast<size_t>(s)] >= 0)
-          CompareHeldPair(faceF, n, reachF, iFaces[s], s, reach[static_cast<size_t>(s)], held, scratch,
+          CompareHeldPair(faceF, outlineF, reachF, iFaces[s], s, reach[static_cast<size_t>(s)], held, scratch,
                           oCrossing);
         else
-          ComparePair(faceF, n, reachF, iFaces[s], plane, &reach[static_cast<size_t>(s)], scratch,
+          ComparePair(faceF, outlineF, reachF, iFaces[s], plane, &reach[static_cast<size_t>(s)], scratch,
                       oCrossing);
       }
       continue;
@@ -433,8 +459,9 @@ MoxSobDiag IndexedPass(MoxSmaMeshExtrapoleCx2& iOperator, const MoxListPtrMoxSob
         others.Add(corner->GetCoords(), centre, -1.0);
       planeF = PlaneOfMoments(others, centre);
     }
-    Project(planeF, scratch.spaceF.Data(), n, scratch.flatF);
+    Project(planeF, spaceF, n, scratch.flatF);
     const MoxMathBox reachF = ReachOf(scratch.flatF.Data(), n);
+    const FaceOutline outlineF{spaceF, scratch.flatF.Data(), n};
 
     // A point p at distance d from the list plane's origin projects onto the two planes at most
     // 2 d |n - n'| + |o - o'| apart (normals taken with the nearer sign, which projects the same);
@@ -451,7 +478,7 @@ MoxSobDiag IndexedPass(MoxSmaMeshExtrapoleCx2& iOperator, const MoxListPtrMoxSob
     index.Query(query, candidates);
     for (int s : candidates)
       if (s != k)
-        ComparePair(faceF, n, reachF, iFaces[s], planeF, nullptr, scratch, oCrossing);
+        ComparePair(faceF, outlineF, reachF, iFaces[s], planeF, nullptr, scratch, oCrossing);
   }
   if (oPlane != nullptr) {
     oPlane->fitted = true;

@@ -4,6 +4,7 @@
 // of their angle at most 1e-9) and zero-length segments never meet; a null outline never crosses.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "MoxSmaMeshExtrapoleCx2.h"
 
@@ -38,18 +39,29 @@ bool SameCorner(const MoxMathPoint& iA, const MoxMathPoint& iB)
 bool ApartAcrossSharedEdge(int iNb1, const MoxMathPoint* iPts1, int iNb2, const MoxMathPoint* iPts2,
                            double iLongest)
 {
+  // A and B: the first two corners of the first outline (distinct as points) that are corners of
+  // the second too. A corner of the first that is no corner of the second is neither A nor B
+  // (equal points are equal to the same points), so only shared ones are compared with them.
+  constexpr int kMaskCorners = 32;
+  if (iNb1 > kMaskCorners)
+    return false;
   const MoxMathPoint* a = nullptr;
   const MoxMathPoint* b = nullptr;
+  uint32_t shared = 0;
   for (int i = 0; i < iNb1; ++i) {
-    bool shared = false;
-    for (int j = 0; j < iNb2 && !shared; ++j)
-      shared = SameCorner(iPts1[i], iPts2[j]);
-    if (!shared || (a != nullptr && SameCorner(*a, iPts1[i])) || (b != nullptr && SameCorner(*b, iPts1[i])))
+    const MoxMathPoint& p = iPts1[i];
+    int j = 0;
+    while (j < iNb2 && !SameCorner(p, iPts2[j]))
+      ++j;
+    if (j == iNb2)
+      continue;
+    shared |= uint32_t(1) << i;
+    if ((a != nullptr && SameCorner(*a, p)) || (b != nullptr && SameCorner(*b, p)))
       continue;
     if (a == nullptr)
-      a = &iPts1[i];
+      a = &p;
     else if (b == nullptr)
-      b = &iPts1[i];
+      b = &p;
     else
       return false;
   }
@@ -60,10 +72,11 @@ bool ApartAcrossSharedEdge(int iNb1, const MoxMathPoint* iPts1, int iNb2, const 
   if (!(length > 0.0))
     return false;
   auto other = [&](const MoxMathPoint& iPoint) { return !SameCorner(iPoint, *a) && !SameCorner(iPoint, *b); };
+  auto otherOfFirst = [&](int i) { return ((shared >> i) & 1u) == 0 || other(iPts1[i]); };
   // The plane's normal, from the first corner of the first outline off the shared corners.
   MoxMathVector normal(0.0, 0.0, 0.0);
   for (int i = 0; i < iNb1 && normal.SquareNorm() == 0.0; ++i)
-    if (other(iPts1[i]))
+    if (otherOfFirst(i))
       normal = along.Cross(iPts1[i] - *a);
   const double normalLength = normal.Norm();
   if (!(normalLength > 0.0))
@@ -73,7 +86,7 @@ bool ApartAcrossSharedEdge(int iNb1, const MoxMathPoint* iPts1, int iNb2, const 
   auto side = [&](const MoxMathPoint& iPoint) { return along.Cross(iPoint - *a).Dot(normal) * scale; };
   const double margin = kSharedEdgeMargin * iLongest;
   for (int i = 0; i < iNb1; ++i)
-    if (other(iPts1[i]) && !(side(iPts1[i]) >= margin))
+    if (otherOfFirst(i) && !(side(iPts1[i]) >= margin))
       return false;
   for (int j = 0; j < iNb2; ++j)
     if (other(iPts2[j]) && !(side(iPts2[j]) <= -margin))
