@@ -46,9 +46,18 @@ private:
 };
 const MoxMathFaceIntersection::Corners CornerPoints::kNone{};
 
+// Corner i (0-based) of corners read already.
+struct ReadPoints
+{
+  const MoxMathFaceIntersection::Corners& corners;
+  int Count() const { return corners.count; }
+  MoxMathVector operator[](int i) const { return MoxMathVector(corners.point[i]); }
+};
+
 // A quad with a corner that does not turn the way of its normal (reflex or straight) folds
 // over the quads beside it.
-bool FoldedQuad(const CornerPoints& iCorners)
+template <class Points>
+bool FoldedQuad(const Points& iCorners)
 {
   if (iCorners.Count() != 4)
     return false;
@@ -66,7 +75,10 @@ bool FoldedQuad(const CornerPoints& iCorners)
 
 // A face whose area is zero for its size: at most 1e-12 of its longest edge squared (corners on
 // one line or at one place up to rounding, which the exact test may still find some area in).
-bool HasNoAreaForItsSize(const CornerPoints& iCorners)
+// oInRange: the longest edge's square is a normal double well above underflow, so that the
+// rounding of the area is far below that bound.
+template <class Points>
+bool HasNoAreaForItsSize(const Points& iCorners, bool* oInRange = nullptr)
 {
   const int n = iCorners.Count();
   // About the first corner, so that far coordinates keep their precision.
@@ -81,8 +93,23 @@ bool HasNoAreaForItsSize(const CornerPoints& iCorners)
     longestSquare = std::max(longestSquare, (b - a).SquareNorm());
     a = b;
   }
+  if (oInRange != nullptr)
+    *oInRange = longestSquare > 1e-280 && longestSquare < 1e280;
   const double longest = std::sqrt(longestSquare);
   return !(0.5 * newell.Norm() > 1e-12 * longest * longest);
+}
+
+// Whether a face of corners read already has no area (none at all, or none for its size).
+// The fan of the split into triangles starts at corner 0 like the area sum: a face whose every
+// triangle is on one line has an area sum of zero up to rounding (a few units in the last place
+// of its size squared for kMax corners), far below the bound for its size, so where the sum
+// clears that bound the face has area and is not split to tell.
+bool HasNoArea(const MoxMathFaceIntersection::Corners& iCorners, MoxMathFaceIntersection& ioTester)
+{
+  bool inRange = false;
+  if (HasNoAreaForItsSize(ReadPoints{iCorners}, &inRange))
+    return true;
+  return !inRange && ioTester.IsPreparedDegenerate();
 }
 }  // namespace
 
@@ -229,7 +256,8 @@ bool MoxSmaCollisionGuard::Meets(const MoxSobFace* iFace)
     return false;
   _Exact.Prepare(iFace);
   const CornerPoints corners(iFace, _Exact.GetPreparedCorners());
-  if (_Exact.IsPreparedDegenerate() || HasNoAreaForItsSize(corners))
+  const MoxMathFaceIntersection::Corners& read = _Exact.GetPreparedCorners();
+  if (read.count > 0 ? HasNoArea(read, _Exact) : _Exact.IsPreparedDegenerate() || HasNoAreaForItsSize(corners))
     return true;
   const MoxMathBox box = corners.Box();
   RevealNear(box);
@@ -266,13 +294,47 @@ int MoxSmaCollisionGuard::TrimRing(const MoxListPtrMoxSobFace& iRing)
   for (MoxSobFace* face : iRing)
     if (face != nullptr && face->IsAlive())
       state(face->GetId()) = kRing;
+  // Each face's corners are read once in the call, however many pairs it is judged in: the
+  // ring's range by id, other faces in a table by the id's low bits (a face met there under
+  // another id is read again). Nothing moves or is deleted before the judging ends.
+  if (++_ReadStamp == 0) {
+    for (ReadFace& r : _RingRead)
+      r.stamp = 0;
+    for (ReadFace& r : _OtherRead)
+      r.stamp = 0;
+    _ReadStamp = 1;
+  }
+  if (_RingRead.size() < _RingState.size())
+    _RingRead.resize(_RingState.size());
+  if (_OtherRead.empty())
+    _OtherRead.resize(kOtherRead);
+  auto cornersOf = [&](const MoxSobFace* iFace, int iId) -> const MoxMathFaceIntersection::Corners& {
+    ReadFace& r = iId >= firstId && iId <= lastId ? _RingRead[static_cast<size_t>(iId - firstId)]
+                                                  : _OtherRead[static_cast<size_t>(iId) & (kOtherRead - 1)];
+    if (r.stamp != _ReadStamp || r.id != iId) {
+      MoxMathFaceIntersection::ReadCorners(iFace, r.corners);
+      r.id = iId;
+      r.stamp = _ReadStamp;
+    }
+    return r.corners;
+  };
   // Whether a face of the ring goes anyway, judged once; the face being judged is prepared.
   auto bad = [&](const MoxSobFace* iFace, bool iPrepared) {
     char& at = state(iFace->GetId());
     if (at == kRing) {
-      const CornerPoints corners = iPrepared ? CornerPoints(iFace, _Exact.GetPreparedCorners()) : CornerPoints(iFace);
-      const bool degenerate = iPrepared ? _Exact.IsPreparedDegenerate() : _Other.IsDegenerate(iFace);
-      at = FoldedQuad(corners) || degenerate || HasNoAreaForItsSize(corners) ? kBad : kSound;
+      const MoxMathFaceIntersection::Corners& read = cornersOf(iFace, iFace->GetId());
+      bool goes = false;
+      if (read.count > 0) {
+        MoxMathFaceIntersection& tester = iPrepared ? _Exact : _Other;
+        if (!iPrepared)
+          _Other.Prepare(iFace, read);
+        goes = FoldedQuad(ReadPoints{read}) || HasNoArea(read, tester);
+      } else {
+        const CornerPoints corners(iFace);
+        const bool degenerate = iPrepared ? _Exact.IsPreparedDegenerate() : _Other.IsDegenerate(iFace);
+        goes = FoldedQuad(corners) || degenerate || HasNoAreaForItsSize(corners);
+      }
+      at = goes ? kBad : kSound;
     }
     return at == kBad;
   };
@@ -281,9 +343,10 @@ int MoxSmaCollisionGuard::TrimRing(const MoxListPtrMoxSobFace& iRing)
     if (face == nullptr || !face->IsAlive())
       continue;
     const int id = face->GetId();
-    _Exact.Prepare(face);
+    const MoxMathFaceIntersection::Corners& read = cornersOf(face, id);
+    _Exact.Prepare(face, read);
     const bool badFace = bad(face, true);
-    const MoxMathBox box = CornerPoints(face, _Exact.GetPreparedCorners()).Box();
+    const MoxMathBox box = CornerPoints(face, read).Box();
     if (!badFace)
       RevealNear(box);
     _Index.QueryAndInsertFace(face, box, _Hits);
@@ -299,7 +362,7 @@ int MoxSmaCollisionGuard::TrimRing(const MoxListPtrMoxSobFace& iRing)
       const bool ofRing = sameRing && state(hit.id) != kOther;
       if (ofRing ? (hit.id < id ? bad(other, false) : badFace) : badFace || (sameRing && hit.id < id))
         continue;
-      if (_Exact.Intersects(other)) {
+      if (_Exact.Intersects(other, cornersOf(other, hit.id))) {
         meets = true;
         if (sameRing)
           doomed.push_back(other);

@@ -194,6 +194,17 @@ private:
   MoxMathFaceIntersection _Other;  // judges a second face without losing the prepared one
   std::vector<MoxSobFaceIndex::Hit> _Hits;
   std::vector<char> _RingState;
+  // Corners read in one TrimRing call (stamp: the call's), by id.
+  struct ReadFace
+  {
+    MoxMathFaceIntersection::Corners corners;
+    int id = -1;
+    unsigned stamp = 0;
+  };
+  static constexpr size_t kOtherRead = 1024;  // a power of two
+  std::vector<ReadFace> _RingRead;
+  std::vector<ReadFace> _OtherRead;
+  unsigned _ReadStamp = 0;
   int _RingsLeft = 1;
   int _NbRails = 0;
   int _NbShortened = 0;

@@ -219,7 +219,7 @@ bool ReadCornersOf(int iN, const Corner& iCorner, FaceCorners& oCorners)
 }
 
 // False for a face the screens do not take (too many corners, a corner missing or repeated).
-bool ReadCorners(const MoxSobFace* iFace, FaceCorners& oCorners)
+bool ReadFaceCorners(const MoxSobFace* iFace, FaceCorners& oCorners)
 {
   oCorners.count = 0;
   const int n = iFace->GetNbVertices();
@@ -400,20 +400,105 @@ bool FacesApartBesideSharedOf(const FaceCorners& a, const FaceCorners& b)
   return separates([&](const Vec& x) { return Dot(normal, x); }, bound);
 }
 
+// The first plane of the face screen for triangles and quads, lean: the shared corners found
+// once, every corner's difference from the shared corner p taken once (the shared ones too, so
+// that nothing branches on which corners they are), the sides tested all together.
+// One shared corner: the plane through p across d, the difference of the other corners'
+// centroids (times both counts); d . (x - p) is exactly zero at p. A shared edge p-q: the plane
+// through the edge across d, side(x) = det(w, q - p, x - p) with w = (q - p) x d, exactly zero
+// at p and q whatever w is. Either way A's other corners' mean is on the positive side and B's
+// on the negative one (by Cauchy-Schwarz), so those are the only signs that can separate. The
+// bounds are 1e-12 of the products of the sizes involved, far above the rounding of the sides
+// (a few units in the last place of those products); sizes near underflow or overflow are
+// left to the full screen.
+template <int kA, int kB>
+bool FirstPlaneApart(const FaceCorners& a, const FaceCorners& b)
+{
+  // Bit j of inB[i]: corner i of A is corner j of B; bit i of ofA: corner i of A is shared.
+  unsigned inB[kA];
+  unsigned ofA = 0, ofB = 0;
+  for (int i = 0; i < kA; ++i) {
+    const MoxSobVertex* v = a.vertex[i];
+    unsigned bits = 0;
+    for (int j = 0; j < kB; ++j)
+      bits |= static_cast<unsigned>(v == b.vertex[j]) << j;
+    inB[i] = bits;
+    ofB |= bits;
+    ofA |= static_cast<unsigned>(bits != 0) << i;
+  }
+  if (ofA == 0)
+    return false;
+  const int i0 = __builtin_ctz(ofA);
+  const unsigned others = ofA & (ofA - 1);
+  const bool edge = others != 0;
+  if (edge) {
+    if ((others & (others - 1)) != 0)
+      return false;  // three or more shared
+    // The two shared corners next to each other in both faces (i0 < i1 in A).
+    const int i1 = __builtin_ctz(others);
+    const int j0 = __builtin_ctz(inB[i0]), j1 = __builtin_ctz(inB[i1]);
+    const bool nextInA = i1 == i0 + 1 || (i0 == 0 && i1 == kA - 1);
+    const bool nextInB = j1 == j0 + 1 || j0 == j1 + 1 || (j0 == 0 && j1 == kB - 1) || (j1 == 0 && j0 == kB - 1);
+    if (!nextInA || !nextInB)
+      return false;
+  }
+  const double* p = a.point[i0];
+  double scale = 0.0;
+  for (int c = 0; c < 3; ++c) {
+    const double high = std::max(a.high[c], b.high[c]) - p[c];
+    const double low = p[c] - std::min(a.low[c], b.low[c]);
+    scale = std::max(scale, std::max(high, low));
+  }
+  Vec ra[kA], rb[kB];
+  Vec sumA = {0.0, 0.0, 0.0}, sumB = {0.0, 0.0, 0.0};
+  for (int i = 0; i < kA; ++i) {
+    ra[i] = Sub(a.point[i], p);
+    sumA = {sumA.x + ra[i].x, sumA.y + ra[i].y, sumA.z + ra[i].z};
+  }
+  for (int j = 0; j < kB; ++j) {
+    rb[j] = Sub(b.point[j], p);
+    sumB = {sumB.x + rb[j].x, sumB.y + rb[j].y, sumB.z + rb[j].z};
+  }
+  // The shared corners add 0 (p) and q - p to both sums; any d serves the screen, this one the
+  // best.
+  const int nbRestA = kA - (edge ? 2 : 1), nbRestB = kB - (edge ? 2 : 1);
+  const double countA = nbRestA, countB = nbRestB;
+  const Vec d = {sumA.x * countB - sumB.x * countA, sumA.y * countB - sumB.y * countA,
+                 sumA.z * countB - sumB.z * countA};
+  Vec normal = d;
+  double size = scale * (std::fabs(d.x) + std::fabs(d.y) + std::fabs(d.z));
+  if (edge) {
+    const Vec u = ra[__builtin_ctz(others)];
+    const Vec w = Cross(u, d);
+    normal = Cross(w, u);
+    size = scale * (std::fabs(w.x) + std::fabs(w.y) + std::fabs(w.z)) * (std::fabs(u.x) + std::fabs(u.y) + std::fabs(u.z));
+  }
+  if (!(size > 1e-280) || !(size < 1e280))
+    return false;
+  const double bound = 1e-12 * size;
+  bool apart = true;
+  for (int i = 0; i < kA; ++i)
+    apart &= ((ofA >> i) & 1u) != 0 || Dot(normal, ra[i]) > bound;
+  for (int j = 0; j < kB; ++j)
+    apart &= ((ofB >> j) & 1u) != 0 || Dot(normal, rb[j]) < -bound;
+  return apart;
+}
+
 bool FacesApartBesideShared(const FaceCorners& a, const FaceCorners& b)
 {
   if (a.count == 0 || b.count == 0)
     return false;
-  // Triangles and quads, most faces, with their counts fixed.
+  // Triangles and quads, most faces, with their counts fixed; most pairs of them part at the
+  // first plane.
   switch (a.count * 8 + b.count) {
   case 3 * 8 + 3:
-    return FacesApartBesideSharedOf<3, 3>(a, b);
+    return FirstPlaneApart<3, 3>(a, b) || FacesApartBesideSharedOf<3, 3>(a, b);
   case 3 * 8 + 4:
-    return FacesApartBesideSharedOf<3, 4>(a, b);
+    return FirstPlaneApart<3, 4>(a, b) || FacesApartBesideSharedOf<3, 4>(a, b);
   case 4 * 8 + 3:
-    return FacesApartBesideSharedOf<4, 3>(a, b);
+    return FirstPlaneApart<4, 3>(a, b) || FacesApartBesideSharedOf<4, 3>(a, b);
   case 4 * 8 + 4:
-    return FacesApartBesideSharedOf<4, 4>(a, b);
+    return FirstPlaneApart<4, 4>(a, b) || FacesApartBesideSharedOf<4, 4>(a, b);
   default:
     return FacesApartBesideSharedOf<0, 0>(a, b);
   }
@@ -425,7 +510,7 @@ bool FacesApartBesideShared(const FaceCorners& a, const FaceCorners& b)
 bool SegmentMissesFace(const double* iFrom, const double* iTo, const MoxSobFace* iFace)
 {
   FaceCorners f;
-  if (!ReadCorners(iFace, f))
+  if (!ReadFaceCorners(iFace, f))
     return false;
   const Vec d = Sub(iTo, iFrom);
   double scale = std::max({std::fabs(d.x), std::fabs(d.y), std::fabs(d.z)});
@@ -558,6 +643,11 @@ bool MoxMathFaceIntersection::SplitAndMeet(const MoxSobFace* iB)
   return false;
 }
 
+bool MoxMathFaceIntersection::ReadCorners(const MoxSobFace* iFace, Corners& oCorners)
+{
+  return ReadFaceCorners(iFace, oCorners);
+}
+
 bool MoxMathFaceIntersection::FacesIntersect(const MoxSobFace* iA, const MoxSobFace* iB)
 {
   if (iA == iB || iA == nullptr || iB == nullptr)
@@ -565,7 +655,7 @@ bool MoxMathFaceIntersection::FacesIntersect(const MoxSobFace* iA, const MoxSobF
   _Prepared = nullptr;
   if (_Screens) {
     Corners a, b;
-    if (ReadCorners(iA, a) && ReadCorners(iB, b) && FacesApartBesideShared(a, b))
+    if (ReadFaceCorners(iA, a) && ReadFaceCorners(iB, b) && FacesApartBesideShared(a, b))
       return false;
   }
   Split(iA, _A);
@@ -574,28 +664,56 @@ bool MoxMathFaceIntersection::FacesIntersect(const MoxSobFace* iA, const MoxSobF
 
 void MoxMathFaceIntersection::Prepare(const MoxSobFace* iA)
 {
-  _Prepared = iA;
   _PreparedCorners.count = 0;
-  if (iA != nullptr) {
-    // The corners are read once, for the screens and the split alike.
-    if (ReadCorners(iA, _PreparedCorners))
-      SplitCorners(_PreparedCorners.vertex, _PreparedCorners.count, _A);
-    else
-      Split(iA, _A);
-  } else {
+  if (iA != nullptr)
+    ReadFaceCorners(iA, _PreparedCorners);
+  Prepare(iA, _PreparedCorners);
+}
+
+void MoxMathFaceIntersection::Prepare(const MoxSobFace* iA, const Corners& iCorners)
+{
+  _Prepared = iA;
+  _PreparedRead = &iCorners;
+  _PreparedSplit = false;
+}
+
+void MoxMathFaceIntersection::SplitPrepared()
+{
+  if (_PreparedSplit)
+    return;
+  _PreparedSplit = true;
+  // The corners read already serve the split too.
+  if (_Prepared == nullptr)
     _A.clear();
-  }
+  else if (_PreparedRead->count > 0)
+    SplitCorners(_PreparedRead->vertex, _PreparedRead->count, _A);
+  else
+    Split(_Prepared, _A);
+}
+
+bool MoxMathFaceIntersection::IsPreparedDegenerate()
+{
+  SplitPrepared();
+  return _A.empty();
 }
 
 bool MoxMathFaceIntersection::Intersects(const MoxSobFace* iB)
 {
   if (_Prepared == nullptr || iB == nullptr || iB == _Prepared)
     return false;
-  if (_Screens && _PreparedCorners.count > 0) {
-    Corners b;
-    if (ReadCorners(iB, b) && FacesApartBesideShared(_PreparedCorners, b))
-      return false;
-  }
+  Corners b;
+  if (_Screens && _PreparedRead->count > 0)
+    ReadFaceCorners(iB, b);
+  return Intersects(iB, b);
+}
+
+bool MoxMathFaceIntersection::Intersects(const MoxSobFace* iB, const Corners& iCorners)
+{
+  if (_Prepared == nullptr || iB == nullptr || iB == _Prepared)
+    return false;
+  if (_Screens && _PreparedRead->count > 0 && iCorners.count > 0 && FacesApartBesideShared(*_PreparedRead, iCorners))
+    return false;
+  SplitPrepared();
   return SplitAndMeet(iB);
 }
 

@@ -22,11 +22,12 @@ public:
   // True when the two faces have a common point other than a shared corner or a shared edge
   // (an edge of both whose two ends are corners of both). A face with itself: false.
   bool FacesIntersect(const MoxSobFace* iA, const MoxSobFace* iB);
-  // The same test against many faces: Prepare splits iA once, Intersects then judges iA with iB
-  // (a face with itself: false). IsPreparedDegenerate tells whether iA has no area.
+  // The same test against many faces: Prepare reads iA once (and splits it the first time a
+  // pair needs its triangles), Intersects then judges iA with iB (a face with itself: false).
+  // IsPreparedDegenerate tells whether iA has no area.
   void Prepare(const MoxSobFace* iA);
   bool Intersects(const MoxSobFace* iB);
-  bool IsPreparedDegenerate() const { return _A.empty(); }
+  bool IsPreparedDegenerate();
   // True when the face has no part of positive area (every corner on one line).
   bool IsDegenerate(const MoxSobFace* iFace);
   // The first point of the segment iFrom -> iTo that lies on the face, as a share t in [0, 1]
@@ -47,9 +48,16 @@ public:
     double high[3];
     int count = 0;
   };
-  // The prepared face's corners, read once by Prepare: count 0 when the face has more than
-  // kMax corners, a corner missing or one corner twice (callers then read the face itself).
-  const Corners& GetPreparedCorners() const { return _PreparedCorners; }
+  // Reads a face's corners: false (count 0) when it has more than kMax corners, a corner
+  // missing or one corner twice (callers then read the face itself).
+  static bool ReadCorners(const MoxSobFace* iFace, Corners& oCorners);
+  // The prepared face's corners, read once by Prepare (count 0 as in ReadCorners).
+  const Corners& GetPreparedCorners() const { return *_PreparedRead; }
+  // Prepare and Intersects with the face's corners read already by ReadCorners, for callers that
+  // judge a face in many pairs: iCorners is kept, not copied, and must stay until the next
+  // Prepare.
+  void Prepare(const MoxSobFace* iA, const Corners& iCorners);
+  bool Intersects(const MoxSobFace* iB, const Corners& iCorners);
 
 private:
   struct Triangle
@@ -64,11 +72,15 @@ private:
   static bool TrianglesIntersect(const Triangle& iA, const Triangle& iB);
   // Splits iB into _B and tells whether a triangle of _A meets a triangle of _B.
   bool SplitAndMeet(const MoxSobFace* iB);
+  // Splits the prepared face into _A unless it is already.
+  void SplitPrepared();
 
   std::vector<Triangle> _A;
   std::vector<Triangle> _B;
   std::vector<const MoxSobVertex*> _Corners;
   const MoxSobFace* _Prepared = nullptr;
   Corners _PreparedCorners;
+  const Corners* _PreparedRead = &_PreparedCorners;
+  bool _PreparedSplit = false;  // _A holds the prepared face's triangles
   bool _Screens = true;
 };

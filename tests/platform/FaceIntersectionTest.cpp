@@ -56,6 +56,14 @@ bool RunPair(const PairCase& iCase)
   const bool ab = tester.FacesIntersect(a, b);
   const bool ba = tester.FacesIntersect(b, a);
   EXPECT_EQ(ab, ba) << iCase.name << ": the answer depends on the order";
+  // The same from corners read once, as a caller judging many pairs passes them.
+  MoxMathFaceIntersection::Corners readA, readB;
+  MoxMathFaceIntersection::ReadCorners(a, readA);
+  MoxMathFaceIntersection::ReadCorners(b, readB);
+  tester.Prepare(a, readA);
+  EXPECT_EQ(tester.Intersects(b, readB), ab) << iCase.name << ": corners read once";
+  tester.Prepare(b, readB);
+  EXPECT_EQ(tester.Intersects(a, readA), ab) << iCase.name << ": corners read once, the other way";
   return ab;
 }
 
@@ -84,6 +92,26 @@ TEST(FaceIntersection, PairsTable)
      {{0, 0, 0}, {-1, 0, 0}, {-1, -1, 0}}, {{0, 0}}, false},
     {"one shared corner, an edge along the other's edge", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}},
      {{0, 0, 0}, {0.5, -1, 0}, {0.5, 0, 0}}, {{0, 0}}, true},
+    {"one shared corner, quads with edges on one line", kUnit, {{1, 1, 0}, {2, 1, 0}, {2, 2, 0}, {1, 2, 0}}, {{0, 2}},
+     false},
+    {"one shared corner, a quad's edge back along the other's", kUnit,
+     {{1, 1, 0}, {0.5, 1, 0}, {0.5, 2, 0}, {1, 2, 0}}, {{0, 2}}, true},
+    {"triangle beside a quad, shared edge", kUnit, {{1, 0, 0}, {2, 0.5, 0}, {1, 1, 0}}, {{0, 1}, {2, 2}}, false},
+    {"triangle folded back over a quad's edge", kUnit, {{1, 0, 0}, {0.5, 0.5, 0}, {1, 1, 0}}, {{0, 1}, {2, 2}}, true},
+    {"triangle folded back a hair above a quad", kUnit, {{1, 0, 0}, {0.5, 0.5, 1e-9}, {1, 1, 0}}, {{0, 1}, {2, 2}},
+     false},
+    {"quad folded back over a triangle's edge", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}},
+     {{1, 0, 0}, {1, 1, 0}, {0.6, 1, 0}, {0.6, 0, 0}}, {{0, 1}, {1, 2}}, true},
+    {"two shared corners, an edge of one along the other's diagonal", kUnit, {{0, 0, 0}, {0.5, -1, 0}, {1, 1, 0}},
+     {{0, 0}, {2, 2}}, true},
+    {"nine corners beside a quad, shared edge", kUnit,
+     {{1, 0, 0}, {1.5, -0.2, 0}, {2, 0, 0}, {2.2, 0.3, 0}, {2.2, 0.7, 0}, {2, 1, 0}, {1.5, 1.2, 0}, {1.2, 1.1, 0},
+      {1, 1, 0}},
+     {{0, 1}, {8, 2}}, false},
+    {"nine corners folded back over a quad", kUnit,
+     {{1, 0, 0}, {0.9, -0.1, 0}, {0.8, 0, 0}, {0.7, 0.3, 0}, {0.7, 0.7, 0}, {0.8, 1, 0}, {0.9, 1.1, 0}, {0.95, 1.05, 0},
+      {1, 1, 0}},
+     {{0, 1}, {8, 2}}, true},
   };
   for (const PairCase& c : cases)
     EXPECT_EQ(RunPair(c), c.intersect) << c.name;
@@ -198,6 +226,11 @@ TEST(FaceIntersection, ScreensNeverChangeAnAnswer)
     ASSERT_EQ(screened.FacesIntersect(a, b), expected) << "round " << round;
     screened.Prepare(b);
     ASSERT_EQ(screened.Intersects(a), expected) << "round " << round;
+    MoxMathFaceIntersection::Corners readA, readB;
+    MoxMathFaceIntersection::ReadCorners(a, readA);
+    MoxMathFaceIntersection::ReadCorners(b, readB);
+    screened.Prepare(a, readA);
+    ASSERT_EQ(screened.Intersects(b, readB), expected) << "round " << round;
     // A segment from a point of b towards a random point: the same hit, at the same share.
     const double* from = mesh.vertices[static_cast<size_t>(cornersB[0])]->GetCoords();
     const double to[3] = {from[0] + 2.0 * unit(random), from[1] + 2.0 * unit(random), from[2] + unit(random) * (round % 2)};
