@@ -14,6 +14,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "MoxSobFace.h"
 #include "MoxSobVertex.h"
@@ -401,74 +405,51 @@ bool FacesApartBesideSharedOf(const FaceCorners& a, const FaceCorners& b)
 }
 
 // The first plane of the face screen for triangles and quads, lean: the shared corners found
-// once, every corner's difference from the shared corner p taken once (the shared ones too, so
-// that nothing branches on which corners they are), the sides tested all together.
-// One shared corner: the plane through p across d, the difference of the other corners'
-// centroids (times both counts); d . (x - p) is exactly zero at p. A shared edge p-q: the plane
-// through the edge across d, side(x) = det(w, q - p, x - p) with w = (q - p) x d, exactly zero
-// at p and q whatever w is. Either way A's other corners' mean is on the positive side and B's
-// on the negative one (by Cauchy-Schwarz), so those are the only signs that can separate. The
-// bounds are 1e-12 of the products of the sizes involved, far above the rounding of the sides
-// (a few units in the last place of those products); sizes near underflow or overflow are
-// left to the full screen.
-template <int kA, int kB>
-bool FirstPlaneApart(const FaceCorners& a, const FaceCorners& b)
+// once, only the other corners' differences from the shared corner p taken, the sides tested
+// all together. One shared corner: the plane through p across d, the difference of the other
+// corners' centroids (times both counts); d . (x - p) is exactly zero at p. A shared edge p-q:
+// the plane through the edge across d, side(x) = det(w, q - p, x - p) with w = (q - p) x d,
+// exactly zero at p and q whatever w is. Either way A's other corners' mean is on the positive
+// side and B's on the negative one (Cauchy-Schwarz), so those are the only signs that can
+// separate. The bounds are 1e-12 of the products of the sizes involved, far above the rounding
+// of the sides (a few units in the last place of those products); sizes near underflow or
+// overflow are left to the full screen.
+// kShared: 1 (p) or 2 (p and q); lastA, lastB: the shared corner, or the shared edge's later end
+// in each face's cycle (the other corners follow it).
+template <int kA, int kB, int kShared>
+bool FirstPlaneApartOf(const FaceCorners& a, const FaceCorners& b, const double* p, const double* q, int lastA,
+                       int lastB)
 {
-  // Bit j of inB[i]: corner i of A is corner j of B; bit i of ofA: corner i of A is shared.
-  unsigned inB[kA];
-  unsigned ofA = 0, ofB = 0;
-  for (int i = 0; i < kA; ++i) {
-    const MoxSobVertex* v = a.vertex[i];
-    unsigned bits = 0;
-    for (int j = 0; j < kB; ++j)
-      bits |= static_cast<unsigned>(v == b.vertex[j]) << j;
-    inB[i] = bits;
-    ofB |= bits;
-    ofA |= static_cast<unsigned>(bits != 0) << i;
-  }
-  if (ofA == 0)
-    return false;
-  const int i0 = __builtin_ctz(ofA);
-  const unsigned others = ofA & (ofA - 1);
-  const bool edge = others != 0;
-  if (edge) {
-    if ((others & (others - 1)) != 0)
-      return false;  // three or more shared
-    // The two shared corners next to each other in both faces (i0 < i1 in A).
-    const int i1 = __builtin_ctz(others);
-    const int j0 = __builtin_ctz(inB[i0]), j1 = __builtin_ctz(inB[i1]);
-    const bool nextInA = i1 == i0 + 1 || (i0 == 0 && i1 == kA - 1);
-    const bool nextInB = j1 == j0 + 1 || j0 == j1 + 1 || (j0 == 0 && j1 == kB - 1) || (j1 == 0 && j0 == kB - 1);
-    if (!nextInA || !nextInB)
-      return false;
-  }
-  const double* p = a.point[i0];
+  constexpr int kRestA = kA - kShared, kRestB = kB - kShared;
   double scale = 0.0;
   for (int c = 0; c < 3; ++c) {
     const double high = std::max(a.high[c], b.high[c]) - p[c];
     const double low = p[c] - std::min(a.low[c], b.low[c]);
     scale = std::max(scale, std::max(high, low));
   }
-  Vec ra[kA], rb[kB];
+  Vec ra[kRestA], rb[kRestB];
   Vec sumA = {0.0, 0.0, 0.0}, sumB = {0.0, 0.0, 0.0};
-  for (int i = 0; i < kA; ++i) {
-    ra[i] = Sub(a.point[i], p);
-    sumA = {sumA.x + ra[i].x, sumA.y + ra[i].y, sumA.z + ra[i].z};
+  for (int k = 0; k < kRestA; ++k) {
+    const int i = lastA + 1 + k < kA ? lastA + 1 + k : lastA + 1 + k - kA;
+    ra[k] = Sub(a.point[i], p);
+    sumA = {sumA.x + ra[k].x, sumA.y + ra[k].y, sumA.z + ra[k].z};
   }
-  for (int j = 0; j < kB; ++j) {
-    rb[j] = Sub(b.point[j], p);
-    sumB = {sumB.x + rb[j].x, sumB.y + rb[j].y, sumB.z + rb[j].z};
+  for (int k = 0; k < kRestB; ++k) {
+    const int j = lastB + 1 + k < kB ? lastB + 1 + k : lastB + 1 + k - kB;
+    rb[k] = Sub(b.point[j], p);
+    sumB = {sumB.x + rb[k].x, sumB.y + rb[k].y, sumB.z + rb[k].z};
   }
-  // The shared corners add 0 (p) and q - p to both sums; any d serves the screen, this one the
-  // best.
-  const int nbRestA = kA - (edge ? 2 : 1), nbRestB = kB - (edge ? 2 : 1);
-  const double countA = nbRestA, countB = nbRestB;
-  const Vec d = {sumA.x * countB - sumB.x * countA, sumA.y * countB - sumB.y * countA,
-                 sumA.z * countB - sumB.z * countA};
+  Vec d;
+  if (kRestA == kRestB) {
+    d = {sumA.x - sumB.x, sumA.y - sumB.y, sumA.z - sumB.z};
+  } else {
+    const double countA = kRestA, countB = kRestB;
+    d = {sumA.x * countB - sumB.x * countA, sumA.y * countB - sumB.y * countA, sumA.z * countB - sumB.z * countA};
+  }
   Vec normal = d;
   double size = scale * (std::fabs(d.x) + std::fabs(d.y) + std::fabs(d.z));
-  if (edge) {
-    const Vec u = ra[__builtin_ctz(others)];
+  if (kShared == 2) {
+    const Vec u = Sub(q, p);
     const Vec w = Cross(u, d);
     normal = Cross(w, u);
     size = scale * (std::fabs(w.x) + std::fabs(w.y) + std::fabs(w.z)) * (std::fabs(u.x) + std::fabs(u.y) + std::fabs(u.z));
@@ -477,11 +458,80 @@ bool FirstPlaneApart(const FaceCorners& a, const FaceCorners& b)
     return false;
   const double bound = 1e-12 * size;
   bool apart = true;
-  for (int i = 0; i < kA; ++i)
-    apart &= ((ofA >> i) & 1u) != 0 || Dot(normal, ra[i]) > bound;
-  for (int j = 0; j < kB; ++j)
-    apart &= ((ofB >> j) & 1u) != 0 || Dot(normal, rb[j]) < -bound;
+  for (int k = 0; k < kRestA; ++k)
+    apart &= Dot(normal, ra[k]) > bound;
+  for (int k = 0; k < kRestB; ++k)
+    apart &= Dot(normal, rb[k]) < -bound;
   return apart;
+}
+
+// Bit j of inB[i]: corner i of A is corner j of B (kB 3 or 4); bit i of the result: corner i
+// of A is shared.
+template <int kA, int kB>
+unsigned SharedCorners(const FaceCorners& a, const FaceCorners& b, unsigned inB[kA])
+{
+  unsigned ofA = 0;
+#if defined(__SSE2__)
+  // Two of B's corners to a register; a pointer's halves compared apart and joined.
+  const __m128i b01 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&b.vertex[0]));
+  const __m128i b23 = kB == 4 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(&b.vertex[2]))
+                              : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&b.vertex[2]));  // and null
+  auto equal = [](__m128i iV, __m128i iB) {
+    const __m128i halves = _mm_cmpeq_epi32(iV, iB);
+    const __m128i both = _mm_and_si128(halves, _mm_shuffle_epi32(halves, _MM_SHUFFLE(2, 3, 0, 1)));
+    return static_cast<unsigned>(_mm_movemask_pd(_mm_castsi128_pd(both)));
+  };
+  for (int i = 0; i < kA; ++i) {
+    const __m128i v = _mm_set1_epi64x(static_cast<long long>(reinterpret_cast<uintptr_t>(a.vertex[i])));
+    const unsigned bits = equal(v, b01) | equal(v, b23) << 2;
+    inB[i] = bits;
+    ofA |= static_cast<unsigned>(bits != 0) << i;
+  }
+#else
+  for (int i = 0; i < kA; ++i) {
+    const MoxSobVertex* v = a.vertex[i];
+    unsigned bits = 0;
+    for (int j = 0; j < kB; ++j)
+      bits |= static_cast<unsigned>(v == b.vertex[j]) << j;
+    inB[i] = bits;
+    ofA |= static_cast<unsigned>(bits != 0) << i;
+  }
+#endif
+  return ofA;
+}
+
+template <int kA, int kB>
+bool FirstPlaneApart(const FaceCorners& a, const FaceCorners& b)
+{
+  unsigned inB[kA];
+  const unsigned ofA = SharedCorners<kA, kB>(a, b, inB);
+  if (ofA == 0)
+    return false;
+  const int i0 = __builtin_ctz(ofA);
+  const int j0 = __builtin_ctz(inB[i0]);
+  const unsigned others = ofA & (ofA - 1);
+  if (others == 0)
+    return FirstPlaneApartOf<kA, kB, 1>(a, b, a.point[i0], nullptr, i0, j0);
+  if ((others & (others - 1)) != 0)
+    return false;  // three or more shared
+  // The two shared corners next to each other in both faces (i0 < i1 in A): the later end of
+  // the edge in each cycle.
+  const int i1 = __builtin_ctz(others);
+  const int j1 = __builtin_ctz(inB[i1]);
+  int lastA, lastB;
+  if (i1 == i0 + 1)
+    lastA = i1;
+  else if (i0 == 0 && i1 == kA - 1)
+    lastA = 0;
+  else
+    return false;
+  if (j1 == j0 + 1 || (j1 == 0 && j0 == kB - 1))
+    lastB = j1;
+  else if (j0 == j1 + 1 || (j0 == 0 && j1 == kB - 1))
+    lastB = j0;
+  else
+    return false;
+  return FirstPlaneApartOf<kA, kB, 2>(a, b, a.point[i0], a.point[i1], lastA, lastB);
 }
 
 bool FacesApartBesideShared(const FaceCorners& a, const FaceCorners& b)
