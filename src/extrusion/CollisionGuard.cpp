@@ -46,11 +46,13 @@ private:
 };
 const MoxMathFaceIntersection::Corners CornerPoints::kNone{};
 
-// Corner i (0-based) of corners read already.
+// Corner i (0-based) of corners read already; kN > 0: a count known when compiled (the loops
+// below unroll).
+template <int kN = 0>
 struct ReadPoints
 {
   const MoxMathFaceIntersection::Corners& corners;
-  int Count() const { return corners.count; }
+  int Count() const { return kN > 0 ? kN : corners.count; }
   MoxMathVector operator[](int i) const { return MoxMathVector(corners.point[i]); }
 };
 
@@ -107,9 +109,9 @@ bool HasNoAreaForItsSize(const Points& iCorners, bool* oInRange = nullptr)
 bool HasNoArea(const MoxMathFaceIntersection::Corners& iCorners, MoxMathFaceIntersection& ioTester)
 {
   bool inRange = false;
-  if (HasNoAreaForItsSize(ReadPoints{iCorners}, &inRange))
-    return true;
-  return !inRange && ioTester.IsPreparedDegenerate();
+  const bool none = iCorners.count == 4 ? HasNoAreaForItsSize(ReadPoints<4>{iCorners}, &inRange)
+                                        : HasNoAreaForItsSize(ReadPoints<>{iCorners}, &inRange);
+  return none || (!inRange && ioTester.IsPreparedDegenerate());
 }
 }  // namespace
 
@@ -328,7 +330,7 @@ int MoxSmaCollisionGuard::TrimRing(const MoxListPtrMoxSobFace& iRing)
         MoxMathFaceIntersection& tester = iPrepared ? _Exact : _Other;
         if (!iPrepared)
           _Other.Prepare(iFace, read);
-        goes = FoldedQuad(ReadPoints{read}) || HasNoArea(read, tester);
+        goes = (read.count == 4 && FoldedQuad(ReadPoints<4>{read})) || HasNoArea(read, tester);
       } else {
         const CornerPoints corners(iFace);
         const bool degenerate = iPrepared ? _Exact.IsPreparedDegenerate() : _Other.IsDegenerate(iFace);
