@@ -209,6 +209,8 @@ bool MoxSmaMeshExtrapoleCx2::TakeBackFoldedRing(const MoxListPtrMoxSobEdge& iLoo
     folded = folded || face == nullptr || !face->IsAlive();
   if (!folded)
     return false;
+  // The mesh changes: a boundary traced before is not its boundary any more.
+  _TracedRing.start = nullptr;
   for (int i = 1; i <= iRing.Size(); ++i) {
     MoxSobFace* face = iRing[i];
     if (face != nullptr && face->IsAlive())
@@ -331,6 +333,7 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::ExtrapolateStep(int iStep, double iStepLength
     LoopStop stop = kLoopGrowing;
     bool closedIn = false;
     for (int attempt = 0; attempt < 2; ++attempt) {
+      _TracedRing.start = nullptr;
       std::unique_ptr<MoxSmoXtrudeNEdgesOperator> extrude(NewXtrudeNEdgesOperator());
       if (!extrude)
         return MoxSobDiagOperatorNotCreated;
@@ -417,7 +420,17 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::ExtrapolateStep(int iStep, double iStepLength
     }
     chain.RemoveAll(1);
     chainVertices.RemoveAll(1);
-    if (TraceBoundaryChain(next, chain, chainVertices) != MoxSobDiagOk) {
+    // The twisted-ring test may have traced this boundary from this edge already, with the
+    // mesh as it is now.
+    const bool traced = next == _TracedRing.start;
+    if (traced) {
+      chain = std::move(_TracedRing.edges);
+      chainVertices = std::move(_TracedRing.vertices);
+    }
+    _TracedRing.start = nullptr;
+    _TracedRing.edges.RemoveAll(1);
+    _TracedRing.vertices.RemoveAll(1);
+    if (!traced && TraceBoundaryChain(next, chain, chainVertices) != MoxSobDiagOk) {
       FinishLoop(chain, loop, kLoopFailed);
       continue;
     }

@@ -18,6 +18,7 @@
 #include "RingOverlapPass.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -148,6 +149,7 @@ bool RingCollapsed(const MoxListPtrMoxSobEdge& iChain, const MoxListPtrMoxSobEdg
 MoxSobDiag MoxSmaMeshExtrapoleCx2::RemoveTwistedRingFaces(int iStep,
                                                           MoxListPtrMoxSobFace& ioRingFaces)
 {
+  _TracedRing.start = nullptr;
   if (ioRingFaces.Size() == 0 || _Mesh == nullptr)
     return MoxSobDiagOk;
   const MoxSobFace* first = ioRingFaces[1];
@@ -182,8 +184,13 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::RemoveTwistedRingFaces(int iStep,
     AppendFoldedFaces(ioRingFaces, crossing);
     AppendFacesAgainstTheRing(ioRingFaces, crossing);
   }
-  if (crossing.Size() == 0)
+  if (crossing.Size() == 0) {
+    // Nothing goes: the ring's outer boundary stays as traced.
+    _TracedRing.start = startEdge;
+    _TracedRing.edges = std::move(initialChain);
+    _TracedRing.vertices = std::move(chainVertices);
     return MoxSobDiagOk;
+  }
 
   // A deleted face that had only one edge shared with the rest (an ear at the end of a stretch
   // the collision guard cut, or at a concave corner where two fronts met) leaves a notch of one

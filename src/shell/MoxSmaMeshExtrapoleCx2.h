@@ -203,6 +203,16 @@ public:
   MoxListPtrMoxSobFace _BridgeFaces;
   MoxListPtrMoxSobFace _CapFaces;
   MoxListPtrMoxSobFace _LastRingFaces;
+  // The new ring's outer boundary as the twisted-ring test traced it from start, kept while
+  // nothing has changed the mesh since: the growth, tracing the next loop from the same edge,
+  // takes it instead of walking the boundary again. start is null when there is none.
+  struct TracedBoundary
+  {
+    MoxSobEdge* start = nullptr;
+    MoxListPtrMoxSobEdge edges;
+    MoxListPtrMoxSobVertex vertices;
+  };
+  TracedBoundary _TracedRing;
   MoxListPtrMoxSobEdge _BoundaryLoops;
   unsigned char _RegularMesh = 0;
   // What the last growth did: steps completed and the failing step's diagnostic (0 if none).
