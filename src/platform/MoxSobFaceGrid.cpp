@@ -21,6 +21,8 @@ constexpr int64_t kMaxCellsPerFace = 64;
 constexpr int64_t kMaxCellsPerQuery = 4096;
 // A segment longer than this many cells is queried by its box.
 constexpr double kMaxPieces = 4096.0;
+// A segment's part within the cells' bounds over at most this many cells is read as one box.
+constexpr int64_t kFewCells = 8;
 constexpr uint64_t kNoCell = ~uint64_t(0);
 
 // floor(iValue) of a value within the cells' numbers, without a library call: the conversion
@@ -72,13 +74,15 @@ void MoxSobFaceGrid::Clear()
   _Stamp = 0;
 }
 
-uint64_t MoxSobFaceGrid::Key(int64_t iX, int64_t iY, int64_t iZ)
+// The helpers below are inline: the library is built position-independent, where an exported
+// function of this file would be called through the symbol table instead of being folded in.
+inline uint64_t MoxSobFaceGrid::Key(int64_t iX, int64_t iY, int64_t iZ)
 {
   return (static_cast<uint64_t>(iX + kRange) << 42) | (static_cast<uint64_t>(iY + kRange) << 21) |
          static_cast<uint64_t>(iZ + kRange);
 }
 
-bool MoxSobFaceGrid::CellRange(const MoxMathBox& iBox, int64_t oLow[3], int64_t oHigh[3]) const
+inline bool MoxSobFaceGrid::CellRange(const MoxMathBox& iBox, int64_t oLow[3], int64_t oHigh[3]) const
 {
   const double limit = static_cast<double>(kRange);
   for (int i = 0; i < 3; ++i) {
@@ -101,7 +105,7 @@ int MoxSobFaceGrid::Find(int iId) const
   return entry >= 0 && _Entries[static_cast<size_t>(entry)].live ? entry : -1;
 }
 
-int MoxSobFaceGrid::SetIdSlot(int iId, int iEntry)
+inline int MoxSobFaceGrid::SetIdSlot(int iId, int iEntry)
 {
   const size_t page = static_cast<size_t>(iId) >> kIdPageBits;
   if (page >= _IdPageOf.size())
@@ -116,7 +120,7 @@ int MoxSobFaceGrid::SetIdSlot(int iId, int iEntry)
   return previous;
 }
 
-int MoxSobFaceGrid::CellHead(uint64_t iKey) const
+inline int MoxSobFaceGrid::CellHead(uint64_t iKey) const
 {
   // Neighbouring rails and faces read the same cell one after the other: the last cell read is
   // remembered until a cell's list changes.
@@ -125,13 +129,13 @@ int MoxSobFaceGrid::CellHead(uint64_t iKey) const
   if (_CellKeys.empty())
     return -1;
   const size_t mask = _CellKeys.size() - 1;
-  for (size_t slot = HashInt(iKey, mask);; slot = (slot + 1) & mask) {
-    if (_CellKeys[slot] == iKey || _CellKeys[slot] == kNoCell) {
-      _LastKey = iKey;
-      _LastHead = _CellKeys[slot] == iKey ? _CellHeads[slot] : -1;
-      return _LastHead;
-    }
-  }
+  const uint64_t* keys = _CellKeys.data();
+  size_t slot = HashInt(iKey, mask);
+  while (keys[slot] != iKey && keys[slot] != kNoCell)
+    slot = (slot + 1) & mask;
+  _LastKey = iKey;
+  _LastHead = keys[slot] == iKey ? _CellHeads[slot] : -1;
+  return _LastHead;
 }
 
 void MoxSobFaceGrid::GrowCells()
@@ -153,24 +157,25 @@ void MoxSobFaceGrid::GrowCells()
   _CellHeads.swap(heads);
 }
 
-int& MoxSobFaceGrid::CellHeadSlot(uint64_t iKey)
+inline int& MoxSobFaceGrid::CellHeadSlot(uint64_t iKey)
 {
   _LastKey = kNoCell;
   if (2 * (_NbCells + 1) > static_cast<int>(_CellKeys.size()))
     GrowCells();
   const size_t mask = _CellKeys.size() - 1;
+  uint64_t* keys = _CellKeys.data();
   size_t slot = HashInt(iKey, mask);
-  while (_CellKeys[slot] != kNoCell && _CellKeys[slot] != iKey)
+  while (keys[slot] != kNoCell && keys[slot] != iKey)
     slot = (slot + 1) & mask;
-  if (_CellKeys[slot] == kNoCell) {
-    _CellKeys[slot] = iKey;
+  if (keys[slot] == kNoCell) {
+    keys[slot] = iKey;
     _CellHeads[slot] = -1;
     ++_NbCells;
   }
   return _CellHeads[slot];
 }
 
-bool MoxSobFaceGrid::AddEntry(MoxSobFace* iFace, const MoxMathBox& iBox, int64_t oLow[3], int64_t oHigh[3])
+inline bool MoxSobFaceGrid::AddEntry(MoxSobFace* iFace, const MoxMathBox& iBox, int64_t oLow[3], int64_t oHigh[3])
 {
   const int index = static_cast<int>(_Entries.size());
   _Entries.emplace_back();
@@ -204,6 +209,7 @@ bool MoxSobFaceGrid::AddEntry(MoxSobFace* iFace, const MoxMathBox& iBox, int64_t
   }
   _Bounds.Add(entry.box);
   for (int i = 0; i < 3; ++i) {
+    entry.cell[i] = static_cast<int32_t>(oLow[i]);
     _BoundsLow[i] = std::min(_BoundsLow[i], oLow[i]);
     _BoundsHigh[i] = std::max(_BoundsHigh[i], oHigh[i]);
   }
@@ -247,22 +253,26 @@ bool MoxSobFaceGrid::QueryAndInsertFace(MoxSobFace* iFace, const MoxMathBox& iBo
                 oHits.end());
     return true;
   }
-  StartQuery();
   const int index = static_cast<int>(_Entries.size()) - 1;
-  _Seen[static_cast<size_t>(index)] = _Stamp;
   const MoxMathBox box = _Entries.back().box;
+  // The face's new entry is linked to each cell after that cell is read, so it never meets itself;
+  // its earlier entry, if any, is no longer live.
+  const bool oneCell = low[0] == high[0] && low[1] == high[1] && low[2] == high[2];
   for (int64_t x = low[0]; x <= high[0]; ++x)
     for (int64_t y = low[1]; y <= high[1]; ++y)
       for (int64_t z = low[2]; z <= high[2]; ++z) {
         int& head = CellHeadSlot(Key(x, y, z));
-        for (int link = head; link >= 0; link = _Links[static_cast<size_t>(link)].next) {
-          const int other = _Links[static_cast<size_t>(link)].entry;
-          if (_Seen[static_cast<size_t>(other)] == _Stamp)
+        for (int link = head; link >= 0;) {
+          const Link& at = _Links[static_cast<size_t>(link)];
+          const Entry& entry = _Entries[static_cast<size_t>(at.entry)];
+          link = at.next;
+          if (!entry.live || !entry.box.Meets(box))
             continue;
-          _Seen[static_cast<size_t>(other)] = _Stamp;
-          const Entry& entry = _Entries[static_cast<size_t>(other)];
-          if (entry.live && entry.box.Meets(box))
-            _Found.push_back(other);
+          // Over several cells, a face is taken in the first cell its range shares with the
+          // query's: on each axis, the later of the two ranges' first cells.
+          if (oneCell || ((x == low[0] || x == entry.cell[0]) && (y == low[1] || y == entry.cell[1]) &&
+                          (z == low[2] || z == entry.cell[2])))
+            oHits.push_back(Hit{entry.id, entry.face});
         }
         _Links.push_back(Link{index, head});
         head = static_cast<int>(_Links.size()) - 1;
@@ -286,50 +296,58 @@ bool MoxSobFaceGrid::RemoveFace(const MoxSobFace* iFace)
   return true;
 }
 
-void MoxSobFaceGrid::CollectCells(const int64_t iLow[3], const int64_t iHigh[3], const MoxMathBox& iBox) const
+inline void MoxSobFaceGrid::CollectCells(const int64_t iLow[3], const int64_t iHigh[3], const MoxMathBox& iBox,
+                                         const MoxMathBox* iAlso, bool iStamped, std::vector<Hit>& oHits) const
 {
+  const bool oneCell = iLow[0] == iHigh[0] && iLow[1] == iHigh[1] && iLow[2] == iHigh[2];
   for (int64_t x = iLow[0]; x <= iHigh[0]; ++x)
     for (int64_t y = iLow[1]; y <= iHigh[1]; ++y)
       for (int64_t z = iLow[2]; z <= iHigh[2]; ++z)
-        for (int link = CellHead(Key(x, y, z)); link >= 0; link = _Links[static_cast<size_t>(link)].next) {
-          // Marked once taken only: a segment's pieces read the same face against other boxes.
-          const int index = _Links[static_cast<size_t>(link)].entry;
-          if (_Seen[static_cast<size_t>(index)] == _Stamp)
-            continue;
+        for (int link = CellHead(Key(x, y, z)); link >= 0;) {
+          const Link& at = _Links[static_cast<size_t>(link)];
+          const int index = at.entry;
           const Entry& entry = _Entries[static_cast<size_t>(index)];
-          if (entry.live && entry.box.Meets(iBox)) {
+          link = at.next;
+          if (!entry.live || !entry.box.Meets(iBox) || (iAlso != nullptr && !entry.box.Meets(*iAlso)))
+            continue;
+          if (iStamped) {
+            // Marked once taken only: a segment's pieces read the same face against other boxes.
+            if (_Seen[static_cast<size_t>(index)] == _Stamp)
+              continue;
             _Seen[static_cast<size_t>(index)] = _Stamp;
-            _Found.push_back(index);
+          } else if (!oneCell && !((x == iLow[0] || x == entry.cell[0]) && (y == iLow[1] || y == entry.cell[1]) &&
+                                   (z == iLow[2] || z == entry.cell[2]))) {
+            continue;  // taken in the first cell its range shares with this one
           }
+          oHits.push_back(Hit{entry.id, entry.face});
         }
 }
 
 void MoxSobFaceGrid::Finish(const MoxMathBox* iTreeBox, std::vector<Hit>& oHits) const
 {
-  oHits.clear();
-  oHits.reserve(_Found.size());
-  for (int index : _Found) {
-    const Entry& entry = _Entries[static_cast<size_t>(index)];
-    oHits.push_back(Hit{entry.id, entry.face});
-  }
   if (iTreeBox != nullptr && _Tree.Size() > 0) {
     _Tree.Query(*iTreeBox, _TreeHits);
     oHits.insert(oHits.end(), _TreeHits.begin(), _TreeHits.end());
   }
-  // A face's query meets a few faces: sorted in place, the general sort beyond that.
   const auto before = [](const Hit& iA, const Hit& iB) { return iA.id < iB.id; };
   if (oHits.size() > 16) {
     std::sort(oHits.begin(), oHits.end(), before);
     return;
   }
-  for (size_t i = 1; i < oHits.size(); ++i)
-    for (size_t j = i; j > 0 && before(oHits[j], oHits[j - 1]); --j)
-      std::swap(oHits[j], oHits[j - 1]);
+  // A face's query meets a few faces, sorted in place. A cell lists its faces latest first, and
+  // faces are mostly added in the order they are made: reversed, the hits are nearly in order.
+  std::reverse(oHits.begin(), oHits.end());
+  for (size_t i = 1; i < oHits.size(); ++i) {
+    const Hit hit = oHits[i];
+    size_t j = i;
+    for (; j > 0 && hit.id < oHits[j - 1].id; --j)
+      oHits[j] = oHits[j - 1];
+    oHits[j] = hit;
+  }
 }
 
-void MoxSobFaceGrid::StartQuery() const
+void MoxSobFaceGrid::StartStamps() const
 {
-  _Found.clear();
   if (_Seen.size() < _Entries.size())
     _Seen.resize(std::max(_Entries.size(), 2 * _Seen.size()), 0);
   if (++_Stamp == 0) {
@@ -338,7 +356,8 @@ void MoxSobFaceGrid::StartQuery() const
   }
 }
 
-void MoxSobFaceGrid::CollectBox(const MoxMathBox& iBox, int64_t ioLow[3], int64_t ioHigh[3]) const
+inline void MoxSobFaceGrid::CollectBox(const MoxMathBox& iBox, int64_t ioLow[3], int64_t ioHigh[3],
+                                       const MoxMathBox* iAlso, bool iStamped, std::vector<Hit>& oHits) const
 {
   // Only the cells within the bounds of what the cells hold; a box over more cells than a query
   // may read is answered by a scan of the entries instead (a huge box, or one far wider than the
@@ -353,84 +372,129 @@ void MoxSobFaceGrid::CollectBox(const MoxMathBox& iBox, int64_t ioLow[3], int64_
     count = span > kMaxCellsPerQuery ? kMaxCellsPerQuery + 1 : std::min(count * span, kMaxCellsPerQuery + 1);
   }
   if (count > kMaxCellsPerQuery) {
-    for (size_t index = 0; index < _Entries.size(); ++index)
-      if (_Entries[index].live && !_Entries[index].inTree && _Seen[index] != _Stamp && _Entries[index].box.Meets(iBox)) {
+    for (size_t index = 0; index < _Entries.size(); ++index) {
+      const Entry& entry = _Entries[index];
+      if (!entry.live || entry.inTree || !entry.box.Meets(iBox) || (iAlso != nullptr && !entry.box.Meets(*iAlso)))
+        continue;
+      if (iStamped) {
+        if (_Seen[index] == _Stamp)
+          continue;
         _Seen[index] = _Stamp;
-        _Found.push_back(static_cast<int>(index));
       }
+      oHits.push_back(Hit{entry.id, entry.face});
+    }
   } else {
-    CollectCells(ioLow, ioHigh, iBox);
+    CollectCells(ioLow, ioHigh, iBox, iAlso, iStamped, oHits);
   }
 }
 
 void MoxSobFaceGrid::Query(const MoxMathBox& iBox, std::vector<Hit>& oHits) const
 {
-  StartQuery();
+  oHits.clear();
   int64_t low[3], high[3];
   const bool finite = iBox.IsFinite();
   if (finite && !iBox.Meets(_Bounds)) {
     // Nothing in the cells.
   } else if (!finite || !CellRange(iBox, low, high)) {
-    for (size_t index = 0; index < _Entries.size(); ++index)
-      if (_Entries[index].live && !_Entries[index].inTree)
-        _Found.push_back(static_cast<int>(index));
+    for (const Entry& entry : _Entries)
+      if (entry.live && !entry.inTree)
+        oHits.push_back(Hit{entry.id, entry.face});
   } else {
-    CollectBox(iBox, low, high);
+    CollectBox(iBox, low, high, nullptr, false, oHits);
   }
   Finish(&iBox, oHits);
 }
 
 void MoxSobFaceGrid::QuerySegment(const double iFrom[3], const double iTo[3], std::vector<Hit>& oHits) const
 {
-  MoxMathBox whole = MoxMathBox::Empty();
-  whole.Add(iFrom[0], iFrom[1], iFrom[2]);
-  whole.Add(iTo[0], iTo[1], iTo[2]);
+  // The segment's box and scale, read once (a rail is queried for every vertex of a ring).
+  MoxMathBox whole;
+  double d[3];
   double scale = _Size;
-  for (int i = 0; i < 3; ++i)
-    scale = std::max({scale, std::fabs(iFrom[i]), std::fabs(iTo[i])});
+  bool finite = true;
+  for (int i = 0; i < 3; ++i) {
+    const double a = iFrom[i], b = iTo[i];
+    finite = finite && std::isfinite(a) && std::isfinite(b);
+    whole.low[i] = b < a ? b : a;
+    whole.high[i] = a < b ? b : a;
+    d[i] = b - a;
+    scale = std::max(scale, std::max(std::fabs(a), std::fabs(b)));
+  }
   // Pieces at most one cell long on every axis, each read through its box grown by far more
   // than the rounding of its ends, so the boxes together hold the whole segment. Where that
   // margin is wider than a cell (coordinates far from the origin for the cells' size) the pieces
   // would each read many cells: the segment's box is read once instead.
   const double margin = 1e-12 * scale;
-  if (!(_Size > 0.0) || !whole.IsFinite() || !(margin <= _Size)) {
+  if (!(_Size > 0.0) || !finite || !(margin <= _Size)) {
+    if (!finite) {
+      whole = MoxMathBox::Empty();
+      whole.Add(iFrom[0], iFrom[1], iFrom[2]);
+      whole.Add(iTo[0], iTo[1], iTo[2]);
+    }
     Query(whole, oHits);
     return;
   }
-  StartQuery();
+  oHits.clear();
   // Only the part of the segment within the bounds of what the cells hold, grown by the margin,
   // can meet a face kept in cells: the pieces cover that part, [t0, t1] of the segment. The clip
   // is rounded far below the margin, so no point of the segment inside the bounds is left out.
-  const double d[3] = {iTo[0] - iFrom[0], iTo[1] - iFrom[1], iTo[2] - iFrom[2]};
   double t0 = 0.0, t1 = 1.0;
   MoxMathBox bounds = _Bounds;
   bounds.Grow(margin);
-  const bool inBounds = _Bounds.IsFinite() && MoxClipSegmentToBox(iFrom, d, bounds.low, bounds.high, t0, t1);
+  const bool anyInCells = _BoundsLow[0] <= _BoundsHigh[0];
+  if (!anyInCells || !MoxClipSegmentToBox(iFrom, d, bounds.low, bounds.high, t0, t1)) {
+    Finish(&whole, oHits);
+    return;
+  }
   double pieces = 0.0;
   for (int i = 0; i < 3; ++i)
     pieces = std::max(pieces, std::fabs(d[i]) * (t1 - t0) / _Size);
-  if (inBounds && !(pieces <= kMaxPieces)) {
+  if (!(pieces <= kMaxPieces)) {
     Query(whole, oHits);
     return;
   }
-  const int count = inBounds ? std::max(1, static_cast<int>(std::ceil(pieces))) : 0;
   auto at = [&](double iT, double oPoint[3]) {
     for (int i = 0; i < 3; ++i)
       oPoint[i] = iT == 0.0 ? iFrom[i] : iT == 1.0 ? iTo[i] : iFrom[i] + d[i] * iT;
   };
-  double start[3];
+  // The points of the clipped part lie between its ends on every axis (a point of the segment
+  // is rounded monotonically in its share): the box of the ends, grown by the margin, holds
+  // every piece's box. A face is taken when its box meets that box and the segment's own.
+  double start[3], end[3];
   at(t0, start);
+  at(t1, end);
+  MoxMathBox part;
+  for (int i = 0; i < 3; ++i) {
+    part.low[i] = (end[i] < start[i] ? end[i] : start[i]) - margin;
+    part.high[i] = (start[i] < end[i] ? end[i] : start[i]) + margin;
+  }
+  int64_t low[3], high[3];
+  if (!part.Meets(_Bounds) || !CellRange(part, low, high)) {
+    Finish(&whole, oHits);
+    return;
+  }
+  // Most rails are clipped to a cell or two: their part's cells are read as one box. A longer
+  // part is read piece by piece, so that it costs its length in cells, not its box's volume.
+  int64_t cells = 1;
+  for (int i = 0; i < 3; ++i)
+    cells *= std::min(high[i], _BoundsHigh[i]) - std::max(low[i], _BoundsLow[i]) + 1;
+  const int count = pieces <= 1.0 ? 1 : static_cast<int>(std::ceil(pieces));
+  if (count == 1 || cells <= kFewCells) {
+    CollectBox(part, low, high, &whole, false, oHits);
+    Finish(&whole, oHits);
+    return;
+  }
+  StartStamps();
   for (int k = 1; k <= count; ++k) {
-    double end[3];
-    at(k == count ? t1 : t0 + (t1 - t0) * (static_cast<double>(k) / count), end);
+    double next[3];
+    at(k == count ? t1 : t0 + (t1 - t0) * (static_cast<double>(k) / count), next);
     MoxMathBox piece = MoxMathBox::Empty();
     piece.Add(start[0], start[1], start[2]);
-    piece.Add(end[0], end[1], end[2]);
+    piece.Add(next[0], next[1], next[2]);
     piece.Grow(margin);
-    int64_t low[3], high[3];
     if (piece.Meets(_Bounds) && CellRange(piece, low, high))
-      CollectBox(piece, low, high);
-    std::copy(end, end + 3, start);
+      CollectBox(piece, low, high, &whole, true, oHits);
+    std::copy(next, next + 3, start);
   }
   Finish(&whole, oHits);
 }

@@ -58,6 +58,9 @@ private:
     MoxMathBox box;
     MoxSobFace* face = nullptr;
     int id = -1;
+    // The first cell of its range on each axis (kept in cells only): a query over several cells
+    // takes the face in the first cell both ranges share, so that each face comes once.
+    int32_t cell[3] = {0, 0, 0};
     bool live = false;
     bool inTree = false;
   };
@@ -73,7 +76,7 @@ private:
   // is kept in cells (oLow and oHigh its cell range, its links not made yet), false when it went
   // to the tree.
   bool AddEntry(MoxSobFace* iFace, const MoxMathBox& iBox, int64_t oLow[3], int64_t oHigh[3]);
-  void StartQuery() const;
+  void StartStamps() const;
   static uint64_t Key(int64_t iX, int64_t iY, int64_t iZ);
   int Find(int iId) const;
   // Points the id at an entry; returns the entry it pointed at (-1: none).
@@ -81,11 +84,16 @@ private:
   int CellHead(uint64_t iKey) const;
   int& CellHeadSlot(uint64_t iKey);
   void GrowCells();
-  // Adds the live faces of the cells in the range that meet iBox to _Found (each once).
-  void CollectCells(const int64_t iLow[3], const int64_t iHigh[3], const MoxMathBox& iBox) const;
+  // Adds to oHits the live faces of the cells in the range whose boxes meet iBox and iAlso (when
+  // given), each once: by the first cell the face's range shares with the range, or, with
+  // iStamped, by a stamp (for pieces of a segment, whose ranges overlap).
+  void CollectCells(const int64_t iLow[3], const int64_t iHigh[3], const MoxMathBox& iBox, const MoxMathBox* iAlso,
+                    bool iStamped, std::vector<Hit>& oHits) const;
   // The same for the cell range of iBox (ioLow, ioHigh; clamped here to the grid's bounds), or a
   // scan of the entries when that range holds more cells than one query reads.
-  void CollectBox(const MoxMathBox& iBox, int64_t ioLow[3], int64_t ioHigh[3]) const;
+  void CollectBox(const MoxMathBox& iBox, int64_t ioLow[3], int64_t ioHigh[3], const MoxMathBox* iAlso,
+                  bool iStamped, std::vector<Hit>& oHits) const;
+  // Adds the tree's faces that meet iTreeBox and puts the hits in id order.
   void Finish(const MoxMathBox* iTreeBox, std::vector<Hit>& oHits) const;
 
   double _Size = 0.0;
@@ -114,9 +122,8 @@ private:
   int64_t _BoundsLow[3] = {INT64_MAX, INT64_MAX, INT64_MAX};
   int64_t _BoundsHigh[3] = {INT64_MIN, INT64_MIN, INT64_MIN};
   MoxSobFaceIndex _Tree;
-  // Scratch of the queries.
+  // Scratch of the queries: stamps of the entries a segment's pieces have taken.
   mutable std::vector<uint32_t> _Seen;
   mutable uint32_t _Stamp = 0;
-  mutable std::vector<int> _Found;
   mutable std::vector<Hit> _TreeHits;
 };
