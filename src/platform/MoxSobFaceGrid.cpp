@@ -195,12 +195,21 @@ inline bool MoxSobFaceGrid::AddEntry(MoxSobFace* iFace, const MoxMathBox& iBox, 
       _Tree.Remove(old.id);
   }
 
-  bool inCells = _Size > 0.0 && entry.box.IsFinite() && CellRange(entry.box, oLow, oHigh);
+  // Kept in cells when its box holds a point and lies within the cells' numbers away from the
+  // edge of their range on every axis (a box not finite fails too): faces at the edge are kept
+  // in the tree, so clamped queries stay exact.
+  const double limit = static_cast<double>(kRange);
+  bool inCells = _Size > 0.0;
   int64_t count = 1;
   for (int i = 0; i < 3 && inCells; ++i) {
-    // Faces at the edge of the range are kept in the tree: clamped queries stay exact.
-    inCells = oLow[i] > -kRange && oHigh[i] < kRange - 1;
-    count *= oHigh[i] - oLow[i] + 1;
+    const double low = (iBox.low[i] - _Origin[i]) * _Inverse;
+    const double high = (iBox.high[i] - _Origin[i]) * _Inverse;
+    inCells = iBox.low[i] <= iBox.high[i] && low >= 1.0 - limit && high < limit - 1.0;
+    if (inCells) {
+      oLow[i] = Floor(low);
+      oHigh[i] = Floor(high);
+      count *= oHigh[i] - oLow[i] + 1;
+    }
   }
   if (!inCells || count > kMaxCellsPerFace) {
     entry.inTree = true;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 #include <random>
@@ -171,6 +172,82 @@ TEST(FaceGrid, GridFacesOnTheCellsSidesMeetTheirNeighbours)
   EXPECT_EQ(hits.size(), 2u);
   EXPECT_TRUE(index.CheckIntegrity());
 }
+TEST(FaceGrid, FacesOverSeveralCellsComeOnceFromEveryKindOfQuery)
+{
+  // Cells of size 1 from the origin. Quads of 1 to 4 cells a side, some starting on a cell side,
+  // one across more cells than a face is kept in (it goes to the tree), one removed: each query
+  // starts inside some faces' cell ranges and before others', and must name each face it meets
+  // once. Segments: within one cell, along a cell side, diagonal over a few cells, and long
+  // enough to be read piece by piece.
+  TestMesh mesh;
+  std::map<int, MoxSobFace*> live;
+  MoxSobFaceGrid grid;
+  grid.SetCellSize(1.0);
+  auto quad = [&](double iX0, double iY0, double iX1, double iY1, double iZ) {
+    const int first = static_cast<int>(mesh.vertices.size());
+    mesh.AddVertex(iX0, iY0, iZ);
+    mesh.AddVertex(iX1, iY0, iZ);
+    mesh.AddVertex(iX1, iY1, iZ);
+    mesh.AddVertex(iX0, iY1, iZ);
+    MoxSobFace* face = mesh.TryAddFace({first, first + 1, first + 2, first + 3});
+    EXPECT_NE(face, nullptr);
+    return face;
+  };
+  const double boxes[][5] = {{0.5, 0.5, 3.5, 1.5, 0.0}, {1.0, 0.0, 2.0, 4.0, 0.0}, {2.2, 2.2, 2.8, 2.8, 0.0},
+                             {0.0, 3.0, 4.0, 4.0, 0.0}, {-0.5, -0.5, 4.5, 4.5, 0.5}, {1.5, 1.5, 2.5, 2.5, 0.0},
+                             {-20.0, 1.2, 20.0, 1.8, 0.0}, {3.1, 0.1, 3.9, 3.9, 0.0}};
+  std::vector<Hit> hits;
+  for (const auto& b : boxes) {
+    MoxSobFace* face = quad(b[0], b[1], b[2], b[3], b[4]);
+    ASSERT_TRUE(grid.QueryAndInsertFace(face, hits));
+    EXPECT_EQ(Ids(hits), Scan(live, MoxGetFaceBox(face)));
+    live[face->GetId()] = face;
+  }
+  MoxSobFace* gone = quad(2.0, 0.0, 3.0, 1.0, 0.0);
+  ASSERT_TRUE(grid.InsertFace(gone));
+  ASSERT_TRUE(grid.RemoveFace(gone));
+  ASSERT_TRUE(grid.CheckIntegrity());
+
+  const MoxMathBox queries[] = {MoxMathBox(1.2, 1.2, 0, 1.4, 1.4, 0), MoxMathBox(1.0, 1.0, 0, 3.0, 3.0, 0),
+                                MoxMathBox(2.5, -1.0, -1, 2.6, 5.0, 1), MoxMathBox(-5, -5, -5, 5, 5, 5),
+                                MoxMathBox(3.95, 3.95, 0.5, 9.0, 9.0, 0.5)};
+  for (const MoxMathBox& query : queries) {
+    grid.Query(query, hits);
+    EXPECT_EQ(Ids(hits), Scan(live, query)) << query.low[0] << " " << query.low[1];
+  }
+  struct Segment
+  {
+    const char* what;
+    double from[3], to[3];
+  };
+  const Segment segments[] = {
+      {"within one cell", {2.3, 2.3, 0.0}, {2.7, 2.6, 0.0}},
+      {"along a cell side", {1.0, 0.2, 0.0}, {1.0, 3.8, 0.0}},
+      {"diagonal over a few cells", {0.2, 0.3, 0.0}, {2.9, 2.1, 0.0}},
+      {"down through the raised face", {2.0, 2.0, 1.0}, {2.0, 2.0, -1.0}},
+      {"long, piece by piece", {-30.0, 1.5, 0.0}, {30.0, 2.5, 0.0}},
+      {"long and diagonal", {-10.0, -10.0, 0.0}, {14.0, 14.0, 0.0}},
+  };
+  MoxMathFaceIntersection exact;
+  for (const Segment& s : segments) {
+    SCOPED_TRACE(s.what);
+    grid.QuerySegment(s.from, s.to, hits);
+    const std::vector<int> found = Ids(hits);
+    ASSERT_TRUE(std::adjacent_find(found.begin(), found.end(), std::greater_equal<int>()) == found.end());
+    MoxMathBox box = MoxMathBox::Empty();
+    box.Add(s.from[0], s.from[1], s.from[2]);
+    box.Add(s.to[0], s.to[1], s.to[2]);
+    const std::vector<int> inBox = Scan(live, box);
+    EXPECT_TRUE(std::includes(inBox.begin(), inBox.end(), found.begin(), found.end()));
+    for (const auto& entry : live) {
+      double share = 0.0;
+      if (exact.FirstHit(s.from, s.to, entry.second, share)) {
+        EXPECT_TRUE(std::binary_search(found.begin(), found.end(), entry.first)) << "face " << entry.first;
+      }
+    }
+  }
+}
+
 TEST(FaceGrid, SegmentsFromBeyondWhatTheCellsHoldFindEveryFaceTheyTouch)
 {
   // A segment is read only where it lies within the box of what the cells hold: segments that
