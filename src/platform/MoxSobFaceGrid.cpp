@@ -444,6 +444,26 @@ void MoxSobFaceGrid::QuerySegment(const double iFrom[3], const double iTo[3], st
     return;
   }
   oHits.clear();
+  // Every face the segment touches has a point of the segment, so of its box, in its own box:
+  // a segment whose box lies over few of the cells that hold faces (most rails) is answered as
+  // a box query, without clipping it.
+  int64_t low[3], high[3];
+  CellRange(whole, low, high);
+  int64_t cells = 1;
+  for (int i = 0; i < 3; ++i) {
+    low[i] = std::max(low[i], _BoundsLow[i]);
+    high[i] = std::min(high[i], _BoundsHigh[i]);
+    if (low[i] > high[i]) {
+      Finish(&whole, oHits);
+      return;
+    }
+    cells *= high[i] - low[i] + 1;
+  }
+  if (cells <= kFewCells) {
+    CollectCells(low, high, whole, nullptr, false, oHits);
+    Finish(&whole, oHits);
+    return;
+  }
   // Only the part of the segment within the bounds of what the cells hold, grown by the margin,
   // can meet a face kept in cells: the pieces cover that part, [t0, t1] of the segment. The clip
   // is rounded far below the margin, so no point of the segment inside the bounds is left out.
@@ -477,14 +497,13 @@ void MoxSobFaceGrid::QuerySegment(const double iFrom[3], const double iTo[3], st
     part.low[i] = (end[i] < start[i] ? end[i] : start[i]) - margin;
     part.high[i] = (start[i] < end[i] ? end[i] : start[i]) + margin;
   }
-  int64_t low[3], high[3];
   if (!part.Meets(_Bounds) || !CellRange(part, low, high)) {
     Finish(&whole, oHits);
     return;
   }
   // Most rails are clipped to a cell or two: their part's cells are read as one box. A longer
   // part is read piece by piece, so that it costs its length in cells, not its box's volume.
-  int64_t cells = 1;
+  cells = 1;
   for (int i = 0; i < 3; ++i)
     cells *= std::min(high[i], _BoundsHigh[i]) - std::max(low[i], _BoundsLow[i]) + 1;
   const int count = pieces <= 1.0 ? 1 : static_cast<int>(std::ceil(pieces));

@@ -43,9 +43,10 @@ public:
 
   // The faces whose box meets iBox, in increasing id order (oHits is cleared first).
   void Query(const MoxMathBox& iBox, std::vector<Hit>& oHits) const;
-  // The faces whose box meets the segment iFrom -> iTo (and possibly a few more around it), in
-  // increasing id order: every face the segment touches is among them. The cells are read
-  // along the segment, so a long segment costs its length in cells, not its box's volume.
+  // The faces whose box meets the segment iFrom -> iTo (and possibly a few more around it whose
+  // boxes meet the segment's box), in increasing id order: every face the segment touches is
+  // among them. A segment whose box lies over a few cells is read by its box; a longer one
+  // along its length, so that it costs its length in cells, not its box's volume.
   void QuerySegment(const double iFrom[3], const double iTo[3], std::vector<Hit>& oHits) const;
 
   // Checks that every live face is found in each cell its box meets, or in the tree, and that
