@@ -210,7 +210,8 @@ double MoxSmaCollisionGuard::Limit(const MoxSobVertex* iVertex, const MoxMathVec
   const MoxMathVector far = MoxMathVector(from[0], from[1], from[2]) + iRail * (reach / length);
   const double to[3] = {far.x, far.y, far.z};
   RevealAlong(from, to);
-  _Index.QuerySegment(from, to, _Hits);
+  // The nearest hit does not depend on the order the faces come in.
+  _Index.QuerySegmentAnyOrder(from, to, _Hits);
   // The faces at the rail's own vertex are passed over: the vertex's list of them names exactly
   // the live faces with that corner, without reading the faces' edges.
   MoxListPtrMoxSobFace* own = nullptr;

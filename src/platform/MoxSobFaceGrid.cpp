@@ -332,12 +332,14 @@ inline void MoxSobFaceGrid::CollectCells(const int64_t iLow[3], const int64_t iH
         }
 }
 
-void MoxSobFaceGrid::Finish(const MoxMathBox* iTreeBox, std::vector<Hit>& oHits) const
+void MoxSobFaceGrid::Finish(const MoxMathBox* iTreeBox, std::vector<Hit>& oHits, bool iSorted) const
 {
   if (iTreeBox != nullptr && _Tree.Size() > 0) {
     _Tree.Query(*iTreeBox, _TreeHits);
     oHits.insert(oHits.end(), _TreeHits.begin(), _TreeHits.end());
   }
+  if (!iSorted)
+    return;
   const auto before = [](const Hit& iA, const Hit& iB) { return iA.id < iB.id; };
   if (oHits.size() > 16) {
     std::sort(oHits.begin(), oHits.end(), before);
@@ -416,6 +418,16 @@ void MoxSobFaceGrid::Query(const MoxMathBox& iBox, std::vector<Hit>& oHits) cons
 
 void MoxSobFaceGrid::QuerySegment(const double iFrom[3], const double iTo[3], std::vector<Hit>& oHits) const
 {
+  SegmentHits(iFrom, iTo, true, oHits);
+}
+
+void MoxSobFaceGrid::QuerySegmentAnyOrder(const double iFrom[3], const double iTo[3], std::vector<Hit>& oHits) const
+{
+  SegmentHits(iFrom, iTo, false, oHits);
+}
+
+void MoxSobFaceGrid::SegmentHits(const double iFrom[3], const double iTo[3], bool iSorted, std::vector<Hit>& oHits) const
+{
   // The segment's box and scale, read once (a rail is queried for every vertex of a ring).
   MoxMathBox whole;
   double d[3];
@@ -454,14 +466,14 @@ void MoxSobFaceGrid::QuerySegment(const double iFrom[3], const double iTo[3], st
     low[i] = std::max(low[i], _BoundsLow[i]);
     high[i] = std::min(high[i], _BoundsHigh[i]);
     if (low[i] > high[i]) {
-      Finish(&whole, oHits);
+      Finish(&whole, oHits, iSorted);
       return;
     }
     cells *= high[i] - low[i] + 1;
   }
   if (cells <= kFewCells) {
     CollectCells(low, high, whole, nullptr, false, oHits);
-    Finish(&whole, oHits);
+    Finish(&whole, oHits, iSorted);
     return;
   }
   // Only the part of the segment within the bounds of what the cells hold, grown by the margin,
@@ -472,7 +484,7 @@ void MoxSobFaceGrid::QuerySegment(const double iFrom[3], const double iTo[3], st
   bounds.Grow(margin);
   const bool anyInCells = _BoundsLow[0] <= _BoundsHigh[0];
   if (!anyInCells || !MoxClipSegmentToBox(iFrom, d, bounds.low, bounds.high, t0, t1)) {
-    Finish(&whole, oHits);
+    Finish(&whole, oHits, iSorted);
     return;
   }
   double pieces = 0.0;
@@ -498,7 +510,7 @@ void MoxSobFaceGrid::QuerySegment(const double iFrom[3], const double iTo[3], st
     part.high[i] = (start[i] < end[i] ? end[i] : start[i]) + margin;
   }
   if (!part.Meets(_Bounds) || !CellRange(part, low, high)) {
-    Finish(&whole, oHits);
+    Finish(&whole, oHits, iSorted);
     return;
   }
   // Most rails are clipped to a cell or two: their part's cells are read as one box. A longer
@@ -509,7 +521,7 @@ void MoxSobFaceGrid::QuerySegment(const double iFrom[3], const double iTo[3], st
   const int count = pieces <= 1.0 ? 1 : static_cast<int>(std::ceil(pieces));
   if (count == 1 || cells <= kFewCells) {
     CollectBox(part, low, high, &whole, false, oHits);
-    Finish(&whole, oHits);
+    Finish(&whole, oHits, iSorted);
     return;
   }
   StartStamps();
@@ -524,7 +536,7 @@ void MoxSobFaceGrid::QuerySegment(const double iFrom[3], const double iTo[3], st
       CollectBox(piece, low, high, &whole, true, oHits);
     std::copy(next, next + 3, start);
   }
-  Finish(&whole, oHits);
+  Finish(&whole, oHits, iSorted);
 }
 
 bool MoxSobFaceGrid::CheckIntegrity() const

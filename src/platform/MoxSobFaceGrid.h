@@ -48,6 +48,9 @@ public:
   // among them. A segment whose box lies over a few cells is read by its box; a longer one
   // along its length, so that it costs its length in cells, not its box's volume.
   void QuerySegment(const double iFrom[3], const double iTo[3], std::vector<Hit>& oHits) const;
+  // The same faces in no particular order, for a caller whose result does not depend on it
+  // (the nearest hit of a rail): the sort is left out.
+  void QuerySegmentAnyOrder(const double iFrom[3], const double iTo[3], std::vector<Hit>& oHits) const;
 
   // Checks that every live face is found in each cell its box meets, or in the tree, and that
   // the id table and the cell table agree. For tests; linear in the size.
@@ -94,8 +97,9 @@ private:
   // scan of the entries when that range holds more cells than one query reads.
   void CollectBox(const MoxMathBox& iBox, int64_t ioLow[3], int64_t ioHigh[3], const MoxMathBox* iAlso,
                   bool iStamped, std::vector<Hit>& oHits) const;
-  // Adds the tree's faces that meet iTreeBox and puts the hits in id order.
-  void Finish(const MoxMathBox* iTreeBox, std::vector<Hit>& oHits) const;
+  // Adds the tree's faces that meet iTreeBox and puts the hits in id order (unless iSorted is false).
+  void Finish(const MoxMathBox* iTreeBox, std::vector<Hit>& oHits, bool iSorted = true) const;
+  void SegmentHits(const double iFrom[3], const double iTo[3], bool iSorted, std::vector<Hit>& oHits) const;
 
   double _Size = 0.0;
   double _Inverse = 0.0;  // 1 / _Size: cell numbers are read by one product per coordinate

@@ -108,6 +108,11 @@ TEST_P(FaceGridAgainstScan, QueriesMatchThroughInsertionsAndRemovals)
         grid.QuerySegment(from, to, hits);
         const std::vector<int> found = Ids(hits);
         ASSERT_TRUE(std::is_sorted(found.begin(), found.end()));
+        // Without the order: the same faces.
+        grid.QuerySegmentAnyOrder(from, to, hits);
+        std::vector<int> anyOrder = Ids(hits);
+        std::sort(anyOrder.begin(), anyOrder.end());
+        ASSERT_EQ(anyOrder, found) << "round " << round;
         MoxMathBox box = MoxMathBox::Empty();
         box.Add(from[0], from[1], from[2]);
         box.Add(to[0], to[1], to[2]);
