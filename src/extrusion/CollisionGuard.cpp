@@ -214,13 +214,16 @@ double MoxSmaCollisionGuard::Limit(const MoxSobVertex* iVertex, const MoxMathVec
   _Index.QuerySegmentAnyOrder(from, to, _Hits);
   // The faces at the rail's own vertex are passed over: the vertex's list of them names exactly
   // the live faces with that corner, without reading the faces' edges.
+  // It holds a few faces: read straight through, once for every hit.
   MoxListPtrMoxSobFace* own = nullptr;
   iVertex->GetFaces(own);
+  const MoxSobFace* const* ownBegin = own != nullptr ? own->begin() : nullptr;
+  const MoxSobFace* const* ownEnd = own != nullptr ? own->end() : nullptr;
   double nearest = 1.0;
   bool met = false;
   for (const MoxSobFaceIndex::Hit& hit : _Hits) {
     const MoxSobFace* face = hit.face;
-    if (face == nullptr || !face->IsAlive() || (own != nullptr && own->Locate(face) != 0))
+    if (face == nullptr || !face->IsAlive() || std::find(ownBegin, ownEnd, face) != ownEnd)
       continue;
     double share = 1.0;
     if (_Exact.FirstHit(from, to, face, share) && share <= nearest) {
