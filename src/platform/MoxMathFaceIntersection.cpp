@@ -198,6 +198,8 @@ bool ReadCornersOf(int iN, const Corner& iCorner, FaceCorners& oCorners)
 {
   const int n = kN > 0 ? kN : iN;
   bool repeated = false;
+  // Kept in locals: the stores into oCorners could otherwise alias the coordinates read.
+  const double* point[kMaxScreenCorners];
   for (int i = 0; i < n; ++i) {
     const MoxSobVertex* v = iCorner(i);
     if (v == nullptr)
@@ -205,19 +207,25 @@ bool ReadCornersOf(int iN, const Corner& iCorner, FaceCorners& oCorners)
     for (int j = 0; j < i; ++j)
       repeated |= oCorners.vertex[j] == v;
     oCorners.vertex[i] = v;
-    oCorners.point[i] = v->GetCoords();
+    point[i] = v->GetCoords();
   }
   if (repeated)
     return false;
+  double low[3], high[3];
   for (int c = 0; c < 3; ++c) {
-    double low = oCorners.point[0][c], high = low;
+    low[c] = high[c] = point[0][c];
     for (int i = 1; i < n; ++i) {
-      low = std::min(low, oCorners.point[i][c]);
-      high = std::max(high, oCorners.point[i][c]);
+      low[c] = std::min(low[c], point[i][c]);
+      high[c] = std::max(high[c], point[i][c]);
     }
-    oCorners.low[c] = low;
-    oCorners.high[c] = high;
   }
+  for (int i = 0; i < n; ++i)
+    oCorners.point[i] = point[i];
+  for (int c = 0; c < 3; ++c) {
+    oCorners.low[c] = low[c];
+    oCorners.high[c] = high[c];
+  }
+  oCorners.extent = std::max(high[0] - low[0], std::max(high[1] - low[1], high[2] - low[2]));
   oCorners.count = n;
   return true;
 }
@@ -421,21 +429,20 @@ bool FirstPlaneApartOf(const FaceCorners& a, const FaceCorners& b, const double*
                        int lastB)
 {
   constexpr int kRestA = kA - kShared, kRestB = kB - kShared;
-  double scale = 0.0;
-  for (int c = 0; c < 3; ++c) {
-    const double high = std::max(a.high[c], b.high[c]) - p[c];
-    const double low = p[c] - std::min(a.low[c], b.low[c]);
-    scale = std::max(scale, std::max(high, low));
-  }
+  // No difference of a corner from p exceeds the larger of the boxes' sides (p is in both
+  // boxes, and the rounded difference is monotone).
+  const double scale = std::max(a.extent, b.extent);
   Vec ra[kRestA], rb[kRestB];
   Vec sumA = {0.0, 0.0, 0.0}, sumB = {0.0, 0.0, 0.0};
+  // Place n of a cycle of kN, for n below 2 kN.
+  auto wrap = [](int n, int kN) { return kN == 4 ? n & 3 : n < kN ? n : n - kN; };
   for (int k = 0; k < kRestA; ++k) {
-    const int i = lastA + 1 + k < kA ? lastA + 1 + k : lastA + 1 + k - kA;
+    const int i = wrap(lastA + 1 + k, kA);
     ra[k] = Sub(a.point[i], p);
     sumA = {sumA.x + ra[k].x, sumA.y + ra[k].y, sumA.z + ra[k].z};
   }
   for (int k = 0; k < kRestB; ++k) {
-    const int j = lastB + 1 + k < kB ? lastB + 1 + k : lastB + 1 + k - kB;
+    const int j = wrap(lastB + 1 + k, kB);
     rb[k] = Sub(b.point[j], p);
     sumB = {sumB.x + rb[k].x, sumB.y + rb[k].y, sumB.z + rb[k].z};
   }
@@ -463,6 +470,21 @@ bool FirstPlaneApartOf(const FaceCorners& a, const FaceCorners& b, const double*
   for (int k = 0; k < kRestB; ++k)
     apart &= Dot(normal, rb[k]) < -bound;
   return apart;
+}
+
+// Whether the faces' boxes meet in the box of the shared corners p and q (q = p for one) and
+// that box is the shared part itself (one corner, or an edge along an axis): each face lies in
+// its box, so they meet nowhere else. Comparisons only, exact.
+inline bool BoxesMeetAt(const FaceCorners& a, const FaceCorners& b, const double* p, const double* q)
+{
+  int along = 0;
+  bool meet = true;
+  for (int c = 0; c < 3; ++c) {
+    const double low = std::min(p[c], q[c]), high = std::max(p[c], q[c]);
+    meet &= std::max(a.low[c], b.low[c]) == low && std::min(a.high[c], b.high[c]) == high;
+    along += low != high ? 1 : 0;
+  }
+  return meet && along <= 1;
 }
 
 // Bit j of inB[i]: corner i of A is corner j of B (kB 3 or 4); bit i of the result: corner i
@@ -511,7 +533,7 @@ bool FirstPlaneApart(const FaceCorners& a, const FaceCorners& b)
   const int j0 = __builtin_ctz(inB[i0]);
   const unsigned others = ofA & (ofA - 1);
   if (others == 0)
-    return FirstPlaneApartOf<kA, kB, 1>(a, b, a.point[i0], nullptr, i0, j0);
+    return BoxesMeetAt(a, b, a.point[i0], a.point[i0]) || FirstPlaneApartOf<kA, kB, 1>(a, b, a.point[i0], nullptr, i0, j0);
   if ((others & (others - 1)) != 0)
     return false;  // three or more shared
   // The two shared corners next to each other in both faces (i0 < i1 in A): the later end of
@@ -531,24 +553,42 @@ bool FirstPlaneApart(const FaceCorners& a, const FaceCorners& b)
     lastB = j0;
   else
     return false;
-  return FirstPlaneApartOf<kA, kB, 2>(a, b, a.point[i0], a.point[i1], lastA, lastB);
+  return BoxesMeetAt(a, b, a.point[i0], a.point[i1]) ||
+         FirstPlaneApartOf<kA, kB, 2>(a, b, a.point[i0], a.point[i1], lastA, lastB);
 }
 
+// The lean first plane where both faces are triangles or quads (most pairs part there).
+inline bool FirstPlaneApart(const FaceCorners& a, const FaceCorners& b)
+{
+  switch (a.count * 8 + b.count) {
+  case 3 * 8 + 3:
+    return FirstPlaneApart<3, 3>(a, b);
+  case 3 * 8 + 4:
+    return FirstPlaneApart<3, 4>(a, b);
+  case 4 * 8 + 3:
+    return FirstPlaneApart<4, 3>(a, b);
+  case 4 * 8 + 4:
+    return FirstPlaneApart<4, 4>(a, b);
+  default:
+    return false;
+  }
+}
+
+// The whole face screen, for the pairs the lean first plane did not part.
 bool FacesApartBesideShared(const FaceCorners& a, const FaceCorners& b)
 {
   if (a.count == 0 || b.count == 0)
     return false;
-  // Triangles and quads, most faces, with their counts fixed; most pairs of them part at the
-  // first plane.
+  // Triangles and quads, most faces, with their counts fixed.
   switch (a.count * 8 + b.count) {
   case 3 * 8 + 3:
-    return FirstPlaneApart<3, 3>(a, b) || FacesApartBesideSharedOf<3, 3>(a, b);
+    return FacesApartBesideSharedOf<3, 3>(a, b);
   case 3 * 8 + 4:
-    return FirstPlaneApart<3, 4>(a, b) || FacesApartBesideSharedOf<3, 4>(a, b);
+    return FacesApartBesideSharedOf<3, 4>(a, b);
   case 4 * 8 + 3:
-    return FirstPlaneApart<4, 3>(a, b) || FacesApartBesideSharedOf<4, 3>(a, b);
+    return FacesApartBesideSharedOf<4, 3>(a, b);
   case 4 * 8 + 4:
-    return FirstPlaneApart<4, 4>(a, b) || FacesApartBesideSharedOf<4, 4>(a, b);
+    return FacesApartBesideSharedOf<4, 4>(a, b);
   default:
     return FacesApartBesideSharedOf<0, 0>(a, b);
   }
@@ -705,7 +745,7 @@ bool MoxMathFaceIntersection::FacesIntersect(const MoxSobFace* iA, const MoxSobF
   _Prepared = nullptr;
   if (_Screens) {
     Corners a, b;
-    if (ReadFaceCorners(iA, a) && ReadFaceCorners(iB, b) && FacesApartBesideShared(a, b))
+    if (ReadFaceCorners(iA, a) && ReadFaceCorners(iB, b) && (FirstPlaneApart(a, b) || FacesApartBesideShared(a, b)))
       return false;
   }
   Split(iA, _A);
@@ -761,7 +801,8 @@ bool MoxMathFaceIntersection::Intersects(const MoxSobFace* iB, const Corners& iC
 {
   if (_Prepared == nullptr || iB == nullptr || iB == _Prepared)
     return false;
-  if (_Screens && _PreparedRead->count > 0 && iCorners.count > 0 && FacesApartBesideShared(*_PreparedRead, iCorners))
+  if (_Screens && _PreparedRead->count > 0 && iCorners.count > 0 &&
+      (FirstPlaneApart(*_PreparedRead, iCorners) || FacesApartBesideShared(*_PreparedRead, iCorners)))
     return false;
   SplitPrepared();
   return SplitAndMeet(iB);

@@ -46,6 +46,7 @@ public:
     // The corners' box (each side the smallest and the largest coordinate read).
     double low[3];
     double high[3];
+    double extent;  // the box's largest side: no coordinate difference of two corners exceeds it
     int count = 0;
   };
   // Reads a face's corners: false (count 0) when it has more than kMax corners, a corner

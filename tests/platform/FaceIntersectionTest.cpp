@@ -96,6 +96,8 @@ TEST(FaceIntersection, PairsTable)
      false},
     {"one shared corner, a quad's edge back along the other's", kUnit,
      {{1, 1, 0}, {0.5, 1, 0}, {0.5, 2, 0}, {1, 2, 0}}, {{0, 2}}, true},
+    {"triangle folded back over a diagonal shared edge", {{0, 0, 0}, {1, 1, 0}, {0, 1, 0}},
+     {{0, 0, 0}, {1, 1, 0}, {0.1, 0.9, 0}}, {{0, 0}, {1, 1}}, true},
     {"triangle beside a quad, shared edge", kUnit, {{1, 0, 0}, {2, 0.5, 0}, {1, 1, 0}}, {{0, 1}, {2, 2}}, false},
     {"triangle folded back over a quad's edge", kUnit, {{1, 0, 0}, {0.5, 0.5, 0}, {1, 1, 0}}, {{0, 1}, {2, 2}}, true},
     {"triangle folded back a hair above a quad", kUnit, {{1, 0, 0}, {0.5, 0.5, 1e-9}, {1, 1, 0}}, {{0, 1}, {2, 2}},
