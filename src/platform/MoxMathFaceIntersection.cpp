@@ -478,21 +478,22 @@ bool FirstPlaneApartOf(const FaceCorners& a, const FaceCorners& b, const double*
 inline bool BoxesMeetAt(const FaceCorners& a, const FaceCorners& b, const double* p, const double* q)
 {
   int along = 0;
-  bool meet = true;
   for (int c = 0; c < 3; ++c) {
     const double low = std::min(p[c], q[c]), high = std::max(p[c], q[c]);
-    meet &= std::max(a.low[c], b.low[c]) == low && std::min(a.high[c], b.high[c]) == high;
+    if (std::max(a.low[c], b.low[c]) != low || std::min(a.high[c], b.high[c]) != high)
+      return false;
     along += low != high ? 1 : 0;
   }
-  return meet && along <= 1;
+  return along <= 1;
 }
 
-// Bit j of inB[i]: corner i of A is corner j of B (kB 3 or 4); bit i of the result: corner i
-// of A is shared.
+// The shared corners as nibbles: bit j of nibble i is set when corner i of A is corner j of B
+// (kB 3 or 4). A face's corners are distinct, so each nibble has one bit at most, and each
+// corner of B is in one nibble at most.
 template <int kA, int kB>
-unsigned SharedCorners(const FaceCorners& a, const FaceCorners& b, unsigned inB[kA])
+unsigned SharedCorners(const FaceCorners& a, const FaceCorners& b)
 {
-  unsigned ofA = 0;
+  unsigned shared = 0;
 #if defined(__SSE2__)
   // Two of B's corners to a register; a pointer's halves compared apart and joined.
   const __m128i b01 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&b.vertex[0]));
@@ -505,41 +506,34 @@ unsigned SharedCorners(const FaceCorners& a, const FaceCorners& b, unsigned inB[
   };
   for (int i = 0; i < kA; ++i) {
     const __m128i v = _mm_set1_epi64x(static_cast<long long>(reinterpret_cast<uintptr_t>(a.vertex[i])));
-    const unsigned bits = equal(v, b01) | equal(v, b23) << 2;
-    inB[i] = bits;
-    ofA |= static_cast<unsigned>(bits != 0) << i;
+    shared |= (equal(v, b01) | equal(v, b23) << 2) << (4 * i);
   }
 #else
-  for (int i = 0; i < kA; ++i) {
-    const MoxSobVertex* v = a.vertex[i];
-    unsigned bits = 0;
+  for (int i = 0; i < kA; ++i)
     for (int j = 0; j < kB; ++j)
-      bits |= static_cast<unsigned>(v == b.vertex[j]) << j;
-    inB[i] = bits;
-    ofA |= static_cast<unsigned>(bits != 0) << i;
-  }
+      shared |= static_cast<unsigned>(a.vertex[i] == b.vertex[j]) << (4 * i + j);
 #endif
-  return ofA;
+  return shared;
 }
 
 template <int kA, int kB>
 bool FirstPlaneApart(const FaceCorners& a, const FaceCorners& b)
 {
-  unsigned inB[kA];
-  const unsigned ofA = SharedCorners<kA, kB>(a, b, inB);
-  if (ofA == 0)
+  const unsigned shared = SharedCorners<kA, kB>(a, b);
+  if (shared == 0)
     return false;
-  const int i0 = __builtin_ctz(ofA);
-  const int j0 = __builtin_ctz(inB[i0]);
-  const unsigned others = ofA & (ofA - 1);
+  // Corner i0 of A is corner j0 of B, the first shared one in A's order.
+  const int first = __builtin_ctz(shared);
+  const int i0 = first >> 2, j0 = first & 3;
+  const unsigned others = shared & (shared - 1);
   if (others == 0)
     return BoxesMeetAt(a, b, a.point[i0], a.point[i0]) || FirstPlaneApartOf<kA, kB, 1>(a, b, a.point[i0], nullptr, i0, j0);
   if ((others & (others - 1)) != 0)
     return false;  // three or more shared
   // The two shared corners next to each other in both faces (i0 < i1 in A): the later end of
   // the edge in each cycle.
-  const int i1 = __builtin_ctz(others);
-  const int j1 = __builtin_ctz(inB[i1]);
+  const int second = __builtin_ctz(others);
+  const int i1 = second >> 2, j1 = second & 3;
   int lastA, lastB;
   if (i1 == i0 + 1)
     lastA = i1;
