@@ -356,6 +356,65 @@ TEST(CollisionGuard, FarFacesAreWatchedWhateverTheVertexOrder)
   EXPECT_TRUE(results[0] == results[1]);
 }
 
+// A 12 x 12 grid shifted by iShift on each axis, with a closed box (no rim of its own) standing
+// across its plane beside its right edge, and, with iFarPiece, a closed tetrahedron very far away
+// (the input's vertices then span far more cells than they could fill).
+std::unique_ptr<TestMesh> GridWithClosedPieces(double iShift, bool iFarPiece)
+{
+  auto mesh = std::make_unique<TestMesh>();
+  for (int j = 0; j <= 12; ++j)
+    for (int i = 0; i <= 12; ++i)
+      mesh->AddVertex(i + iShift, j + iShift, iShift);
+  for (int j = 0; j < 12; ++j)
+    for (int i = 0; i < 12; ++i)
+      mesh->AddFace({j * 13 + i, j * 13 + i + 1, (j + 1) * 13 + i + 1, (j + 1) * 13 + i});
+  const int box = static_cast<int>(mesh->vertices.size());
+  for (int k = 0; k < 8; ++k)
+    mesh->AddVertex(((k & 1) ? 14.0 : 13.0) + iShift, ((k & 2) ? 7.0 : 5.0) + iShift, ((k & 4) ? 0.5 : -0.5) + iShift);
+  for (const std::vector<int>& quad : std::vector<std::vector<int>>{
+         {0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}}) {
+    std::vector<int> corners;
+    for (int corner : quad)
+      corners.push_back(box + corner);
+    mesh->AddFace(corners);
+  }
+  if (iFarPiece) {
+    const int tip = static_cast<int>(mesh->vertices.size());
+    mesh->AddVertex(1e5, 1e5, 1e5);
+    mesh->AddVertex(1e5 + 1, 1e5, 1e5);
+    mesh->AddVertex(1e5, 1e5 + 1, 1e5);
+    mesh->AddVertex(1e5, 1e5, 1e5 + 1);
+    for (const std::vector<int>& triangle : std::vector<std::vector<int>>{{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}})
+      mesh->AddFace({tip + triangle[0], tip + triangle[1], tip + triangle[2]});
+  }
+  return mesh;
+}
+
+TEST(CollisionGuard, ClosedPiecesAreWatchedWhereverTheInputLies)
+{
+  // The box is met whether the input's vertices span few cells (each remembered), far more than
+  // they fill (a far piece: cells remembered by hash), or cells of negative numbers.
+  std::vector<std::vector<std::array<double, 3>>> results[3];
+  const struct
+  {
+    const char* name;
+    double shift;
+    bool farPiece;
+  } cases[] = {{"near the origin", 0.0, false}, {"with a far piece", 0.0, true}, {"at negative cells", -40.0, false}};
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(cases[k].name);
+    auto mesh = GridWithClosedPieces(cases[k].shift, cases[k].farPiece);
+    const Outcome outcome = RunOn(*mesh, 3.0);
+    EXPECT_EQ(outcome.check.intersectingPairs, 0) << outcome.check.Describe();
+    EXPECT_EQ(outcome.check.lostInputFaces, 0);
+    EXPECT_GT(outcome.loops.shortened, 0);
+    results[k] = FacesByPosition(*mesh);
+  }
+  // The far piece changes nothing near the grid: its own four faces are all it adds.
+  EXPECT_EQ(results[1].size(), results[0].size() + 4);
+  EXPECT_TRUE(std::includes(results[1].begin(), results[1].end(), results[0].begin(), results[0].end()));
+}
+
 TEST(CollisionGuard, OffLetsRingsGrowThroughEachOther)
 {
   auto slot = MakeSlot(1);
