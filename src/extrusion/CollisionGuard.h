@@ -141,12 +141,19 @@ private:
     // per region instead of the two tables above, set once the cell is revealed (or pending) and
     // once the region's blocks are hashed: nothing is forgotten, and a query over cells revealed
     // already costs a bit test a cell. Bit of cell (x, y, z): ((x - cellLow[0]) * cellsY +
-    // y - cellLow[1]) * cellsZ + z - cellLow[2]; regions alike from regionLow.
+    // y - cellLow[1]) * cellsZ + z - cellLow[2].
     bool dense = false;
     int64_t cellsY = 0, cellsZ = 0;
-    int64_t regionLow[3] = {0, 0, 0};
-    int64_t regionsY = 0, regionsZ = 0;
     std::vector<uint64_t> cellsRevealed;
+    // There, regions are numbered from 0 on each axis and laid from both ends of the vertices'
+    // cells: below split[a], kRegionCells cells each from cellLow up; from split[a] on, from
+    // cellHigh down (the one at split[a] may be shorter). The fronts of a piece start at the
+    // faces of its box, so their first cells fill regions of their own instead of sharing one
+    // with the cells beyond (half the blocks to hash there). Bit of region (x, y, z):
+    // (x * regionCounts[1] + y) * regionCounts[2] + z.
+    int64_t split[3] = {0, 0, 0};
+    int64_t regionsBelow[3] = {0, 0, 0};
+    int64_t regionCounts[3] = {0, 0, 0};
     std::vector<uint64_t> regionsHashed;
     std::vector<uint64_t> pending;  // cells of the query at hand to reveal
     std::vector<int64_t> regions;   // regions of the query at hand to hash (x, y, z each)
@@ -177,8 +184,10 @@ private:
   // Adds the regions over the cells iLow to iHigh that are not known to be hashed to the
   // regions of the query at hand.
   void AddRegions(const int64_t iLow[3], const int64_t iHigh[3]);
-  // The bit of a region in regionsHashed (dense cells only; the region among the vertices').
-  size_t RegionBit(int64_t iX, int64_t iY, int64_t iZ) const;
+  // With cells in bits: the region of a cell of the vertices' on axis iAxis, and a region's
+  // first and last cells.
+  int64_t RegionOf(int iAxis, int64_t iCell) const;
+  void RegionCells(int iAxis, int64_t iRegion, int64_t& oFirst, int64_t& oLast) const;
   // Hashes the blocks of the regions of the query at hand and remembers them as hashed.
   void HashRegions();
   void RevealAll();

@@ -166,22 +166,26 @@ void MoxSmaCollisionGuard::WatchFarFaces(double iStepLength)
   _Far.head.assign(_Far.mask + 1, -1);
   _Far.revealed.assign(nbBlocks, 0);
   // The cells over the vertices' box in bits when they are few enough, else the lossy tables.
-  double nbCells = 1.0, nbRegions = 1.0;
+  double nbCells = 1.0;
   bool clamped = false;
   for (int a = 0; a < 3; ++a) {
     clamped = clamped || Clamped(_Far.cellLow[a]) || Clamped(_Far.cellHigh[a]);
     nbCells *= static_cast<double>(_Far.cellHigh[a] - _Far.cellLow[a] + 1);
-    _Far.regionLow[a] = RegionCoordinate(_Far.cellLow[a]);
-    nbRegions *= static_cast<double>(RegionCoordinate(_Far.cellHigh[a]) - _Far.regionLow[a] + 1);
   }
   if (!clamped && nbCells <= std::max(kDenseCellsAlways, kDenseCellsPerVertex * static_cast<double>(_Far.nbLive))) {
     _Far.dense = true;
     _Far.cellsY = _Far.cellHigh[1] - _Far.cellLow[1] + 1;
     _Far.cellsZ = _Far.cellHigh[2] - _Far.cellLow[2] + 1;
-    _Far.regionsY = RegionCoordinate(_Far.cellHigh[1]) - _Far.regionLow[1] + 1;
-    _Far.regionsZ = RegionCoordinate(_Far.cellHigh[2]) - _Far.regionLow[2] + 1;
     _Far.cellsRevealed.assign(static_cast<size_t>(nbCells) / 64 + 1, 0);
-    _Far.regionsHashed.assign(static_cast<size_t>(nbRegions) / 64 + 1, 0);
+    size_t nbRegions = 1;
+    for (int a = 0; a < 3; ++a) {
+      const int64_t cells = _Far.cellHigh[a] - _Far.cellLow[a] + 1;
+      _Far.regionsBelow[a] = cells / 2 / kRegionCells;
+      _Far.split[a] = _Far.cellLow[a] + _Far.regionsBelow[a] * kRegionCells;
+      _Far.regionCounts[a] = _Far.regionsBelow[a] + (_Far.cellHigh[a] - _Far.split[a] + kRegionCells) / kRegionCells;
+      nbRegions *= static_cast<size_t>(_Far.regionCounts[a]);
+    }
+    _Far.regionsHashed.assign(nbRegions / 64 + 1, 0);
     return;
   }
   // An empty slot holds a hash no cell is remembered by (that hash is never passed over).
@@ -444,14 +448,15 @@ void MoxSmaCollisionGuard::AddRegions(const int64_t iLow[3], const int64_t iHigh
 {
   int64_t low[3], high[3];
   for (int a = 0; a < 3; ++a) {
-    low[a] = RegionCoordinate(iLow[a]);
-    high[a] = RegionCoordinate(iHigh[a]);
+    low[a] = _Far.dense ? RegionOf(a, iLow[a]) : RegionCoordinate(iLow[a]);
+    high[a] = _Far.dense ? RegionOf(a, iHigh[a]) : RegionCoordinate(iHigh[a]);
   }
   for (int64_t x = low[0]; x <= high[0]; ++x)
     for (int64_t y = low[1]; y <= high[1]; ++y)
       for (int64_t z = low[2]; z <= high[2]; ++z) {
         if (_Far.dense) {
-          if ((_Far.regionsHashed[RegionBit(x, y, z) / 64] & (uint64_t(1) << (RegionBit(x, y, z) % 64))) != 0)
+          const size_t bit = static_cast<size_t>((x * _Far.regionCounts[1] + y) * _Far.regionCounts[2] + z);
+          if ((_Far.regionsHashed[bit / 64] & (uint64_t(1) << (bit % 64))) != 0)
             continue;
         } else {
           const uint64_t h = HashCell(x, y, z);
@@ -462,10 +467,22 @@ void MoxSmaCollisionGuard::AddRegions(const int64_t iLow[3], const int64_t iHigh
       }
 }
 
-size_t MoxSmaCollisionGuard::RegionBit(int64_t iX, int64_t iY, int64_t iZ) const
+int64_t MoxSmaCollisionGuard::RegionOf(int iAxis, int64_t iCell) const
 {
-  return static_cast<size_t>(((iX - _Far.regionLow[0]) * _Far.regionsY + iY - _Far.regionLow[1]) * _Far.regionsZ + iZ -
-                             _Far.regionLow[2]);
+  if (iCell < _Far.split[iAxis])
+    return (iCell - _Far.cellLow[iAxis]) / kRegionCells;
+  return _Far.regionCounts[iAxis] - 1 - (_Far.cellHigh[iAxis] - iCell) / kRegionCells;
+}
+
+void MoxSmaCollisionGuard::RegionCells(int iAxis, int64_t iRegion, int64_t& oFirst, int64_t& oLast) const
+{
+  if (iRegion < _Far.regionsBelow[iAxis]) {
+    oFirst = _Far.cellLow[iAxis] + iRegion * kRegionCells;
+    oLast = oFirst + kRegionCells - 1;
+    return;
+  }
+  oLast = _Far.cellHigh[iAxis] - (_Far.regionCounts[iAxis] - 1 - iRegion) * kRegionCells;
+  oFirst = std::max(_Far.split[iAxis], oLast - kRegionCells + 1);
 }
 
 void MoxSmaCollisionGuard::HashRegions()
@@ -483,6 +500,13 @@ void MoxSmaCollisionGuard::HashRegions()
     MoxMathBox box;
     for (int a = 0; a < 3; ++a) {
       const int64_t r = _Far.regions[k + static_cast<size_t>(a)];
+      if (_Far.dense) {
+        int64_t first, last;
+        RegionCells(a, r, first, last);
+        box.low[a] = static_cast<double>(first) * _Far.cell - _Far.slack;
+        box.high[a] = static_cast<double>(last + 1) * _Far.cell + _Far.slack;
+        continue;
+      }
       const bool clamped = Clamped(r * kRegionCells) || Clamped(r * kRegionCells + kRegionCells - 1);
       box.low[a] = clamped ? -inf : static_cast<double>(r) * side - _Far.slack;
       box.high[a] = clamped ? inf : static_cast<double>(r + 1) * side + _Far.slack;
@@ -502,7 +526,8 @@ void MoxSmaCollisionGuard::HashRegions()
   });
   for (size_t k = 0; k < _Far.regions.size(); k += 3) {
     if (_Far.dense) {
-      const size_t bit = RegionBit(_Far.regions[k], _Far.regions[k + 1], _Far.regions[k + 2]);
+      const size_t bit =
+        static_cast<size_t>((_Far.regions[k] * _Far.regionCounts[1] + _Far.regions[k + 1]) * _Far.regionCounts[2] + _Far.regions[k + 2]);
       _Far.regionsHashed[bit / 64] |= uint64_t(1) << (bit % 64);
       continue;
     }
