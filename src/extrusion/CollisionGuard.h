@@ -159,7 +159,6 @@ private:
     std::vector<int64_t> regions;   // regions of the query at hand to hash (x, y, z each)
     std::vector<MoxMathBox> regionBoxes;
     std::vector<int> found;         // vertices of the cell at hand
-    std::vector<size_t> stack;      // tree walk
     bool all = false;  // every vertex revealed
   };
   // Adds a live face the index does not hold yet; true when it was added.
@@ -188,6 +187,8 @@ private:
   // first and last cells.
   int64_t RegionOf(int iAxis, int64_t iCell) const;
   void RegionCells(int iAxis, int64_t iRegion, int64_t& oFirst, int64_t& oLast) const;
+  // With cells in bits: whether every cell from iLow to iHigh (of the vertices') is revealed.
+  bool AllRevealed(const int64_t iLow[3], const int64_t iHigh[3]) const;
   // Hashes the blocks of the regions of the query at hand and remembers them as hashed.
   void HashRegions();
   void RevealAll();

@@ -86,6 +86,8 @@ MoxMathBox PartBox(const MoxSobVertexBlockBox& iBox)
 constexpr size_t kPerBucket = 4;
 // A tree node is named by its level (upper bits) and its place in the level.
 constexpr int kLevelShift = 40;
+// Levels of the tree at most: fewer than 2^31 vertices make fewer than 2^25 blocks, 26 levels.
+constexpr size_t kMaxLevels = 64;
 
 }  // namespace
 
@@ -207,11 +209,13 @@ void MoxSmaCollisionGuard::HashBlocks(const Test& iTest)
   const size_t top = _Far.levels.size() - 2;
   if (_Far.done[_Far.levels[top]] != 0)
     return;
-  _Far.stack.clear();
-  _Far.stack.push_back(static_cast<size_t>(top) << kLevelShift);
-  while (!_Far.stack.empty()) {
-    const size_t named = _Far.stack.back();
-    _Far.stack.pop_back();
+  // Depth first, the left child first so that blocks are hashed in their order; the stack holds
+  // at most one node a level besides the one at hand.
+  size_t stack[2 * kMaxLevels];
+  size_t size = 0;
+  stack[size++] = static_cast<size_t>(top) << kLevelShift;
+  while (size > 0) {
+    const size_t named = stack[--size];
     const size_t level = named >> kLevelShift;
     const size_t place = named & ((size_t(1) << kLevelShift) - 1);
     const size_t node = _Far.levels[level] + place;
@@ -221,11 +225,10 @@ void MoxSmaCollisionGuard::HashBlocks(const Test& iTest)
       HashParts(place, iTest);
       continue;
     }
-    // The right child first, so that blocks are hashed in their order.
     const size_t children = _Far.levels[level] - _Far.levels[level - 1];
     if (2 * place + 1 < children)
-      _Far.stack.push_back(((level - 1) << kLevelShift) | (2 * place + 1));
-    _Far.stack.push_back(((level - 1) << kLevelShift) | (2 * place));
+      stack[size++] = ((level - 1) << kLevelShift) | (2 * place + 1);
+    stack[size++] = ((level - 1) << kLevelShift) | (2 * place);
   }
 }
 
@@ -237,29 +240,36 @@ void MoxSmaCollisionGuard::HashParts(size_t iBlock, const Test& iTest)
   int& begin = _Far.partsOf[iBlock];
   if (begin < 0) {
     begin = static_cast<int>(_Far.partBoxes.size());
+    _Far.partBoxes.resize(_Far.partBoxes.size() + kParts);
+    MoxSobVertexBlockBox* boxes = &_Far.partBoxes[static_cast<size_t>(begin)];
     uint64_t empty = 0;
     for (size_t part = 0; part < kParts; ++part) {
-      MoxMathBox box = MoxMathBox::Empty();
+      const double inf = std::numeric_limits<double>::infinity();
+      double low0 = inf, low1 = inf, low2 = inf, high0 = -inf, high1 = -inf, high2 = -inf;
       bool any = false;  // a vertex made has finite coordinates: plain bounds
-      for (size_t id = first + part * kPartVertices; id < std::min(first + (part + 1) * kPartVertices, last); ++id) {
+      const size_t from = first + part * kPartVertices, to = std::min(from + kPartVertices, last);
+      for (size_t id = from; id < to; ++id) {
         const MoxSobVertex* vertex = _Mesh->GetMadeVertex(static_cast<int>(id));
         if (vertex->IsAlive()) {
           const double* p = vertex->GetCoords();
-          for (int a = 0; a < 3; ++a) {
-            box.low[a] = std::min(box.low[a], p[a]);
-            box.high[a] = std::max(box.high[a], p[a]);
-          }
+          low0 = std::min(low0, p[0]);
+          low1 = std::min(low1, p[1]);
+          low2 = std::min(low2, p[2]);
+          high0 = std::max(high0, p[0]);
+          high1 = std::max(high1, p[1]);
+          high2 = std::max(high2, p[2]);
           any = true;
         }
       }
       if (!any)
         empty |= uint64_t(1) << part;
-      MoxSobVertexBlockBox rounded;
-      for (int a = 0; a < 3; ++a) {
-        rounded.low[a] = MoxSobFloatBelow(box.low[a]);
-        rounded.high[a] = MoxSobFloatAbove(box.high[a]);
-      }
-      _Far.partBoxes.push_back(rounded);
+      MoxSobVertexBlockBox& rounded = boxes[part];
+      rounded.low[0] = MoxSobFloatBelow(low0);
+      rounded.low[1] = MoxSobFloatBelow(low1);
+      rounded.low[2] = MoxSobFloatBelow(low2);
+      rounded.high[0] = MoxSobFloatAbove(high0);
+      rounded.high[1] = MoxSobFloatAbove(high1);
+      rounded.high[2] = MoxSobFloatAbove(high2);
     }
     _Far.partsHashed.push_back(empty);
   }
@@ -371,6 +381,19 @@ void MoxSmaCollisionGuard::RevealAll()
   _Far.all = true;
 }
 
+bool MoxSmaCollisionGuard::AllRevealed(const int64_t iLow[3], const int64_t iHigh[3]) const
+{
+  for (int64_t x = iLow[0]; x <= iHigh[0]; ++x)
+    for (int64_t y = iLow[1]; y <= iHigh[1]; ++y) {
+      size_t bit = static_cast<size_t>(((x - _Far.cellLow[0]) * _Far.cellsY + y - _Far.cellLow[1]) * _Far.cellsZ +
+                                       iLow[2] - _Far.cellLow[2]);
+      for (int64_t z = iLow[2]; z <= iHigh[2]; ++z, ++bit)
+        if ((_Far.cellsRevealed[bit / 64] & (uint64_t(1) << (bit % 64))) == 0)
+          return false;
+    }
+  return true;
+}
+
 bool MoxSmaCollisionGuard::Pend(int64_t iX, int64_t iY, int64_t iZ)
 {
   if (_Far.dense) {
@@ -430,6 +453,8 @@ void MoxSmaCollisionGuard::RevealNear(const MoxMathBox& iBox)
   }
   if (low[0] > high[0] || low[1] > high[1] || low[2] > high[2])
     return;
+  if (_Far.dense && AllRevealed(low, high))
+    return;
   _Far.pending.clear();
   for (int64_t x = low[0]; x <= high[0]; ++x)
     for (int64_t y = low[1]; y <= high[1]; ++y)
@@ -442,6 +467,13 @@ void MoxSmaCollisionGuard::RevealNear(const MoxMathBox& iBox)
   HashRegions();
   for (const uint64_t h : _Far.pending)
     RevealCell(h);
+}
+
+inline int64_t MoxSmaCollisionGuard::RegionOf(int iAxis, int64_t iCell) const
+{
+  if (iCell < _Far.split[iAxis])
+    return (iCell - _Far.cellLow[iAxis]) / kRegionCells;
+  return _Far.regionCounts[iAxis] - 1 - (_Far.cellHigh[iAxis] - iCell) / kRegionCells;
 }
 
 void MoxSmaCollisionGuard::AddRegions(const int64_t iLow[3], const int64_t iHigh[3])
@@ -465,13 +497,6 @@ void MoxSmaCollisionGuard::AddRegions(const int64_t iLow[3], const int64_t iHigh
         }
         _Far.regions.insert(_Far.regions.end(), {x, y, z});
       }
-}
-
-int64_t MoxSmaCollisionGuard::RegionOf(int iAxis, int64_t iCell) const
-{
-  if (iCell < _Far.split[iAxis])
-    return (iCell - _Far.cellLow[iAxis]) / kRegionCells;
-  return _Far.regionCounts[iAxis] - 1 - (_Far.cellHigh[iAxis] - iCell) / kRegionCells;
 }
 
 void MoxSmaCollisionGuard::RegionCells(int iAxis, int64_t iRegion, int64_t& oFirst, int64_t& oLast) const
