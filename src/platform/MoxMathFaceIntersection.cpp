@@ -727,6 +727,21 @@ bool MoxMathFaceIntersection::SplitAndMeet(const MoxSobFace* iB)
   return false;
 }
 
+MoxMathFaceIntersection& MoxMathFaceIntersection::operator=(const MoxMathFaceIntersection& iOther)
+{
+  if (this == &iOther)
+    return *this;
+  _A = iOther._A;
+  _B = iOther._B;
+  _Corners = iOther._Corners;
+  _Prepared = iOther._Prepared;
+  _PreparedCorners = iOther._PreparedCorners;
+  _PreparedRead = iOther._PreparedRead == &iOther._PreparedCorners ? &_PreparedCorners : iOther._PreparedRead;
+  _PreparedSplit = iOther._PreparedSplit;
+  _Screens = iOther._Screens;
+  return *this;
+}
+
 bool MoxMathFaceIntersection::ReadCorners(const MoxSobFace* iFace, Corners& oCorners)
 {
   return ReadFaceCorners(iFace, oCorners);

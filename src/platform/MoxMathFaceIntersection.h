@@ -19,6 +19,12 @@ class MoxSobVertex;
 class MoxMathFaceIntersection
 {
 public:
+  MoxMathFaceIntersection() = default;
+  // A copy judges with its own copy of the prepared face's corners when the source read them
+  // itself (with the caller's when the source was prepared from those).
+  MoxMathFaceIntersection(const MoxMathFaceIntersection& iOther) { *this = iOther; }
+  MoxMathFaceIntersection& operator=(const MoxMathFaceIntersection& iOther);
+
   // True when the two faces have a common point other than a shared corner or a shared edge
   // (an edge of both whose two ends are corners of both). A face with itself: false.
   bool FacesIntersect(const MoxSobFace* iA, const MoxSobFace* iB);

@@ -64,6 +64,11 @@ bool RunPair(const PairCase& iCase)
   EXPECT_EQ(tester.Intersects(b, readB), ab) << iCase.name << ": corners read once";
   tester.Prepare(b, readB);
   EXPECT_EQ(tester.Intersects(a, readA), ab) << iCase.name << ": corners read once, the other way";
+  // A copy of a prepared tester keeps judging its own prepared face.
+  tester.Prepare(a);
+  const MoxMathFaceIntersection copy(tester);
+  tester.Prepare(b);
+  EXPECT_EQ(MoxMathFaceIntersection(copy).Intersects(b), ab) << iCase.name << ": a copy";
   return ab;
 }
 
