@@ -428,10 +428,9 @@ void MoxSobFaceGrid::QuerySegmentAnyOrder(const double iFrom[3], const double iT
 
 void MoxSobFaceGrid::SegmentHits(const double iFrom[3], const double iTo[3], bool iSorted, std::vector<Hit>& oHits) const
 {
-  // The segment's box and scale, read once (a rail is queried for every vertex of a ring).
+  // The segment's box, read once (a rail is queried for every vertex of a ring).
   MoxMathBox whole;
   double d[3];
-  double scale = _Size;
   bool finite = true;
   for (int i = 0; i < 3; ++i) {
     const double a = iFrom[i], b = iTo[i];
@@ -439,14 +438,8 @@ void MoxSobFaceGrid::SegmentHits(const double iFrom[3], const double iTo[3], boo
     whole.low[i] = b < a ? b : a;
     whole.high[i] = a < b ? b : a;
     d[i] = b - a;
-    scale = std::max(scale, std::max(std::fabs(a), std::fabs(b)));
   }
-  // Pieces at most one cell long on every axis, each read through its box grown by far more
-  // than the rounding of its ends, so the boxes together hold the whole segment. Where that
-  // margin is wider than a cell (coordinates far from the origin for the cells' size) the pieces
-  // would each read many cells: the segment's box is read once instead.
-  const double margin = 1e-12 * scale;
-  if (!(_Size > 0.0) || !finite || !(margin <= _Size)) {
+  if (!(_Size > 0.0) || !finite) {
     if (!finite) {
       whole = MoxMathBox::Empty();
       whole.Add(iFrom[0], iFrom[1], iFrom[2]);
@@ -474,6 +467,18 @@ void MoxSobFaceGrid::SegmentHits(const double iFrom[3], const double iTo[3], boo
   if (cells <= kFewCells) {
     CollectCells(low, high, whole, nullptr, false, oHits);
     Finish(&whole, oHits, iSorted);
+    return;
+  }
+  // Pieces at most one cell long on every axis, each read through its box grown by far more
+  // than the rounding of its ends, so the boxes together hold the whole segment. Where that
+  // margin is wider than a cell (coordinates far from the origin for the cells' size) the pieces
+  // would each read many cells: the segment's box is read once instead.
+  double scale = _Size;
+  for (int i = 0; i < 3; ++i)
+    scale = std::max({scale, std::fabs(iFrom[i]), std::fabs(iTo[i])});
+  const double margin = 1e-12 * scale;
+  if (!(margin <= _Size)) {
+    Query(whole, oHits);
     return;
   }
   // Only the part of the segment within the bounds of what the cells hold, grown by the margin,
