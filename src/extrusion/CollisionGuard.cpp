@@ -153,9 +153,15 @@ void MoxSmaCollisionGuard::Begin(MoxSobMesh* iMesh, double iRingWidth)
   _Index.SetCellSize(cell, origin);
   // The input faces with a corner on the free boundary: the rim every front starts from and the
   // first thing a front coming from elsewhere meets.
+  // A boundary vertex ends two free edges: its faces are read once (a bit per vertex).
   std::vector<const MoxSobFace*> rim;
+  std::vector<uint64_t> seen((static_cast<size_t>(_Mesh->GetNbMadeVertices()) + 63) / 64, 0);
   for (MoxSobEdge* edge : _Mesh->GetFreeBoundaryEdges()) {
     for (MoxSobVertex* end : {edge->GetStartVertex(nullptr), edge->GetEndVertex(nullptr)}) {
+      const size_t id = static_cast<size_t>(end->GetId());
+      if ((seen[id / 64] & (uint64_t(1) << (id % 64))) != 0)
+        continue;
+      seen[id / 64] |= uint64_t(1) << (id % 64);
       MoxListPtrMoxSobFace* faces = nullptr;
       end->GetFaces(faces);
       if (faces == nullptr)
