@@ -175,7 +175,7 @@ inline int& MoxSobFaceGrid::CellHeadSlot(uint64_t iKey)
   return _CellHeads[slot];
 }
 
-inline bool MoxSobFaceGrid::AddEntry(MoxSobFace* iFace, const MoxMathBox& iBox, int64_t oLow[3], int64_t oHigh[3])
+__attribute__((always_inline)) inline bool MoxSobFaceGrid::AddEntry(MoxSobFace* iFace, const MoxMathBox& iBox, int64_t oLow[3], int64_t oHigh[3])
 {
   const int index = static_cast<int>(_Entries.size());
   _Entries.emplace_back();
@@ -216,11 +216,18 @@ inline bool MoxSobFaceGrid::AddEntry(MoxSobFace* iFace, const MoxMathBox& iBox, 
     _Tree.Insert(entry.id, entry.box, iFace);
     return false;
   }
-  _Bounds.Add(entry.box);
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 3; ++i)
     entry.cell[i] = static_cast<int32_t>(oLow[i]);
-    _BoundsLow[i] = std::min(_BoundsLow[i], oLow[i]);
-    _BoundsHigh[i] = std::max(_BoundsHigh[i], oHigh[i]);
+  // A box within the bounds leaves them and their cells as they are (most faces of a ring lie
+  // within what the rings before them reach on every axis but one side).
+  const MoxMathBox& b = _Bounds;
+  if (!(iBox.low[0] >= b.low[0] && iBox.low[1] >= b.low[1] && iBox.low[2] >= b.low[2] && iBox.high[0] <= b.high[0] &&
+        iBox.high[1] <= b.high[1] && iBox.high[2] <= b.high[2])) {
+    _Bounds.Add(iBox);
+    for (int i = 0; i < 3; ++i) {
+      _BoundsLow[i] = std::min(_BoundsLow[i], oLow[i]);
+      _BoundsHigh[i] = std::max(_BoundsHigh[i], oHigh[i]);
+    }
   }
   return true;
 }
