@@ -1,7 +1,9 @@
 // MoxSobFaceGrid: hashed cells of one size. Cell numbers are floor((x - origin) * (1 / size)) on
 // each axis; the same rounding for faces and queries keeps it exact: two boxes that meet at a
-// point both reach that point's cell (the rounded map is monotone). Tables are open-addressing arrays (a power of two, at most half
-// full), so adding a face allocates only when a table doubles.
+// point both reach that point's cell (the rounded map is monotone). A query over several cells
+// takes a face only in the first cell the face's range and its own share, so each face comes
+// once without marks. Tables are open-addressing arrays (a power of two, at most half full), so
+// adding a face allocates only when a table doubles.
 #include "MoxSobFaceGrid.h"
 
 #include <algorithm>
@@ -175,7 +177,8 @@ inline int& MoxSobFaceGrid::CellHeadSlot(uint64_t iKey)
   return _CellHeads[slot];
 }
 
-__attribute__((always_inline)) inline bool MoxSobFaceGrid::AddEntry(MoxSobFace* iFace, const MoxMathBox& iBox, int64_t oLow[3], int64_t oHigh[3])
+__attribute__((always_inline)) inline bool MoxSobFaceGrid::AddEntry(MoxSobFace* iFace, const MoxMathBox& iBox,
+                                                                    int64_t oLow[3], int64_t oHigh[3])
 {
   const int index = static_cast<int>(_Entries.size());
   _Entries.emplace_back();
@@ -433,7 +436,8 @@ void MoxSobFaceGrid::QuerySegmentAnyOrder(const double iFrom[3], const double iT
   SegmentHits(iFrom, iTo, false, oHits);
 }
 
-void MoxSobFaceGrid::SegmentHits(const double iFrom[3], const double iTo[3], bool iSorted, std::vector<Hit>& oHits) const
+void MoxSobFaceGrid::SegmentHits(const double iFrom[3], const double iTo[3], bool iSorted,
+                                 std::vector<Hit>& oHits) const
 {
   // The segment's box, read once (a rail is queried for every vertex of a ring).
   MoxMathBox whole;
