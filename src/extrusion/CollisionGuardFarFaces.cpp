@@ -13,6 +13,7 @@
 // Preconditions: Begin() first. Failure: none; without vertices or a usable cell nothing is hashed.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 #include "CollisionGuard.h"
@@ -81,6 +82,36 @@ MoxMathBox PartBox(const MoxSobVertexBlockBox& iBox)
 {
   return MoxMathBox(iBox.low[0], iBox.low[1], iBox.low[2], iBox.high[0], iBox.high[1], iBox.high[2]);
 }
+
+// The vertices a mesh made with creation numbers iFirst up to iLast, read in order: straight
+// through memory when they lie in one chunk of the mesh's store (consecutive there), else by a
+// look-up each.
+class MadeVertices
+{
+public:
+  MadeVertices(const MoxSobMesh& iMesh, size_t iFirst, size_t iLast) : _Mesh(iMesh), _First(iFirst)
+  {
+    if (iLast <= iFirst)
+      return;
+    const MoxSobVertex* first = iMesh.GetMadeVertex(static_cast<int>(iFirst));
+    const MoxSobVertex* last = iMesh.GetMadeVertex(static_cast<int>(iLast - 1));
+    _Base = reinterpret_cast<const char*>(first);
+    _Straight = MoxSobChunkOf(first) == MoxSobChunkOf(last) &&
+                reinterpret_cast<const char*>(last) - _Base ==
+                  static_cast<ptrdiff_t>((iLast - 1 - iFirst) * sizeof(MoxSobVertex));
+  }
+  const MoxSobVertex* operator[](size_t iId) const
+  {
+    return _Straight ? reinterpret_cast<const MoxSobVertex*>(_Base + (iId - _First) * sizeof(MoxSobVertex))
+                     : _Mesh.GetMadeVertex(static_cast<int>(iId));
+  }
+
+private:
+  const MoxSobMesh& _Mesh;
+  size_t _First;
+  const char* _Base = nullptr;
+  bool _Straight = false;
+};
 
 // Hashed vertices per bucket before the buckets double.
 constexpr size_t kPerBucket = 4;
@@ -242,6 +273,7 @@ void MoxSmaCollisionGuard::HashParts(size_t iBlock, const Test& iTest)
     begin = static_cast<int>(_Far.partBoxes.size());
     _Far.partBoxes.resize(_Far.partBoxes.size() + kParts);
     MoxSobVertexBlockBox* boxes = &_Far.partBoxes[static_cast<size_t>(begin)];
+    const MadeVertices vertices(*_Mesh, first, last);
     uint64_t empty = 0;
     for (size_t part = 0; part < kParts; ++part) {
       const double inf = std::numeric_limits<double>::infinity();
@@ -249,7 +281,7 @@ void MoxSmaCollisionGuard::HashParts(size_t iBlock, const Test& iTest)
       bool any = false;  // a vertex made has finite coordinates: plain bounds
       const size_t from = first + part * kPartVertices, to = std::min(from + kPartVertices, last);
       for (size_t id = from; id < to; ++id) {
-        const MoxSobVertex* vertex = _Mesh->GetMadeVertex(static_cast<int>(id));
+        const MoxSobVertex* vertex = vertices[id];
         if (vertex->IsAlive()) {
           const double* p = vertex->GetCoords();
           low0 = std::min(low0, p[0]);
@@ -290,8 +322,9 @@ void MoxSmaCollisionGuard::HashVertices(size_t iFirst, size_t iLast)
   uint64_t hashes[kPartVertices];
   uint32_t ones[kPartVertices];
   size_t nbGroups = 0;
+  const MadeVertices vertices(*_Mesh, iFirst, iLast);
   for (size_t id = iFirst; id < iLast; ++id) {
-    const MoxSobVertex* vertex = _Mesh->GetMadeVertex(static_cast<int>(id));
+    const MoxSobVertex* vertex = vertices[id];
     if (!vertex->IsAlive())
       continue;
     const uint64_t h = CellHash(vertex->GetCoords());
