@@ -116,7 +116,7 @@ private:
   // Face ids (the mesh's creation numbers, dense from 0) -> entry, in pages of kIdPage ids
   // made where ids are met: consecutive faces of a ring share a page, and the page table is
   // 4 bytes per kIdPage ids the mesh has made.
-  static constexpr int kIdPageBits = 6;
+  static constexpr int kIdPageBits = 4;
   static constexpr int kIdPage = 1 << kIdPageBits;
   std::vector<int> _IdPageOf;  // page -> its first slot in _IdPages, -1: none yet
   std::vector<int> _IdPages;   // -1: no entry
