@@ -194,6 +194,7 @@ bool MoxSmaCollisionGuard::Watch(MoxSobFace* iFace)
 void MoxSmaCollisionGuard::End()
 {
   _Index.Clear();
+  _Read.clear();
   _Far = FarVertices();
   _Mesh = nullptr;
 }
@@ -306,35 +307,35 @@ int MoxSmaCollisionGuard::TrimRing(const MoxListPtrMoxSobFace& iRing)
   for (MoxSobFace* face : iRing)
     if (face != nullptr && face->IsAlive())
       state(face->GetId()) = kRing;
-  // Each face's corners are read once in the call, however many pairs it is judged in: the
-  // ring's range by id, other faces in a table by the id's low bits (a face met there under
-  // another id is read again). Nothing moves or is deleted before the judging ends.
-  if (++_ReadStamp == 0) {
-    for (ReadFace& r : _RingRead)
-      r.stamp = 0;
-    for (ReadFace& r : _OtherRead)
-      r.stamp = 0;
-    _ReadStamp = 1;
-  }
-  if (_RingRead.size() < _RingState.size())
-    _RingRead.resize(_RingState.size());
-  if (_OtherRead.empty())
-    _OtherRead.resize(kOtherRead);
-  auto cornersOf = [&](const MoxSobFace* iFace, int iId) -> const MoxMathFaceIntersection::Corners& {
-    ReadFace& r = iId >= firstId && iId <= lastId ? _RingRead[static_cast<size_t>(iId - firstId)]
-                                                  : _OtherRead[static_cast<size_t>(iId) & (kOtherRead - 1)];
-    if (r.stamp != _ReadStamp || r.id != iId) {
-      MoxMathFaceIntersection::ReadCorners(iFace, r.corners);
-      r.id = iId;
-      r.stamp = _ReadStamp;
+  // Each face's corners are read once in the run, however many pairs and rings it is judged
+  // in (a face met under another id's entry is read again). The entry of the face being judged
+  // (iKeep) stays while its pairs are: a face of the same entry is read aside.
+  // Twice the ring's range keeps the ring before it too (the faces it grew from).
+  size_t entries = 256;
+  while (entries < 2 * _RingState.size())
+    entries *= 2;
+  if (_Read.size() < entries)
+    _Read.assign(entries, ReadFace());
+  const size_t mask = _Read.size() - 1;
+  auto cornersOf = [&](const MoxSobFace* iFace, int iId,
+                       const MoxMathFaceIntersection::Corners* iKeep) -> const MoxMathFaceIntersection::Corners& {
+    ReadFace& r = _Read[static_cast<size_t>(iId) & mask];
+    if (r.id == iId)
+      return r.corners;
+    if (&r.corners == iKeep) {
+      MoxMathFaceIntersection::ReadCorners(iFace, _ReadAside);
+      return _ReadAside;
     }
+    MoxMathFaceIntersection::ReadCorners(iFace, r.corners);
+    r.id = iId;
     return r.corners;
   };
+  const MoxMathFaceIntersection::Corners* judged = nullptr;  // the corners of the face judged
   // Whether a face of the ring goes anyway, judged once; the face being judged is prepared.
   auto bad = [&](const MoxSobFace* iFace, bool iPrepared) {
     char& at = state(iFace->GetId());
     if (at == kRing) {
-      const MoxMathFaceIntersection::Corners& read = cornersOf(iFace, iFace->GetId());
+      const MoxMathFaceIntersection::Corners& read = cornersOf(iFace, iFace->GetId(), judged);
       bool goes = false;
       if (read.count > 0) {
         MoxMathFaceIntersection& tester = iPrepared ? _Exact : _Other;
@@ -355,7 +356,8 @@ int MoxSmaCollisionGuard::TrimRing(const MoxListPtrMoxSobFace& iRing)
     if (face == nullptr || !face->IsAlive())
       continue;
     const int id = face->GetId();
-    const MoxMathFaceIntersection::Corners& read = cornersOf(face, id);
+    const MoxMathFaceIntersection::Corners& read = cornersOf(face, id, nullptr);
+    judged = &read;
     _Exact.Prepare(face, read);
     const bool badFace = bad(face, true);
     const MoxMathBox box = CornerPoints(face, read).Box();
@@ -374,7 +376,7 @@ int MoxSmaCollisionGuard::TrimRing(const MoxListPtrMoxSobFace& iRing)
       const bool ofRing = sameRing && state(hit.id) != kOther;
       if (ofRing ? (hit.id < id ? bad(other, false) : badFace) : badFace || (sameRing && hit.id < id))
         continue;
-      if (_Exact.Intersects(other, cornersOf(other, hit.id))) {
+      if (_Exact.Intersects(other, cornersOf(other, hit.id, judged))) {
         meets = true;
         if (sameRing)
           doomed.push_back(other);

@@ -204,17 +204,15 @@ private:
   MoxMathFaceIntersection _Other;  // judges a second face without losing the prepared one
   std::vector<MoxSobFaceIndex::Hit> _Hits;
   std::vector<char> _RingState;
-  // Corners read in one TrimRing call (stamp: the call's), by id.
+  // Corners of faces judged in the run, by the id's low bits (id -1: none): a face's corners
+  // never change and its id is never reused while the mesh lives, so an entry holds until End.
   struct ReadFace
   {
     MoxMathFaceIntersection::Corners corners;
     int id = -1;
-    unsigned stamp = 0;
   };
-  static constexpr size_t kOtherRead = 1024;  // a power of two
-  std::vector<ReadFace> _RingRead;
-  std::vector<ReadFace> _OtherRead;
-  unsigned _ReadStamp = 0;
+  std::vector<ReadFace> _Read;  // a power of two of them, at least twice the ring's id range
+  MoxMathFaceIntersection::Corners _ReadAside;  // a face whose entry holds the face judged
   int _RingsLeft = 1;
   int _NbRails = 0;
   int _NbShortened = 0;
