@@ -109,10 +109,6 @@ struct SinkGuard
   ~SinkGuard() { MoxLnoOutput::SetSink(previous); }
 };
 
-// The result mesh of a finished run, left for the process's exit to free; the pointer (volatile,
-// so the store stays) keeps it reachable for leak checkers.
-MoxSobMesh* volatile gMeshLeftToExit = nullptr;
-
 int Run(const Options& iOptions)
 {
   if (!std::isfinite(iOptions.length))
@@ -195,9 +191,6 @@ int Run(const Options& iOptions)
   }
   if (!iOptions.report.empty() && !WriteRunReport(summary, iOptions.report, &writeError))
     return Error(writeError, kExitUsage);
-  // Every output is written and the process ends soon: its memory goes back to the system whole,
-  // so the mesh is not taken apart element by element (1.7 M instructions on a 24k-face result).
-  gMeshLeftToExit = mesh.release();
 
   std::ostringstream line;
   line.precision(6);
