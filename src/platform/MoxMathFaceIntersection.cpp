@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -551,21 +552,37 @@ bool FirstPlaneApart(const FaceCorners& a, const FaceCorners& b)
          FirstPlaneApartOf<kA, kB, 2>(a, b, a.point[i0], a.point[i1], lastA, lastB);
 }
 
+// Calls iJudge with the two faces' corner counts as compile-time constants where both faces are
+// triangles or quads (most faces: every loop of the judge unrolls), with 0 and 0 otherwise.
+template <class Judge>
+inline bool WithCornerCounts(const FaceCorners& a, const FaceCorners& b, const Judge& iJudge)
+{
+  using Three = std::integral_constant<int, 3>;
+  using Four = std::integral_constant<int, 4>;
+  using Any = std::integral_constant<int, 0>;
+  switch (a.count * 8 + b.count) {
+  case 3 * 8 + 3:
+    return iJudge(Three(), Three());
+  case 3 * 8 + 4:
+    return iJudge(Three(), Four());
+  case 4 * 8 + 3:
+    return iJudge(Four(), Three());
+  case 4 * 8 + 4:
+    return iJudge(Four(), Four());
+  default:
+    return iJudge(Any(), Any());
+  }
+}
+
 // The lean first plane where both faces are triangles or quads (most pairs part there).
 inline bool FirstPlaneApart(const FaceCorners& a, const FaceCorners& b)
 {
-  switch (a.count * 8 + b.count) {
-  case 3 * 8 + 3:
-    return FirstPlaneApart<3, 3>(a, b);
-  case 3 * 8 + 4:
-    return FirstPlaneApart<3, 4>(a, b);
-  case 4 * 8 + 3:
-    return FirstPlaneApart<4, 3>(a, b);
-  case 4 * 8 + 4:
-    return FirstPlaneApart<4, 4>(a, b);
-  default:
-    return false;
-  }
+  return WithCornerCounts(a, b, [&](auto iA, auto iB) {
+    if constexpr (decltype(iA)::value == 0)
+      return false;
+    else
+      return FirstPlaneApart<decltype(iA)::value, decltype(iB)::value>(a, b);
+  });
 }
 
 // The whole face screen, for the pairs the lean first plane did not part.
@@ -573,19 +590,9 @@ bool FacesApartBesideShared(const FaceCorners& a, const FaceCorners& b)
 {
   if (a.count == 0 || b.count == 0)
     return false;
-  // Triangles and quads, most faces, with their counts fixed.
-  switch (a.count * 8 + b.count) {
-  case 3 * 8 + 3:
-    return FacesApartBesideSharedOf<3, 3>(a, b);
-  case 3 * 8 + 4:
-    return FacesApartBesideSharedOf<3, 4>(a, b);
-  case 4 * 8 + 3:
-    return FacesApartBesideSharedOf<4, 3>(a, b);
-  case 4 * 8 + 4:
-    return FacesApartBesideSharedOf<4, 4>(a, b);
-  default:
-    return FacesApartBesideSharedOf<0, 0>(a, b);
-  }
+  return WithCornerCounts(a, b, [&](auto iA, auto iB) {
+    return FacesApartBesideSharedOf<decltype(iA)::value, decltype(iB)::value>(a, b);
+  });
 }
 
 // Segment screen, before any splitting: the segment misses the face when every corner lies
