@@ -16,7 +16,9 @@
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
-#if defined(__SSE2__)
+// The shared corners are compared two pointers at a time where pointers are 64 bits.
+#if defined(__SSE2__) && UINTPTR_MAX == UINT64_MAX
+#define MOX_PAIRED_POINTER_COMPARES 1
 #include <emmintrin.h>
 #endif
 
@@ -421,8 +423,9 @@ bool FacesApartBesideSharedOf(const FaceCorners& a, const FaceCorners& b)
 // exactly zero at p and q whatever w is. Either way A's other corners' mean is on the positive
 // side and B's on the negative one (Cauchy-Schwarz), so those are the only signs that can
 // separate. The bounds are 1e-12 of the products of the sizes involved, far above the rounding
-// of the sides (a few units in the last place of those products); sizes near underflow or
-// overflow are left to the full screen.
+// of the sides (a few units in the last place of those products) while those products are
+// normal numbers: sizes near underflow or overflow, the normal's own included, are left to the
+// full screen.
 // kShared: 1 (p) or 2 (p and q); lastA, lastB: the shared corner, or the shared edge's later end
 // in each face's cycle (the other corners follow it).
 template <int kA, int kB, int kShared>
@@ -460,7 +463,12 @@ bool FirstPlaneApartOf(const FaceCorners& a, const FaceCorners& b, const double*
     const Vec u = Sub(q, p);
     const Vec w = Cross(u, d);
     normal = Cross(w, u);
-    size = scale * (std::fabs(w.x) + std::fabs(w.y) + std::fabs(w.z)) * (std::fabs(u.x) + std::fabs(u.y) + std::fabs(u.z));
+    // The normal's products lose their relative precision when they fall below the normal
+    // numbers, whatever the scale the bound is multiplied by.
+    const double wu = (std::fabs(w.x) + std::fabs(w.y) + std::fabs(w.z)) * (std::fabs(u.x) + std::fabs(u.y) + std::fabs(u.z));
+    if (!(wu > 1e-290))
+      return false;
+    size = scale * wu;
   }
   if (!(size > 1e-280) || !(size < 1e280))
     return false;
@@ -495,7 +503,7 @@ template <int kA, int kB>
 unsigned SharedCorners(const FaceCorners& a, const FaceCorners& b)
 {
   unsigned shared = 0;
-#if defined(__SSE2__)
+#if defined(MOX_PAIRED_POINTER_COMPARES)
   // Two of B's corners to a register; a pointer's halves compared apart and joined.
   const __m128i b01 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&b.vertex[0]));
   const __m128i b23 = kB == 4 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(&b.vertex[2]))
@@ -759,6 +767,7 @@ bool MoxMathFaceIntersection::FacesIntersect(const MoxSobFace* iA, const MoxSobF
   if (iA == iB || iA == nullptr || iB == nullptr)
     return false;
   _Prepared = nullptr;
+  _PreparedSplit = false;
   if (_Screens) {
     Corners a, b;
     if (ReadFaceCorners(iA, a) && ReadFaceCorners(iB, b) && (FirstPlaneApart(a, b) || FacesApartBesideShared(a, b)))
@@ -827,6 +836,7 @@ bool MoxMathFaceIntersection::Intersects(const MoxSobFace* iB, const Corners& iC
 bool MoxMathFaceIntersection::IsDegenerate(const MoxSobFace* iFace)
 {
   _Prepared = nullptr;
+  _PreparedSplit = false;
   Split(iFace, _A);
   return _A.empty();
 }
@@ -839,6 +849,7 @@ bool MoxMathFaceIntersection::FirstHit(const double iFrom[3], const double iTo[3
   if (from == to)
     return false;
   _Prepared = nullptr;
+  _PreparedSplit = false;
   if (_Screens && SegmentMissesFace(iFrom, iTo, iFace))
     return false;
   Split(iFace, _A);

@@ -111,6 +111,12 @@ TEST(FaceIntersection, PairsTable)
      {{1, 0, 0}, {1, 1, 0}, {0.6, 1, 0}, {0.6, 0, 0}}, {{0, 1}, {1, 2}}, true},
     {"two shared corners, an edge of one along the other's diagonal", kUnit, {{0, 0, 0}, {0.5, -1, 0}, {1, 1, 0}},
      {{0, 0}, {2, 2}}, true},
+    // A tiny shared edge between huge corners: the lean plane's normal falls below the normal
+    // numbers, where its rounding is no longer relative.
+    {"folded back over a tiny edge between huge corners",
+     {{0, 0, 0}, {3.6543930210465055e-186, 1.958583111030901e-186, 0}, {9.866038627185793e+49, 5.609480394811864e+49, 0}},
+     {{3.6543930210465055e-186, 1.958583111030901e-186, 0}, {0, 0, 0}, {-1.0013126418820353e+50, -5.335038837441573e+49, 0}},
+     {{0, 1}, {1, 0}}, true},
     {"nine corners beside a quad, shared edge", kUnit,
      {{1, 0, 0}, {1.5, -0.2, 0}, {2, 0, 0}, {2.2, 0.3, 0}, {2.2, 0.7, 0}, {2, 1, 0}, {1.5, 1.2, 0}, {1.2, 1.1, 0},
       {1, 1, 0}},
