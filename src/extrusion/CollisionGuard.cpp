@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "MoxBits.h"
 #include "MoxSobEdge.h"
 #include "MoxSobFace.h"
 #include "MoxSobMesh.h"
@@ -103,9 +104,9 @@ bool HasNoAreaForItsSize(const Points& iCorners, bool* oInRange = nullptr)
 
 // Whether a face of corners read already has no area (none at all, or none for its size).
 // The fan of the split into triangles starts at corner 0 like the area sum: a face whose every
-// triangle is on one line has an area sum of zero up to rounding (a few units in the last place
-// of its size squared for kMax corners), far below the bound for its size, so where the sum
-// clears that bound the face has area and is not split to tell.
+// triangle is on one line has an area sum of zero up to rounding (below 1e-13 of its longest edge
+// squared for kMax corners), far below the bound for its size, so where the sum clears that bound
+// the face has area and is not split to tell.
 bool HasNoArea(const MoxMathFaceIntersection::Corners& iCorners, MoxMathFaceIntersection& ioTester)
 {
   bool inRange = false;
@@ -159,9 +160,8 @@ void MoxSmaCollisionGuard::Begin(MoxSobMesh* iMesh, double iRingWidth)
   for (MoxSobEdge* edge : _Mesh->GetFreeBoundaryEdges()) {
     for (MoxSobVertex* end : {edge->GetStartVertex(nullptr), edge->GetEndVertex(nullptr)}) {
       const size_t id = static_cast<size_t>(end->GetId());
-      if ((seen[id / 64] & (uint64_t(1) << (id % 64))) != 0)
+      if (!MoxSetBitIfClear(seen, id))
         continue;
-      seen[id / 64] |= uint64_t(1) << (id % 64);
       MoxListPtrMoxSobFace* faces = nullptr;
       end->GetFaces(faces);
       if (faces == nullptr)
@@ -194,6 +194,9 @@ bool MoxSmaCollisionGuard::Watch(MoxSobFace* iFace)
 void MoxSmaCollisionGuard::End()
 {
   _Index.Clear();
+  // The testers may still name corners read into the table.
+  _Exact.Prepare(nullptr);
+  _Other.Prepare(nullptr);
   _Read.clear();
   _Far = FarVertices();
   _Mesh = nullptr;
@@ -220,17 +223,22 @@ double MoxSmaCollisionGuard::Limit(const MoxSobVertex* iVertex, const MoxMathVec
   // The nearest hit does not depend on the order the faces come in.
   _Index.QuerySegmentAnyOrder(from, to, _Hits);
   // The faces at the rail's own vertex are passed over: the vertex's list of them names exactly
-  // the live faces with that corner, without reading the faces' edges.
-  // It holds a few faces: read straight through, once for every hit.
+  // the live faces with that corner, without reading the faces' edges. A short list is read
+  // straight through for every hit, a long one (the apex of a large fan) through its index.
   MoxListPtrMoxSobFace* own = nullptr;
   iVertex->GetFaces(own);
+  constexpr int kScanned = 16;
+  const bool scanned = own == nullptr || own->Size() <= kScanned;
   const MoxSobFace* const* ownBegin = own != nullptr ? own->begin() : nullptr;
   const MoxSobFace* const* ownEnd = own != nullptr ? own->end() : nullptr;
+  auto isOwn = [&](const MoxSobFace* iFace) {
+    return scanned ? std::find(ownBegin, ownEnd, iFace) != ownEnd : own->Locate(iFace, 1) != 0;
+  };
   double nearest = 1.0;
   bool met = false;
   for (const MoxSobFaceIndex::Hit& hit : _Hits) {
     const MoxSobFace* face = hit.face;
-    if (face == nullptr || !face->IsAlive() || std::find(ownBegin, ownEnd, face) != ownEnd)
+    if (face == nullptr || !face->IsAlive() || isOwn(face))
       continue;
     double share = 1.0;
     if (_Exact.FirstHit(from, to, face, share) && share <= nearest) {
@@ -310,9 +318,11 @@ int MoxSmaCollisionGuard::TrimRing(const MoxListPtrMoxSobFace& iRing)
   // Each face's corners are read once in the run, however many pairs and rings it is judged
   // in (a face met under another id's entry is read again). The entry of the face being judged
   // (iKeep) stays while its pairs are: a face of the same entry is read aside.
-  // Twice the ring's range keeps the ring before it too (the faces it grew from).
+  // Twice the ring's range usually keeps the ring before it too (the faces it grew from). The
+  // table is direct-mapped, so its size changes no answer: it stops at kMaxReadEntries (about
+  // 13 MB) however long the ring.
   size_t entries = 256;
-  while (entries < 2 * _RingState.size())
+  while (entries < 2 * _RingState.size() && entries < kMaxReadEntries)
     entries *= 2;
   if (_Read.size() < entries)
     _Read.assign(entries, ReadFace());

@@ -45,6 +45,11 @@ public:
   // A rail kept shorter than this share of its length has no room.
   static constexpr double kMinShare = 0.1;
 
+  MoxSmaCollisionGuard() = default;
+  // A guard's testers name corners in its own tables: it is not copied.
+  MoxSmaCollisionGuard(const MoxSmaCollisionGuard&) = delete;
+  MoxSmaCollisionGuard& operator=(const MoxSmaCollisionGuard&) = delete;
+
   // Starts a run on iMesh: indexes the faces with a corner on its free boundary (the rims the
   // fronts start from); the rings are added as they grow. iRingWidth (the step length; 0 when
   // not known) sizes the index's cells with the boundary's edges.
@@ -180,6 +185,16 @@ private:
   // Adds a cell to the pending ones unless it was revealed lately (and marks it so); true when
   // it was added.
   bool Pend(int64_t iX, int64_t iY, int64_t iZ);
+  // The bits of a cell among the cells that may hold a vertex, and of a region, when kept dense.
+  size_t CellBit(int64_t iX, int64_t iY, int64_t iZ) const
+  {
+    return static_cast<size_t>(((iX - _Far.cellLow[0]) * _Far.cellsY + iY - _Far.cellLow[1]) * _Far.cellsZ + iZ -
+                               _Far.cellLow[2]);
+  }
+  size_t RegionBit(int64_t iX, int64_t iY, int64_t iZ) const
+  {
+    return static_cast<size_t>((iX * _Far.regionCounts[1] + iY) * _Far.regionCounts[2] + iZ);
+  }
   // Adds the regions over the cells iLow to iHigh that are not known to be hashed to the
   // regions of the query at hand.
   void AddRegions(const int64_t iLow[3], const int64_t iHigh[3]);
@@ -211,7 +226,9 @@ private:
     MoxMathFaceIntersection::Corners corners;
     int id = -1;
   };
-  std::vector<ReadFace> _Read;  // a power of two of them, at least twice the ring's id range
+  // A power of two of them, at least twice the ring's id range up to kMaxReadEntries.
+  static constexpr size_t kMaxReadEntries = size_t(1) << 16;
+  std::vector<ReadFace> _Read;
   MoxMathFaceIntersection::Corners _ReadAside;  // a face whose entry holds the face judged
   int _RingsLeft = 1;
   int _NbRails = 0;

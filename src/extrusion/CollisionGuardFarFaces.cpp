@@ -12,11 +12,13 @@
 // (large blocks) costs at most one hashing of all of them, as a whole hash would.
 // Preconditions: Begin() first. Failure: none; without vertices or a usable cell nothing is hashed.
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstddef>
 #include <limits>
 
 #include "CollisionGuard.h"
+#include "MoxBits.h"
 #include "MoxSobEdge.h"
 #include "MoxSobFace.h"
 #include "MoxSobMesh.h"
@@ -174,6 +176,8 @@ void MoxSmaCollisionGuard::WatchFarFaces(double iStepLength)
     }
     _Far.levels.push_back(_Far.nodes.size());
   }
+  // The walks' fixed stacks hold one node a level.
+  assert(_Far.levels.size() <= kMaxLevels);
   _Far.done.assign(_Far.nodes.size(), 0);
   _Far.partsOf.assign(nbBlocks, -1);
   // Clipped by the box of every vertex made (the live ones' box for a mesh that dropped none).
@@ -383,7 +387,7 @@ void MoxSmaCollisionGuard::RevealCell(uint64_t iHash)
     for (uint32_t ones = entry.ones; ones != 0; ones &= ones - 1) {
       const int vertex = entry.first + __builtin_ctz(ones);
       const size_t id = static_cast<size_t>(vertex);
-      if ((_Far.revealed[id / 64] & (uint64_t(1) << (id % 64))) == 0)
+      if (!MoxTestBit(_Far.revealed, id))
         _Far.found.push_back(vertex);
     }
   }
@@ -391,7 +395,7 @@ void MoxSmaCollisionGuard::RevealCell(uint64_t iHash)
     std::sort(_Far.found.begin(), _Far.found.end(), [](int a, int b) { return a > b; });
   MoxListPtrMoxSobFace* faces = nullptr;
   for (const int id : _Far.found) {
-    _Far.revealed[static_cast<size_t>(id) / 64] |= uint64_t(1) << (id % 64);
+    MoxSetBit(_Far.revealed, static_cast<size_t>(id));
     const MoxSobVertex* vertex = _Mesh->GetMadeVertex(id);
     if (!vertex->IsAlive() || vertex->GetFaces(faces) == 0 || faces == nullptr)
       continue;
@@ -405,7 +409,7 @@ void MoxSmaCollisionGuard::RevealAll()
   MoxListPtrMoxSobFace* faces = nullptr;
   for (int id = 0; id < _Far.nbVertices; ++id) {
     const MoxSobVertex* vertex = _Mesh->GetMadeVertex(id);
-    if ((_Far.revealed[static_cast<size_t>(id) / 64] & (uint64_t(1) << (id % 64))) != 0 || !vertex->IsAlive() ||
+    if (MoxTestBit(_Far.revealed, static_cast<size_t>(id)) || !vertex->IsAlive() ||
         vertex->GetFaces(faces) == 0 || faces == nullptr)
       continue;
     for (MoxSobFace* face : *faces)
@@ -418,10 +422,10 @@ bool MoxSmaCollisionGuard::AllRevealed(const int64_t iLow[3], const int64_t iHig
 {
   for (int64_t x = iLow[0]; x <= iHigh[0]; ++x)
     for (int64_t y = iLow[1]; y <= iHigh[1]; ++y) {
-      size_t bit = static_cast<size_t>(((x - _Far.cellLow[0]) * _Far.cellsY + y - _Far.cellLow[1]) * _Far.cellsZ +
-                                       iLow[2] - _Far.cellLow[2]);
+      // The cells of one row along z have consecutive bits.
+      size_t bit = CellBit(x, y, iLow[2]);
       for (int64_t z = iLow[2]; z <= iHigh[2]; ++z, ++bit)
-        if ((_Far.cellsRevealed[bit / 64] & (uint64_t(1) << (bit % 64))) == 0)
+        if (!MoxTestBit(_Far.cellsRevealed, bit))
           return false;
     }
   return true;
@@ -430,13 +434,8 @@ bool MoxSmaCollisionGuard::AllRevealed(const int64_t iLow[3], const int64_t iHig
 bool MoxSmaCollisionGuard::Pend(int64_t iX, int64_t iY, int64_t iZ)
 {
   if (_Far.dense) {
-    const size_t bit = static_cast<size_t>(((iX - _Far.cellLow[0]) * _Far.cellsY + iY - _Far.cellLow[1]) * _Far.cellsZ +
-                                           iZ - _Far.cellLow[2]);
-    uint64_t& word = _Far.cellsRevealed[bit / 64];
-    const uint64_t one = uint64_t(1) << (bit % 64);
-    if ((word & one) != 0)
+    if (!MoxSetBitIfClear(_Far.cellsRevealed, CellBit(iX, iY, iZ)))
       return false;
-    word |= one;
     _Far.pending.push_back(HashCell(iX, iY, iZ));
     return true;
   }
@@ -520,8 +519,7 @@ void MoxSmaCollisionGuard::AddRegions(const int64_t iLow[3], const int64_t iHigh
     for (int64_t y = low[1]; y <= high[1]; ++y)
       for (int64_t z = low[2]; z <= high[2]; ++z) {
         if (_Far.dense) {
-          const size_t bit = static_cast<size_t>((x * _Far.regionCounts[1] + y) * _Far.regionCounts[2] + z);
-          if ((_Far.regionsHashed[bit / 64] & (uint64_t(1) << (bit % 64))) != 0)
+          if (MoxTestBit(_Far.regionsHashed, RegionBit(x, y, z)))
             continue;
         } else {
           const uint64_t h = HashCell(x, y, z);
@@ -584,9 +582,7 @@ void MoxSmaCollisionGuard::HashRegions()
   });
   for (size_t k = 0; k < _Far.regions.size(); k += 3) {
     if (_Far.dense) {
-      const size_t bit =
-        static_cast<size_t>((_Far.regions[k] * _Far.regionCounts[1] + _Far.regions[k + 1]) * _Far.regionCounts[2] + _Far.regions[k + 2]);
-      _Far.regionsHashed[bit / 64] |= uint64_t(1) << (bit % 64);
+      MoxSetBit(_Far.regionsHashed, RegionBit(_Far.regions[k], _Far.regions[k + 1], _Far.regions[k + 2]));
       continue;
     }
     const uint64_t h = HashCell(_Far.regions[k], _Far.regions[k + 1], _Far.regions[k + 2]);
