@@ -420,8 +420,9 @@ MoxSobDiag MoxSmaMeshExtrapoleCx2::ExtrapolateStep(int iStep, double iStepLength
     }
     chain.RemoveAll(1);
     chainVertices.RemoveAll(1);
-    // The twisted-ring test may have traced this boundary from this edge already, with the
-    // mesh as it is now.
+    // The twisted-ring test may have traced this boundary from this edge already: it keeps the
+    // trace only when it deleted nothing, and every change of the mesh since (the ring taken back,
+    // a new attempt) forgets it.
     const bool traced = next == _TracedRing.start;
     if (traced) {
       chain = std::move(_TracedRing.edges);

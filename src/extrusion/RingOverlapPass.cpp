@@ -139,7 +139,7 @@ bool CrossOnTheirOwnPlane(const MoxMathPoint* iF, int iN, const MoxMathPoint* iG
   return MoxSmaMeshExtrapoleCx2::PolylinesIntersect(iN, ioScratch.ownF.Data(), iM, ioScratch.ownG.Data());
 }
 
-// The outline of F: its iN corners in space and projected on the plane of the comparison.
+// A face's outline: its count corners in space and projected on the plane of the comparison.
 struct FaceOutline
 {
   const MoxMathPoint* space;
@@ -147,8 +147,20 @@ struct FaceOutline
   int count;
 };
 
-// F (its outlines iF, its reach box iReachF) against G on iPlane; iReachG is G's reach box on
-// that plane when the caller has it. Appends F and G on a crossing.
+// Appends F and G when their projected outlines cross, on the comparison's plane and on the
+// plane of their own corners.
+void AppendWhenCrossing(MoxSobFace* iF, const FaceOutline& iOutlineF, MoxSobFace* iG, const FaceOutline& iOutlineG,
+                        PairScratch& ioScratch, MoxListPtrMoxSobFace& oCrossing)
+{
+  if (MoxSmaMeshExtrapoleCx2::PolylinesIntersect(iOutlineF.count, iOutlineF.flat, iOutlineG.count, iOutlineG.flat) &&
+      CrossOnTheirOwnPlane(iOutlineF.space, iOutlineF.count, iOutlineG.space, iOutlineG.count, ioScratch)) {
+    oCrossing.Append(iF);
+    oCrossing.Append(iG);
+  }
+}
+
+// F (its outlines iOutlineF, its reach box iReachF) against G on iPlane; iReachG is G's reach box
+// on that plane when the caller has it. Appends F and G on a crossing.
 void ComparePair(MoxSobFace* iF, const FaceOutline& iOutlineF, const MoxMathBox& iReachF, MoxSobFace* iG,
                  const MoxMathPlane& iPlane, const MoxMathBox* iReachG, PairScratch& ioScratch,
                  MoxListPtrMoxSobFace& oCrossing)
@@ -161,11 +173,7 @@ void ComparePair(MoxSobFace* iF, const FaceOutline& iOutlineF, const MoxMathBox&
     return;
   if (TooSteep(ioScratch.spaceG.Data(), b, m))
     return;
-  if (MoxSmaMeshExtrapoleCx2::PolylinesIntersect(iOutlineF.count, iOutlineF.flat, m, b) &&
-      CrossOnTheirOwnPlane(iOutlineF.space, iOutlineF.count, ioScratch.spaceG.Data(), m, ioScratch)) {
-    oCrossing.Append(iF);
-    oCrossing.Append(iG);
-  }
+  AppendWhenCrossing(iF, iOutlineF, iG, FaceOutline{ioScratch.spaceG.Data(), b, m}, ioScratch, oCrossing);
 }
 
 // Outlines of a list's faces read once, in space and on the list's plane, by position in the list.
@@ -190,12 +198,8 @@ void CompareHeldPair(MoxSobFace* iF, const FaceOutline& iOutlineF, const MoxMath
   if (iCache.steep[at] != 0)
     return;
   const size_t first = static_cast<size_t>(iCache.start[at]);
-  const int m = iCache.count[at];
-  if (MoxSmaMeshExtrapoleCx2::PolylinesIntersect(iOutlineF.count, iOutlineF.flat, m, &iCache.flat[first]) &&
-      CrossOnTheirOwnPlane(iOutlineF.space, iOutlineF.count, &iCache.space[first], m, ioScratch)) {
-    oCrossing.Append(iF);
-    oCrossing.Append(iG);
-  }
+  AppendWhenCrossing(iF, iOutlineF, iG, FaceOutline{&iCache.space[first], &iCache.flat[first], iCache.count[at]},
+                     ioScratch, oCrossing);
 }
 
 // One plane fit per face: the plane of the corners of every other face, first occurrences kept.
@@ -300,7 +304,7 @@ MoxSobDiag IndexedPass(MoxSmaMeshExtrapoleCx2& iOperator, const MoxListPtrMoxSob
 
   // Every corner of a live entry with the number of live entries that list it, and the corners
   // in order of first occurrence.
-  // The counts go by position in the corner list, found through the list's own index; each
+  // The counts go by position in the corner list, found by the corner's id (cornerOf); each
   // entry's corners keep their position there (cornerAt from cornerFirst[s] on, -1 for a corner
   // the face does not give).
   MoxListPtrMoxSobVertex corners;

@@ -42,6 +42,7 @@ bool ApartAcrossSharedEdge(int iNb1, const MoxMathPoint* iPts1, int iNb2, const 
   // A and B: the first two corners of the first outline (distinct as points) that are corners of
   // the second too. A corner of the first that is no corner of the second is neither A nor B
   // (equal points are equal to the same points), so only shared ones are compared with them.
+  // The shared corners are kept as bits: a longer first outline goes to the full test.
   constexpr int kMaskCorners = 32;
   if (iNb1 > kMaskCorners)
     return false;

@@ -205,7 +205,9 @@ public:
   MoxListPtrMoxSobFace _LastRingFaces;
   // The new ring's outer boundary as the twisted-ring test traced it from start, kept while
   // nothing has changed the mesh since: the growth, tracing the next loop from the same edge,
-  // takes it instead of walking the boundary again. start is null when there is none.
+  // takes it instead of walking the boundary again. start is null when there is none. An
+  // override of RemoveTwistedRingFaces or TakeBackFoldedRing that changes the mesh after the base
+  // call sets start to null.
   struct TracedBoundary
   {
     MoxSobEdge* start = nullptr;

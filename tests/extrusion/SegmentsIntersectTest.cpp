@@ -168,6 +168,34 @@ TEST(PolylinesIntersect, SharedEdgeShortcutAgreesWithTheFullTest)
   EXPECT_GT(apart, 1000);
 }
 
+// An outline of more corners than the shortcut keeps track of (40) beside a quad on a shared
+// edge: apart below the edge, crossing when folded back over it and out through its arc; the
+// same answers as with the shared corners moved a unit in the last place.
+TEST(PolylinesIntersect, LongOutlineBesideASharedEdge)
+{
+  std::vector<MoxMathPoint> first = {MoxMathPoint(0, 0, 0), MoxMathPoint(1, 0, 0)};
+  const double pi = std::acos(-1.0);
+  for (int k = 0; k < 38; ++k) {
+    const double angle = pi * (k + 0.5) / 38.0;
+    first.push_back(MoxMathPoint(0.5 + 0.5 * std::cos(angle), 0.1 + 0.5 * std::sin(angle), 0));
+  }
+  const struct
+  {
+    double farY;
+    bool crossing;
+  } cases[] = {{-1.0, false}, {0.8, true}};
+  for (const auto& c : cases) {
+    std::vector<MoxMathPoint> second = {MoxMathPoint(1, 0, 0), MoxMathPoint(0, 0, 0), MoxMathPoint(0.2, c.farY, 0),
+                                        MoxMathPoint(0.8, c.farY, 0)};
+    std::vector<MoxMathPoint> moved = second;
+    moved[0].x = std::nextafter(moved[0].x, 1e300);
+    moved[1].x = std::nextafter(moved[1].x, 1e300);
+    const int n = static_cast<int>(first.size());
+    EXPECT_EQ(MoxSmaMeshExtrapoleCx2::PolylinesIntersect(n, first.data(), 4, second.data()), c.crossing);
+    EXPECT_EQ(MoxSmaMeshExtrapoleCx2::PolylinesIntersect(n, first.data(), 4, moved.data()), c.crossing);
+  }
+}
+
 TEST(PolylinesIntersect, MissingOutlinesNeverCross)
 {
   const std::vector<MoxMathPoint> a = Square(0, 0);
