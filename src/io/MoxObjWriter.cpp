@@ -103,11 +103,6 @@ inline char* PutNumber(char* oAt, double iValue, NumberForms& ioForms)
   return ioForms.Put(oAt, iValue);
 }
 
-inline char* PutInteger(char* oAt, long long iValue)
-{
-  return std::to_chars(oAt, oAt + 24, iValue).ptr;
-}
-
 // The text goes to a sink: Append(begin, end) takes one line or piece of one; false stops the
 // writing (the sink has described the failure).
 struct StringSink
@@ -213,13 +208,13 @@ bool FormatObj(MoxSobMesh& iMesh, const ObjLayout& iLayout, Sink& ioSink, std::s
 {
   const std::vector<int>& position = iLayout.position;
   NumberForms forms;
-  // Room for a line's longest piece and the copy of a whole number slot past its end.
+  // Room for a line's longest piece, and past its end for a number form copied as its whole slot.
   char line[256 + 64];
   char* at = line;
   at = std::copy_n("# ", 2, at);
-  at = PutInteger(at, iMesh.GetNbVertices());
+  at = PutUnsigned(at, static_cast<uint32_t>(iMesh.GetNbVertices()));
   at = std::copy_n(" vertices, ", 11, at);
-  at = PutInteger(at, iMesh.GetNbFaces());
+  at = PutUnsigned(at, static_cast<uint32_t>(iMesh.GetNbFaces()));
   at = std::copy_n(" faces\n", 7, at);
   if (!ioSink.Append(line, at))
     return false;
