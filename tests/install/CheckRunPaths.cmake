@@ -1,5 +1,6 @@
-# Fails when a file's run path (RUNPATH or RPATH) has an empty entry: the loader reads one as the
-# current folder, so a program started elsewhere could load a library planted there.
+# Fails when a file has no run path relative to itself ($ORIGIN), or one with an empty entry: the
+# loader reads an empty entry as the current folder, so a program started elsewhere could load a
+# library planted there.
 # Usage: cmake -DFILES="a;b;..." -P CheckRunPaths.cmake
 find_program(READELF readelf REQUIRED)
 foreach(file IN LISTS FILES)
@@ -8,6 +9,10 @@ foreach(file IN LISTS FILES)
     message(FATAL_ERROR "readelf could not read ${file}")
   endif()
   string(REGEX MATCHALL "(RUNPATH|RPATH)[^\n]*\\[[^]\n]*\\]" paths "${dynamic}")
+  # Each file finds the project's libraries beside itself or in ../lib.
+  if(NOT paths MATCHES "\\$ORIGIN")
+    message(FATAL_ERROR "${file}: no run path relative to the file (${paths})")
+  endif()
   foreach(line IN LISTS paths)
     string(REGEX REPLACE ".*\\[(.*)\\]" "\\1" path "${line}")
     if(path STREQUAL "" OR path MATCHES "^:" OR path MATCHES ":$" OR path MATCHES "::")
