@@ -2,7 +2,7 @@
 // each axis; the same rounding for faces and queries keeps it exact: two boxes that meet at a
 // point both reach that point's cell (the rounded map is monotone). A query over several cells
 // takes a face only in the first cell the face's range and its own share, so each face comes
-// once without marks. Tables are open-addressing arrays (a power of two, at most half full), so
+// once without marks (a segment read piece by piece, whose pieces' ranges overlap, marks them). Tables are open-addressing arrays (a power of two, at most half full), so
 // adding a face allocates only when a table doubles.
 #include "MoxSobFaceGrid.h"
 
