@@ -114,6 +114,16 @@ bool HasNoArea(const MoxMathFaceIntersection::Corners& iCorners, MoxMathFaceInte
                                         : HasNoAreaForItsSize(ReadPoints<>{iCorners}, &inRange);
   return none || (!inRange && ioTester.IsPreparedDegenerate());
 }
+
+// Whether a face has no area, from its corners read already (iRead) or, where they could not be
+// read (count 0), from the face; ioTester is prepared with the face.
+bool FaceHasNoArea(const MoxSobFace* iFace, const MoxMathFaceIntersection::Corners& iRead,
+                   MoxMathFaceIntersection& ioTester)
+{
+  if (iRead.count > 0)
+    return HasNoArea(iRead, ioTester);
+  return ioTester.IsPreparedDegenerate() || HasNoAreaForItsSize(CornerPoints(iFace));
+}
 }  // namespace
 
 void MoxSmaCollisionGuard::Begin(MoxSobMesh* iMesh, double iRingWidth)
@@ -223,17 +233,11 @@ double MoxSmaCollisionGuard::Limit(const MoxSobVertex* iVertex, const MoxMathVec
   // The nearest hit does not depend on the order the faces come in.
   _Index.QuerySegmentAnyOrder(from, to, _Hits);
   // The faces at the rail's own vertex are passed over: the vertex's list of them names exactly
-  // the live faces with that corner, without reading the faces' edges. A short list is read
-  // straight through for every hit, a long one (the apex of a large fan) through its index.
+  // the live faces with that corner, without reading the faces' edges (Locate reads a short list
+  // straight through, a long one, the apex of a large fan, through its index).
   MoxListPtrMoxSobFace* own = nullptr;
   iVertex->GetFaces(own);
-  constexpr int kScanned = 16;
-  const bool scanned = own == nullptr || own->Size() <= kScanned;
-  const MoxSobFace* const* ownBegin = own != nullptr ? own->begin() : nullptr;
-  const MoxSobFace* const* ownEnd = own != nullptr ? own->end() : nullptr;
-  auto isOwn = [&](const MoxSobFace* iFace) {
-    return scanned ? std::find(ownBegin, ownEnd, iFace) != ownEnd : own->Locate(iFace, 1) != 0;
-  };
+  auto isOwn = [&](const MoxSobFace* iFace) { return own != nullptr && own->Locate(iFace, 1) != 0; };
   double nearest = 1.0;
   bool met = false;
   for (const MoxSobFaceIndex::Hit& hit : _Hits) {
@@ -276,11 +280,10 @@ bool MoxSmaCollisionGuard::Meets(const MoxSobFace* iFace)
   if (_Mesh == nullptr || iFace == nullptr || !iFace->IsAlive())
     return false;
   _Exact.Prepare(iFace);
-  const CornerPoints corners(iFace, _Exact.GetPreparedCorners());
   const MoxMathFaceIntersection::Corners& read = _Exact.GetPreparedCorners();
-  if (read.count > 0 ? HasNoArea(read, _Exact) : _Exact.IsPreparedDegenerate() || HasNoAreaForItsSize(corners))
+  if (FaceHasNoArea(iFace, read, _Exact))
     return true;
-  const MoxMathBox box = corners.Box();
+  const MoxMathBox box = CornerPoints(iFace, read).Box();
   RevealNear(box);
   _Index.Query(box, _Hits);
   for (const MoxSobFaceIndex::Hit& hit : _Hits) {
@@ -346,18 +349,12 @@ int MoxSmaCollisionGuard::TrimRing(const MoxListPtrMoxSobFace& iRing)
     char& at = state(iFace->GetId());
     if (at == kRing) {
       const MoxMathFaceIntersection::Corners& read = cornersOf(iFace, iFace->GetId(), judged);
-      bool goes = false;
-      if (read.count > 0) {
-        MoxMathFaceIntersection& tester = iPrepared ? _Exact : _Other;
-        if (!iPrepared)
-          _Other.Prepare(iFace, read);
-        goes = (read.count == 4 && FoldedQuad(ReadPoints<4>{read})) || HasNoArea(read, tester);
-      } else {
-        const CornerPoints corners(iFace);
-        const bool degenerate = iPrepared ? _Exact.IsPreparedDegenerate() : _Other.IsDegenerate(iFace);
-        goes = FoldedQuad(corners) || degenerate || HasNoAreaForItsSize(corners);
-      }
-      at = goes ? kBad : kSound;
+      MoxMathFaceIntersection& tester = iPrepared ? _Exact : _Other;
+      if (!iPrepared)
+        _Other.Prepare(iFace, read);
+      const bool folded =
+          read.count > 0 ? read.count == 4 && FoldedQuad(ReadPoints<4>{read}) : FoldedQuad(CornerPoints(iFace));
+      at = folded || FaceHasNoArea(iFace, read, tester) ? kBad : kSound;
     }
     return at == kBad;
   };

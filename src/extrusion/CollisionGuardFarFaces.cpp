@@ -162,7 +162,7 @@ void MoxSmaCollisionGuard::WatchFarFaces(double iStepLength)
   _Far.levels.push_back(0);
   for (size_t b = 0; b < nbBlocks; ++b) {
     const MoxSobVertexBlockBox& box = _Mesh->GetVertexBlockBox(static_cast<int>(b));
-    _Far.nodes.push_back(MoxMathBox(box.low[0], box.low[1], box.low[2], box.high[0], box.high[1], box.high[2]));
+    _Far.nodes.push_back(PartBox(box));
   }
   _Far.levels.push_back(_Far.nodes.size());
   while (_Far.levels.back() - _Far.levels[_Far.levels.size() - 2] > 1) {
