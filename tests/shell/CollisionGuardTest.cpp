@@ -255,16 +255,8 @@ TEST(CollisionGuard, PiecesWithoutARimInTheWayAreWatched)
   };
   for (const Case& c : cases) {
     auto mesh = MakeGrid(4, 4);
-    const int a = static_cast<int>(mesh->vertices.size());
-    for (int k = 0; k < 8; ++k)
-      mesh->AddVertex((k & 1) ? c.x1 : c.x0, (k & 2) ? c.y1 : c.y0, (k & 4) ? c.z1 : c.z0);
-    for (const std::vector<int>& quad : std::vector<std::vector<int>>{
-           {0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}}) {
-      std::vector<int> corners;
-      for (int corner : quad)
-        corners.push_back(a + corner);
-      mesh->AddFace(corners);
-    }
+    const double low[3] = {c.x0, c.y0, c.z0}, high[3] = {c.x1, c.y1, c.z1};
+    AddBox(*mesh, low, high);
     const Outcome outcome = RunOn(*mesh, 3.0);
     EXPECT_EQ(outcome.check.intersectingPairs, 0) << c.name << ": " << outcome.check.Describe();
     EXPECT_EQ(outcome.check.lostInputFaces, 0) << c.name;
@@ -317,13 +309,8 @@ TEST(CollisionGuard, FarFacesAreWatchedWhateverTheVertexOrder)
   const int box = static_cast<int>(points.size());
   for (int k = 0; k < 8; ++k)
     points.push_back({(k & 1) ? 26.0 : 25.0, (k & 2) ? 13.0 : 11.0, (k & 4) ? 0.5 : -0.5});
-  for (const std::vector<int>& quad : std::vector<std::vector<int>>{
-         {0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}}) {
-    std::vector<int> corners;
-    for (int corner : quad)
-      corners.push_back(box + corner);
-    faces.push_back(corners);
-  }
+  for (const auto& quad : kBoxQuads)
+    faces.push_back({box + quad[0], box + quad[1], box + quad[2], box + quad[3]});
   std::vector<int> order(points.size());
   std::iota(order.begin(), order.end(), 0);
   std::vector<int> shuffled = order;
@@ -368,16 +355,8 @@ std::unique_ptr<TestMesh> GridWithClosedPieces(double iShift, bool iFarPiece)
   for (int j = 0; j < 12; ++j)
     for (int i = 0; i < 12; ++i)
       mesh->AddFace({j * 13 + i, j * 13 + i + 1, (j + 1) * 13 + i + 1, (j + 1) * 13 + i});
-  const int box = static_cast<int>(mesh->vertices.size());
-  for (int k = 0; k < 8; ++k)
-    mesh->AddVertex(((k & 1) ? 14.0 : 13.0) + iShift, ((k & 2) ? 7.0 : 5.0) + iShift, ((k & 4) ? 0.5 : -0.5) + iShift);
-  for (const std::vector<int>& quad : std::vector<std::vector<int>>{
-         {0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}}) {
-    std::vector<int> corners;
-    for (int corner : quad)
-      corners.push_back(box + corner);
-    mesh->AddFace(corners);
-  }
+  const double low[3] = {13.0 + iShift, 5.0 + iShift, -0.5 + iShift}, high[3] = {14.0 + iShift, 7.0 + iShift, 0.5 + iShift};
+  AddBox(*mesh, low, high);
   if (iFarPiece) {
     const int tip = static_cast<int>(mesh->vertices.size());
     mesh->AddVertex(1e5, 1e5, 1e5);

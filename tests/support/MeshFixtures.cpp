@@ -190,17 +190,20 @@ std::unique_ptr<TestMesh> MakeHeightGrid(int iN, double iSize, const std::functi
   return grid;
 }
 
+void AddBox(TestMesh& ioMesh, const double iLow[3], const double iHigh[3])
+{
+  const int first = static_cast<int>(ioMesh.vertices.size());
+  for (int k = 0; k < 8; ++k)
+    ioMesh.AddVertex((k & 1) ? iHigh[0] : iLow[0], (k & 2) ? iHigh[1] : iLow[1], (k & 4) ? iHigh[2] : iLow[2]);
+  for (const auto& quad : kBoxQuads)
+    ioMesh.AddFace({first + quad[0], first + quad[1], first + quad[2], first + quad[3]});
+}
+
 std::unique_ptr<TestMesh> MakeCube()
 {
   std::unique_ptr<TestMesh> cube(new TestMesh());
-  for (int k = 0; k < 8; ++k)
-    cube->AddVertex(k & 1, (k >> 1) & 1, (k >> 2) & 1);
-  cube->AddFace({0, 2, 3, 1});  // z = 0, facing -z
-  cube->AddFace({4, 5, 7, 6});  // z = 1
-  cube->AddFace({0, 1, 5, 4});  // y = 0
-  cube->AddFace({2, 6, 7, 3});  // y = 1
-  cube->AddFace({0, 4, 6, 2});  // x = 0
-  cube->AddFace({1, 3, 7, 5});  // x = 1
+  const double low[3] = {0, 0, 0}, high[3] = {1, 1, 1};
+  AddBox(*cube, low, high);
   return cube;
 }
 

@@ -69,6 +69,12 @@ std::unique_ptr<TestMesh> MakeGridWithoutCentre();
 std::unique_ptr<TestMesh> MakeHeightGrid(int iN, double iSize, const std::function<double(int, int)>& iHeight);
 // Closed unit cube of six quads, outward oriented.
 std::unique_ptr<TestMesh> MakeCube();
+// The six quads of a box over its corners k = x + 2 y + 4 z (x, y, z 0 at the low side, 1 at
+// the high one), outward oriented: low z, high z, low y, high y, low x, high x.
+constexpr int kBoxQuads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+// Adds to ioMesh a closed box of the six kBoxQuads, with its own eight corners from iLow to iHigh
+// (each {x, y, z}).
+void AddBox(TestMesh& ioMesh, const double iLow[3], const double iHigh[3]);
 // Open cylinder of radius 1 along z: iAround quads around, iAlong rings high.
 std::unique_ptr<TestMesh> MakeTube(int iAround, int iAlong, double iHeight = 1.0);
 // A flat disc in z = 0: a fan of iSectors quads around the origin (valence iSectors there).
