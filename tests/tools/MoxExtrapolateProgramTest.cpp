@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 
 #include "ObjBadInputs.h"
@@ -314,6 +315,32 @@ TEST(ProgramReport, ReportCarriesTheRunsFigures)
   EXPECT_GT(domeReport["length"].get<double>(), 0.0);
   EXPECT_EQ(domeReport["regular_grid_mode"], false);
 }
+
+#ifdef MOX_PROGRAM_MEASURES_LIMIT_SHIFT
+// A program installed without its limit-shift plugin (a broken install: the program and the two
+// libraries alone) still writes its result and its report, which leaves the shift out, and says
+// why on standard error.
+TEST(ProgramReport, LimitShiftWithoutItsPluginIsLeftOutAndSaid)
+{
+  ScratchFolder folder;
+  const std::filesystem::path built(MOX_EXTRAPOLATE_PROGRAM);
+  const std::filesystem::path libraries = built.parent_path().parent_path() / "lib";
+  const std::filesystem::path bin = std::filesystem::path(folder.path) / "bin";
+  const std::filesystem::path lib = std::filesystem::path(folder.path) / "lib";
+  std::filesystem::create_directories(bin);
+  std::filesystem::create_directories(lib);
+  std::filesystem::copy_file(built, bin / "mox-extrapolate");
+  for (const char* library : {"libMoxPlatform.so", "libMoxSmaMeshExtrapolation.so"})
+    std::filesystem::copy_file(libraries / library, lib / library);
+  const ProgramResult run = RunProgram({"--quiet", Example("flat-grid"), "-o", "out.obj", "--report", "r.json"},
+                                       folder.path, (bin / "mox-extrapolate").string());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(ReadWhole(folder.Path("out.obj")).find("\nf "), std::string::npos);
+  const nlohmann::json report = nlohmann::json::parse(ReadWhole(folder.Path("r.json")));
+  EXPECT_FALSE(report.contains("limit_surface_shift"));
+  EXPECT_NE(run.err.find("the report has no limit-surface shift: "), std::string::npos) << run.err;
+}
+#endif
 
 // The continuation is chosen by name; the report names it, counts the first-ring points not kept
 // and, when the program has OpenSubdiv, gives the limit-surface shift over the input.

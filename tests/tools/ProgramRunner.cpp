@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstring>
 #include <dirent.h>
+#include <filesystem>
 #include <fcntl.h>
 #include <fstream>
 #include <map>
@@ -30,9 +31,8 @@ ScratchFolder::~ScratchFolder()
 {
   if (path.empty())
     return;
-  for (const std::string& entry : Entries())
-    std::remove(Path(entry).c_str());
-  rmdir(path.c_str());
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
 }
 
 std::vector<std::string> ScratchFolder::Entries() const
@@ -55,7 +55,7 @@ void ScratchFolder::Write(const std::string& iName, const std::string& iContent)
 }
 
 StartedProgram StartProgram(const std::vector<std::string>& iArguments, const std::string& iFolder,
-                            const std::vector<std::string>& iEnvironment)
+                            const std::vector<std::string>& iEnvironment, const std::string& iProgram)
 {
   StartedProgram started;
   char outName[] = "/tmp/mox-program-out-XXXXXX";
@@ -67,7 +67,7 @@ StartedProgram StartProgram(const std::vector<std::string>& iArguments, const st
   started.outName = outName;
   started.errName = errName;
   std::vector<std::string> arguments;
-  arguments.push_back(MOX_EXTRAPOLATE_PROGRAM);
+  arguments.push_back(iProgram.empty() ? std::string(MOX_EXTRAPOLATE_PROGRAM) : iProgram);
   arguments.insert(arguments.end(), iArguments.begin(), iArguments.end());
   std::vector<char*> argv;
   for (std::string& argument : arguments)
@@ -117,9 +117,10 @@ ProgramResult WaitProgram(StartedProgram& ioProgram, int* oSignal)
   return result;
 }
 
-ProgramResult RunProgram(const std::vector<std::string>& iArguments, const std::string& iFolder)
+ProgramResult RunProgram(const std::vector<std::string>& iArguments, const std::string& iFolder,
+                         const std::string& iProgram)
 {
-  StartedProgram started = StartProgram(iArguments, iFolder);
+  StartedProgram started = StartProgram(iArguments, iFolder, {}, iProgram);
   return WaitProgram(started);
 }
 

@@ -33,8 +33,10 @@ public:
   std::string path;
 };
 
-// Runs the program with iArguments in iFolder (no shell is involved).
-ProgramResult RunProgram(const std::vector<std::string>& iArguments, const std::string& iFolder);
+// Runs the program with iArguments in iFolder (no shell is involved); iProgram: another copy of
+// it to run instead of the built one.
+ProgramResult RunProgram(const std::vector<std::string>& iArguments, const std::string& iFolder,
+                         const std::string& iProgram = std::string());
 
 // The program started in the background, its standard output and error going to files.
 struct StartedProgram
@@ -45,7 +47,8 @@ struct StartedProgram
 };
 // Starts the program like RunProgram, with iEnvironment ("NAME=VALUE") added to its environment.
 StartedProgram StartProgram(const std::vector<std::string>& iArguments, const std::string& iFolder,
-                            const std::vector<std::string>& iEnvironment = {});
+                            const std::vector<std::string>& iEnvironment = {},
+                            const std::string& iProgram = std::string());
 // Waits for a started program and collects its output; oSignal (may be null) gets the signal
 // that ended it, or 0.
 ProgramResult WaitProgram(StartedProgram& ioProgram, int* oSignal = nullptr);
