@@ -507,9 +507,6 @@ TEST(ObjRead, ReadsTheReaderFaultMeshes)
   EXPECT_EQ(error.message, "vertex index -9223372036854775808 out of range (4 vertices so far)");
 }
 
-// The plain lines ("v X Y Z" with short decimals, "f I J K ..." with plain indices) are read by a
-// shorter path than the others: every near miss of that form must read as the plain form does,
-// and a plain line cut by the end of a 1 MiB block must be read whole from the next one.
 // Plain indices of every length up to ten digits, ended by every kind of byte, at the very end
 // of the text (where fewer than eight bytes follow) and before more lines, read as the general
 // path reads them (a tab after the "f" sends the line there): the same mesh, or the same message
@@ -541,6 +538,9 @@ TEST(ObjRead, ReadsPlainIndicesOfEveryLengthAsTheGeneralPath)
       }
 }
 
+// The plain lines ("v X Y Z" with short decimals, "f I J K ..." with plain indices) are read by a
+// shorter path than the others: every near miss of that form must read as the plain form does,
+// and a plain line cut by the end of a 1 MiB block must be read whole from the next one.
 TEST(ObjRead, ReadsPlainLinesAndTheirNearMissesAlike)
 {
   const int n = 40;
